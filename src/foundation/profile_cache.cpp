@@ -1,0 +1,260 @@
+#include "foundation/profile_cache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace brisca {
+namespace {
+
+// A file checked less than this long ago is trusted without another look at the disk.
+constexpr qint64 kCheckIntervalNs = 2'000'000;
+// File systems with coarse times can hide a change made this soon after the last one.
+constexpr qint64 kCoarseTimeNs = 2'000'000'000;
+constexpr int kMaxEntries = 16;
+
+qint64 monotonicNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+qint64 wallNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+bool hasLineBreakOrNul(QByteArrayView v)
+{
+    for (char c : v)
+        if (c == '\r' || c == '\n' || c == '\0')
+            return true;
+    return false;
+}
+
+} // namespace
+
+ProfileCache &ProfileCache::instance()
+{
+    static ProfileCache cache;
+    return cache;
+}
+
+bool ProfileCache::stat(const QString &path, Identity &id, bool &isFile, unsigned &mode)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    id.ctimeNs = qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    isFile = S_ISREG(st.st_mode);
+    mode = st.st_mode;
+    return true;
+}
+
+ProfileCache::Entry &ProfileCache::entry(const QString &path)
+{
+    if (m_last && path == m_lastPath)
+        return *m_last;
+    auto it = m_entries.find(path);
+    if (it == m_entries.end()) {
+        if (m_entries.size() >= kMaxEntries) {
+            for (auto i = m_entries.begin(); i != m_entries.end();)
+                i = i.value()->dirty ? std::next(i) : m_entries.erase(i);
+            m_last = nullptr;
+        }
+        auto e = std::make_shared<Entry>();
+        load(*e, path);
+        it = m_entries.insert(path, e);
+    }
+    m_lastPath = path;
+    m_last = it.value().get();
+    return *m_last;
+}
+
+void ProfileCache::load(Entry &e, const QString &path)
+{
+    ++m_counters.loads;
+    e = Entry{};
+    e.checkedGeneration = m_generation;
+    e.checkedAtNs = monotonicNs();
+    e.verifiedAtNs = wallNs();
+    bool isFile = false;
+    unsigned mode = 0;
+    if (path.isEmpty() || !stat(path, e.identity, isFile, mode) || !isFile) {
+        e.identity = Identity{};
+        return; // missing, or a folder in its place: reads give defaults
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        e.readFailed = true;
+        e.exists = true;
+        return;
+    }
+    e.bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        e.bytes.clear();
+        e.readFailed = true;
+        e.exists = true;
+        return;
+    }
+    f.close();
+    // Identity after the read: a change during the read shows as a recent time, which the
+    // next check then resolves by comparing content.
+    stat(path, e.identity, isFile, mode);
+    e.exists = true;
+    e.doc = ProfileDocument(e.bytes);
+}
+
+void ProfileCache::check(Entry &e, const QString &path)
+{
+    e.checkedGeneration = m_generation;
+    e.checkedAtNs = monotonicNs();
+    Identity now;
+    bool isFile = false;
+    unsigned mode = 0;
+    const bool present = stat(path, now, isFile, mode) && isFile;
+    if (!present) {
+        if (e.exists || e.readFailed)
+            load(e, path);
+        return;
+    }
+    if (!(now == e.identity) || e.readFailed) {
+        load(e, path);
+        return;
+    }
+    if (e.verifiedAtNs - now.mtimeNs >= kCoarseTimeNs)
+        return;
+    // Same size and time, but the time is too recent to prove nothing changed.
+    ++m_counters.contentChecks;
+    QFile f(path);
+    const qint64 verifiedAt = wallNs();
+    if (!f.open(QIODevice::ReadOnly) || f.readAll() != e.bytes) {
+        load(e, path);
+        return;
+    }
+    e.verifiedAtNs = verifiedAt;
+}
+
+const ProfileDocument &ProfileCache::document(const QString &path)
+{
+    Entry &e = entry(path);
+    if (!e.dirty && (e.checkedGeneration != m_generation || monotonicNs() - e.checkedAtNs >= kCheckIntervalNs))
+        check(e, path);
+    return e.doc;
+}
+
+bool ProfileCache::write(const QString &path, QStringView section, QStringView key, QStringView value,
+                         QString *why)
+{
+    m_lastRefusal.clear();
+    auto refuse = [this, why](const char *reason) {
+        m_lastRefusal = QString::fromLatin1(reason);
+        if (why)
+            *why = m_lastRefusal;
+        return false;
+    };
+    if (path.isEmpty())
+        return refuse("no file name");
+    document(path);
+    Entry &e = entry(path);
+    if (e.readFailed)
+        return refuse("the file cannot be read");
+
+    Identity id;
+    bool isFile = false;
+    unsigned mode = 0;
+    if (stat(path, id, isFile, mode)) {
+        if (!isFile)
+            return refuse("not a file");
+        if (!(mode & S_IWUSR))
+            return refuse("the file is read-only");
+    }
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return refuse("the folder does not exist");
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return refuse("the folder cannot be written");
+
+    QByteArray s, k, v;
+    if (!e.doc.encodeName(section, s) || !e.doc.encodeName(key, k) || !e.doc.encode(value, v))
+        return refuse("a character the file cannot hold");
+    if (k.isEmpty())
+        return refuse("no key name");
+    if (hasLineBreakOrNul(s) || hasLineBreakOrNul(k) || hasLineBreakOrNul(v))
+        return refuse("a line break or NUL in the text");
+    // A key that would read back as something else: a comment, a section or another key.
+    if (k.contains('=') || k.startsWith(';') || k.startsWith('['))
+        return refuse("a key name the file cannot hold");
+
+    if (!e.doc.setValue(s, k, v))
+        return true; // the key already holds exactly this
+    if (m_batchDepth > 0) {
+        e.dirty = true;
+        return true;
+    }
+    if (!flush(e, path))
+        return refuse("the file could not be written");
+    return true;
+}
+
+bool ProfileCache::flush(Entry &e, const QString &path)
+{
+    e.dirty = false;
+    const QByteArray bytes = e.doc.serialize();
+    QSaveFile f(path);
+    bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    if (!ok) {
+        f.cancelWriting();
+        // The disk still holds the old file; forget the edits so the next read shows it.
+        load(e, path);
+        return false;
+    }
+    ++m_counters.writes;
+    bool isFile = false;
+    unsigned mode = 0;
+    stat(path, e.identity, isFile, mode);
+    e.bytes = bytes;
+    e.exists = true;
+    e.readFailed = false;
+    e.verifiedAtNs = wallNs();
+    return true;
+}
+
+QStringList ProfileCache::endBatch()
+{
+    QStringList failed;
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return failed;
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it.value()->dirty && !flush(*it.value(), it.key()))
+            failed.append(it.key());
+    }
+    return failed;
+}
+
+void ProfileCache::clear()
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it.value()->dirty)
+            ++it;
+        else
+            it = m_entries.erase(it);
+    }
+    m_last = nullptr;
+    m_lastPath.clear();
+}
+
+} // namespace brisca

@@ -1,0 +1,83 @@
+#pragma once
+// Keeps the profile files the editor touches parsed in memory, checks them against the disk
+// before use so changes made by the simulator or another program are seen, and writes them
+// back whole through a temporary file and a rename.
+#include "foundation/profile_document.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace brisca {
+
+class ProfileCache
+{
+public:
+    static ProfileCache &instance();
+
+    // The file as it is on disk now (an empty document when it is missing or unreadable).
+    const ProfileDocument &document(const QString &path);
+
+    // Stores value under section/key. False when refused: no file name, a folder that does
+    // not exist or cannot be written, a read-only or unreadable file, a value with a line
+    // break or NUL, a character the file cannot hold, or a failed write. The file is then
+    // unchanged. `why`, when given, receives a short reason.
+    bool write(const QString &path, QStringView section, QStringView key, QStringView value,
+               QString *why = nullptr);
+
+    // Why the last refused write was refused ("" after a successful one).
+    const QString &lastRefusal() const { return m_lastRefusal; }
+
+    // Marks the start of a user action: the next access of each file checks the disk again.
+    void beginAction() { ++m_generation; }
+
+    // Between beginBatch and endBatch writes stay in memory and each file is written once at
+    // the end. Batches nest; the outermost end writes. Returns the files whose write failed.
+    void beginBatch() { ++m_batchDepth; }
+    QStringList endBatch();
+    bool inBatch() const { return m_batchDepth > 0; }
+
+    // Drops every cached document (tests, and after the user switches folders).
+    void clear();
+
+    // How many times a file was parsed or written; lets tests and benchmarks see the work done.
+    struct Counters { quint64 loads = 0; quint64 writes = 0; quint64 contentChecks = 0; };
+    const Counters &counters() const { return m_counters; }
+
+private:
+    struct Identity {
+        quint64 dev = 0, ino = 0;
+        qint64 size = -1;
+        qint64 mtimeNs = 0, ctimeNs = 0;
+        bool operator==(const Identity &) const = default;
+    };
+    struct Entry {
+        ProfileDocument doc;
+        QByteArray bytes;      // the file content the document stands for
+        bool exists = false;
+        bool readFailed = false;
+        bool dirty = false;    // holds batch writes not yet on disk
+        Identity identity;
+        qint64 verifiedAtNs = 0; // wall clock when content was last known to match the disk
+        quint64 checkedGeneration = 0;
+        qint64 checkedAtNs = 0;  // monotonic clock of the last check
+    };
+
+    Entry &entry(const QString &path);
+    void load(Entry &e, const QString &path);
+    void check(Entry &e, const QString &path);
+    bool flush(Entry &e, const QString &path);
+    static bool stat(const QString &path, Identity &id, bool &isFile, unsigned &mode);
+
+    QHash<QString, std::shared_ptr<Entry>> m_entries;
+    QString m_lastPath;
+    Entry *m_last = nullptr;
+    quint64 m_generation = 1;
+    int m_batchDepth = 0;
+    Counters m_counters;
+    QString m_lastRefusal;
+};
+
+} // namespace brisca

@@ -1,0 +1,65 @@
+#pragma once
+// The operations through which every window reaches the mission file and the settings
+// file: single keys read and written by path, the %name% texts of section "strings",
+// the two section searches of the map, and the information box.
+#include "foundation/app_state.h"
+#include "foundation/dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace brisca {
+
+inline constexpr int kMissionBuffer = 1024;
+inline constexpr int kSettingsBuffer = 4096;
+
+// A key of "" or "NULL" asks for the section's key names, each followed by a NUL.
+bool IsKeyListRequest(QStringView key);
+
+// Reads any profile file the way the platform's profile functions do, with a buffer of
+// `bufferSize` characters: at most bufferSize - 1 characters come back.
+QString ReadProfileString(const QString &path, QStringView section, QStringView key,
+                          QStringView defaultValue, int bufferSize);
+// The section names of a file in file order, each followed by a NUL, cut like a key list.
+QString ReadProfileSectionNames(const QString &path, int bufferSize);
+// Every key or section name, uncut (for scripting, where no buffer applies).
+QStringList ProfileKeyNames(const QString &path, QStringView section);
+QStringList ProfileSectionNames(const QString &path);
+// 1 when written, 0 when refused (the file is then unchanged). No message is shown.
+int WriteProfileString(const QString &path, QStringView section, QStringView key, QStringView value,
+                       QString *why = nullptr);
+
+QString ReadMissionKeyRaw(QStringView section, QStringView key, QStringView defaultValue);
+QString ReadMissionKey(QStringView section, QStringView key);
+int WriteMissionKey(QStringView section, QStringView key, QStringView value);
+QString ReadSetting(QStringView section, QStringView key, QStringView defaultValue);
+
+QString FindSectionIndex(QStringView prefix, QStringView key, QStringView value);
+QString FindSectionIndexContaining(QStringView prefix, QStringView key, QStringView fragment);
+
+void ShowInfo(const QString &message);
+// The text WriteMissionKey shows for a refused write.
+QString WriteErrorText(int status, const QString &path);
+
+// Groups the writes of one bulk operation (a record Save, an import) so each file is
+// written once at the end. Each write still answers with its own status at once; a file
+// that cannot be written at the end is reported once, in the same words.
+class WriteBatch
+{
+public:
+    WriteBatch();
+    ~WriteBatch();
+    // Writes the files now; returns false when any write failed (already reported).
+    bool finish();
+    WriteBatch(const WriteBatch &) = delete;
+    WriteBatch &operator=(const WriteBatch &) = delete;
+
+private:
+    bool m_open = true;
+};
+
+// Marks the start of a user action, so the next reads look at the disk again.
+void BeginAction();
+
+} // namespace brisca

@@ -1,0 +1,139 @@
+// brisca-tool: reads and writes mission files from scripts, with exactly the rules the
+// editor uses (the same store, the same %name% texts, the same refusals).
+#include "foundation/app_state.h"
+#include "foundation/dialogs.h"
+#include "foundation/profile_cache.h"
+#include "foundation/profile_store.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+using namespace brisca;
+
+namespace {
+
+const char kUsage[] =
+    "usage: brisca-tool get FILE SECTION KEY\n"
+    "       brisca-tool get --raw FILE SECTION KEY [DEFAULT]\n"
+    "       brisca-tool keys FILE SECTION\n"
+    "       brisca-tool sections FILE\n"
+    "       brisca-tool set FILE SECTION KEY VALUE\n"
+    "       brisca-tool --help\n";
+
+const char kHelp[] =
+    "Reads and writes the keys of mission files (and any other profile file) the way the\n"
+    "Brisca Mission Editor does.\n"
+    "\n"
+    "  get FILE SECTION KEY\n"
+    "      Prints the value of KEY in SECTION. A value of the form %name% prints the text\n"
+    "      stored under \"name\" in section strings. A missing key prints an empty line.\n"
+    "      Values longer than 1023 characters are cut there, as the editor reads them.\n"
+    "  get --raw FILE SECTION KEY [DEFAULT]\n"
+    "      Prints the value as stored, without following %name% references; prints\n"
+    "      DEFAULT (or nothing) when the key or section is missing.\n"
+    "  keys FILE SECTION\n"
+    "      Prints the key names of SECTION in file order, one per line.\n"
+    "  sections FILE\n"
+    "      Prints the section names in file order, one per line.\n"
+    "  set FILE SECTION KEY VALUE\n"
+    "      Stores VALUE under KEY, creating the key, the section or the file as needed.\n"
+    "      When the key holds a %name% reference, the referenced text in section strings\n"
+    "      is changed instead. Only that key's line changes; every other byte stays.\n"
+    "      Exits 1 with the reason on standard error when the write is refused (no such\n"
+    "      folder, a read-only file, a value holding a line break); the file is then\n"
+    "      untouched.\n"
+    "\n"
+    "Section and key names match without regard to letter case. Values are written to\n"
+    "standard output as the file's bytes (Windows-1252), each followed by a line break.\n"
+    "Exit status: 0 done, 1 write refused, 2 wrong call.\n";
+
+// Prints message boxes on standard error: the store's refusals reach the user this way.
+class StderrDialogs final : public Dialogs
+{
+public:
+    int message(const QString &text, int, const QString &) override
+    {
+        std::fprintf(stderr, "brisca-tool: %s\n", text.toLocal8Bit().constData());
+        return mb::IdOk;
+    }
+    QString input(const QString &, const QString &, const QString &) override { return {}; }
+    void beep() override {}
+    void setPointer(Pointer) override {}
+    void setClipboardText(const QString &) override {}
+};
+
+void printValue(const QString &path, const QString &text)
+{
+    QByteArray bytes;
+    if (!ProfileCache::instance().document(path).encode(text, bytes))
+        bytes = text.toLocal8Bit();
+    bytes.append('\n');
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+int usage()
+{
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    StderrDialogs stderrDialogs;
+    ScopedDialogs scoped(&stderrDialogs);
+
+    QStringList args = app.arguments().mid(1);
+    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+        std::fputs(kUsage, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+
+    if (command == QLatin1String("get")) {
+        const bool raw = !args.isEmpty() && args[0] == QLatin1String("--raw");
+        if (raw)
+            args.removeFirst();
+        if (raw ? (args.size() != 3 && args.size() != 4) : args.size() != 3)
+            return usage();
+        appState().MissionFile = args[0];
+        const QString v = raw ? ReadMissionKeyRaw(args[1], args[2], args.value(3))
+                              : ReadMissionKey(args[1], args[2]);
+        printValue(args[0], v);
+        return 0;
+    }
+    if (command == QLatin1String("keys")) {
+        if (args.size() != 2)
+            return usage();
+        for (const QString &k : ProfileKeyNames(args[0], args[1]))
+            printValue(args[0], k);
+        return 0;
+    }
+    if (command == QLatin1String("sections")) {
+        if (args.size() != 1)
+            return usage();
+        for (const QString &s : ProfileSectionNames(args[0]))
+            printValue(args[0], s);
+        return 0;
+    }
+    if (command == QLatin1String("set")) {
+        if (args.size() != 4)
+            return usage();
+        appState().MissionFile = args[0];
+        if (WriteMissionKey(args[1], args[2], args[3]) == 1)
+            return 0;
+        const QString why = ProfileCache::instance().lastRefusal();
+        if (!why.isEmpty())
+            std::fprintf(stderr, "brisca-tool: %s\n", why.toLocal8Bit().constData());
+        return 1;
+    }
+    return usage();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The editor's real dialogs: Qt message boxes, input boxes, the beep, pointers, clipboard.
+#include "foundation/dialogs.h"
+
+#include <QObject>
+
+namespace brisca {
+
+class QtDialogs final : public Dialogs
+{
+public:
+    int message(const QString &text, int flags, const QString &title) override;
+    QString input(const QString &prompt, const QString &title, const QString &defaultText) override;
+    void beep() override;
+    void setPointer(Pointer pointer) override;
+    void setClipboardText(const QString &text) override;
+
+private:
+    int m_overrides = 0;
+};
+
+// Marks every keyboard and mouse input as the start of a new user action, so the profile
+// store looks at the files on disk again before the action's first read.
+class ActionWatcher final : public QObject
+{
+public:
+    explicit ActionWatcher(QObject *parent = nullptr) : QObject(parent) {}
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+} // namespace brisca

@@ -1,0 +1,75 @@
+#include "ui/window_registry.h"
+
+#include <algorithm>
+
+namespace brisca {
+
+WindowRegistry &WindowRegistry::instance()
+{
+    static WindowRegistry registry;
+    return registry;
+}
+
+void WindowRegistry::registerWindow(const QString &name, Factory factory)
+{
+    m_factories.insert(name, std::move(factory));
+}
+
+QWidget *WindowRegistry::find(const QString &name) const
+{
+    const auto it = m_open.constFind(name);
+    return it == m_open.constEnd() ? nullptr : it.value().data();
+}
+
+QWidget *WindowRegistry::show(const QString &name, bool restore)
+{
+    QWidget *w = find(name);
+    if (!w) {
+        const auto f = m_factories.constFind(name);
+        if (f == m_factories.constEnd())
+            return nullptr;
+        w = f.value()();
+        if (!w)
+            return nullptr;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        m_open.insert(name, w);
+        m_openOrder.erase(std::remove(m_openOrder.begin(), m_openOrder.end(), name), m_openOrder.end());
+        m_openOrder.push_back(name);
+    }
+    if (restore && w->isMinimized())
+        w->showNormal();
+    else
+        w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+bool WindowRegistry::close(const std::vector<QString> &names)
+{
+    for (const QString &name : names) {
+        QWidget *w = find(name);
+        if (w && !w->close())
+            return false;
+    }
+    return true;
+}
+
+bool WindowRegistry::closeAll()
+{
+    for (auto it = m_openOrder.rbegin(); it != m_openOrder.rend(); ++it) {
+        QWidget *w = find(*it);
+        if (w && !w->close())
+            return false;
+    }
+    m_openOrder.clear();
+    return true;
+}
+
+void WindowRegistry::forgetAll()
+{
+    m_open.clear();
+    m_openOrder.clear();
+}
+
+} // namespace brisca

@@ -1,0 +1,434 @@
+// Profile files in, one call, the value or the file's bytes out: the reading and writing
+// rules the simulator's own profile functions follow.
+#include "foundation/profile_cache.h"
+#include "foundation/profile_store.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace brisca;
+using brisca::test::ScriptedDialogs;
+using brisca::test::TempDir;
+using brisca::test::readBytes;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+QString nul() { return QString(QChar(u'\0')); }
+
+class ProfileStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ProfileCache::instance().clear(); }
+    void TearDown() override
+    {
+        ProfileCache::instance().clear();
+        appState() = AppState{};
+    }
+    // A fresh file per case, so no cached copy can stand in for the disk.
+    QString file(const QByteArray &bytes)
+    {
+        const QString p = dir.write(QStringLiteral("f%1.mis").arg(++n), bytes);
+        brisca::test::ageFile(p);
+        return p;
+    }
+    QString read(const QString &path, const char *section, const char *key, const char *def = "",
+                 int buffer = kMissionBuffer)
+    {
+        return ReadProfileString(path, S(section), S(key), S(def), buffer);
+    }
+    TempDir dir;
+    int n = 0;
+};
+
+struct ReadCase {
+    const char *what;
+    QByteArray file;
+    const char *section;
+    const char *key;
+    const char *def;
+    const char *expected;
+};
+
+TEST_F(ProfileStoreTest, ReadsValuesByTheProfileRules)
+{
+    const ReadCase cases[] = {
+        {"plain", "[a]\r\nk=v\r\n", "a", "k", "", "v"},
+        {"LF line ends", "[a]\nk=v\nj=w\n", "a", "j", "", "w"},
+        {"CR-only line ends", "[a]\rk=v\rj=w\r", "a", "j", "", "w"},
+        {"mixed line ends", "[a]\r\nk=v\rj=w\nl=x", "a", "l", "", "x"},
+        {"blanks trimmed around the line and the value", " \t[a] \r\n\t k \t= \t v w \x1a\r\n", "a", "k", "", "v w"},
+        {"vertical tab and form feed are blanks", "[a]\r\n\x0bk=\x0cv\x0b\r\n", "a", "k", "", "v"},
+        {"comment line is no key", "[a]\r\n;k=v\r\n", "a", ";k", "d", "d"},
+        {"hash starts no comment", "[a]\r\n#x=1\r\n", "a", "#x", "", "1"},
+        {"semicolon inside a value", "[a]\r\nk=v ; not a comment\r\n", "a", "k", "", "v ; not a comment"},
+        {"header name trimmed", "[ unit.0 ]\r\nid=7\r\n", "unit.0", "id", "", "7"},
+        {"name runs to the last bracket", "[a]b]\r\nk=v\r\n", "a]b", "k", "", "v"},
+        {"text after the bracket ignored", "[a] trailing\r\nk=v\r\n", "a", "k", "", "v"},
+        {"empty section name", "[]\r\nk=v\r\n", "", "k", "", "v"},
+        {"bracket without closing is a key line", "[a]\r\n[b=1\r\n", "a", "[b", "", "1"},
+        {"line without equals gives the default", "[a]\r\nk\r\n", "a", "k", "dflt", "dflt"},
+        {"lines before the first section are unreadable", "k=v\r\n[a]\r\n", "", "k", "d", "d"},
+        {"section and key names ignore case", "[Mission]\r\nTitle=x\r\n", "mISSION", "TITLE", "", "x"},
+        {"blanks around the requested name ignored", "[a]\r\nk=v\r\n", " a ", "\tk ", "", "v"},
+        {"first of duplicate sections", "[a]\r\nk=1\r\n[A]\r\nk=2\r\nj=3\r\n", "a", "j", "d", "d"},
+        {"first of duplicate keys", "[a]\r\nk=1\r\nK=2\r\n", "a", "k", "", "1"},
+        {"double quotes removed", "[a]\r\nk=\"val2\"\r\n", "a", "k", "", "val2"},
+        {"one pair only", "[a]\r\nk=''x''\r\n", "a", "k", "", "'x'"},
+        {"lone quote stays", "[a]\r\nk=\"\r\n", "a", "k", "", "\""},
+        {"mismatched quotes stay", "[a]\r\nk=\"abc'\r\n", "a", "k", "", "\"abc'"},
+        {"empty quotes read empty", "[a]\r\nk=\"\"\r\n", "a", "k", "d", ""},
+        {"quotes inside blanks", "[a]\r\nk=  \"v \"  \r\n", "a", "k", "", "v "},
+        {"empty value is not the default", "[a]\r\nk=\r\n", "a", "k", "d", ""},
+        {"missing key gives the default", "[a]\r\nk=v\r\n", "a", "x", "dflt", "dflt"},
+        {"missing section gives the default", "[a]\r\nk=v\r\n", "b", "k", "dflt", "dflt"},
+        {"default loses its trailing blanks", "[a]\r\n", "a", "k", "  d  \t", "  d"},
+        {"no final line break", "[a]\r\nk=v", "a", "k", "", "v"},
+        {"UTF-8 byte-order mark is no part of the first line", "\xEF\xBB\xBF[a]\r\nk=v\r\n", "a", "k", "", "v"},
+        {"bytes are Windows-1252", "[a]\r\nk=caf\xE9 \x80\r\n", "a", "k", "", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {"value after a NUL line", QByteArray("[a]\r\nx=\0\0\r\nk=v\r\n", 15), "a", "k", "", "v"},
+    };
+    for (const ReadCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read(file(c.file), c.section, c.key, c.def), S(c.expected));
+    }
+}
+
+TEST_F(ProfileStoreTest, CrOnlyFileReadsLikeCrLf)
+{
+    const QByteArray crlf = "[a]\r\nk=1\r\n;c\r\nj=2\r\n[b]\r\nx=3\r\n";
+    QByteArray cr = crlf;
+    cr.replace("\r\n", "\r");
+    const QString p1 = file(crlf), p2 = file(cr);
+    EXPECT_EQ(ReadProfileString(p1, u"a", u"", u"", 1024), ReadProfileString(p2, u"a", u"", u"", 1024));
+    EXPECT_EQ(ReadProfileSectionNames(p1, 1024), ReadProfileSectionNames(p2, 1024));
+    EXPECT_EQ(read(p2, "b", "x"), QStringLiteral("3"));
+}
+
+TEST_F(ProfileStoreTest, Utf16FileIsReadAsUtf16)
+{
+    const QString text = S("[a]\r\nk=\xC3\xA9t\xC3\xA9\r\n");
+    QByteArray bytes("\xFF\xFE");
+    for (QChar c : text)
+        bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    const QString p = file(bytes);
+    EXPECT_EQ(read(p, "a", "k"), S("\xC3\xA9t\xC3\xA9"));
+    // Writing keeps it UTF-16 with its mark.
+    ASSERT_EQ(WriteProfileString(p, u"a", u"j", u"\u00fc"), 1);
+    const QByteArray out = readBytes(p);
+    EXPECT_TRUE(out.startsWith("\xFF\xFE"));
+    EXPECT_TRUE(out.endsWith(QByteArray("j\0=\0\xFC\0\r\0\n\0", 10)));
+}
+
+TEST_F(ProfileStoreTest, ValuesAndListsAreCutToTheBuffer)
+{
+    const QByteArray longValue(1500, 'x');
+    const QString p = file("[a]\r\nk=" + longValue + "\r\n");
+    EXPECT_EQ(read(p, "a", "k").size(), 1023);
+    EXPECT_EQ(read(p, "a", "k", "", 64).size(), 63);
+    EXPECT_EQ(read(p, "a", "k", "", kSettingsBuffer).size(), 1500);
+    EXPECT_EQ(read(p, "a", "missing", longValue.constData()).size(), 1023);
+
+    const QString list = file("[s]\r\nname1=a\r\n;skip=me\r\nnot a key\r\nname2=b\r\nname4=c\r\n");
+    EXPECT_EQ(read(list, "s", "", "", 16), S("name1") + nul() + S("name2") + nul() + S("na"));
+    EXPECT_EQ(read(list, "s", "NULL", "", 1024),
+              S("name1") + nul() + S("name2") + nul() + S("name4") + nul());
+    // Exactly filling the buffer but for the closing NUL still fits.
+    EXPECT_EQ(read(list, "s", "", "", 19).size(), 18);
+    EXPECT_EQ(read(list, "s", "", "", 18).size(), 16);
+    EXPECT_EQ(read(list, "absent", "", "dflt"), S("dflt"));
+    EXPECT_EQ(read(file("[a]\r\n=v\r\n"), "a", ""), nul()) << "a key with an empty name is listed";
+    EXPECT_EQ(ReadProfileSectionNames(file("x=1\r\n[a]\r\n[]\r\n[B c]\r\n"), 1024),
+              S("a") + nul() + nul() + S("B c") + nul());
+}
+
+struct WriteCase {
+    const char *what;
+    QByteArray before;
+    const char *section;
+    const char *key;
+    const char *value;
+    QByteArray after;
+};
+
+TEST_F(ProfileStoreTest, WritesChangeOnlyWhatTheyMust)
+{
+    const WriteCase cases[] = {
+        {"existing key keeps everything up to its equals sign", "; head\r\n[a]\r\n  K = old  \r\n\r\n[b]\r\nk=1\r\n",
+         "A", "k", "new", "; head\r\n[a]\r\n  K =new\r\n\r\n[b]\r\nk=1\r\n"},
+        {"new key after the last key line of its section",
+         "[a]\r\nk=1\r\n\r\n; about b\r\n[b]\r\nk=2\r\n", "a", "j", "v",
+         "[a]\r\nk=1\r\nj=v\r\n\r\n; about b\r\n[b]\r\nk=2\r\n"},
+        {"new key right after the header of an empty section", "[a]\r\n; note\r\n\r\n[b]\r\n", "a", "j", "v",
+         "[a]\r\nj=v\r\n; note\r\n\r\n[b]\r\n"},
+        {"second new key after the first", "[a]\r\nk=1\r\n;c\r\n", "a", "j", "v", "[a]\r\nk=1\r\nj=v\r\n;c\r\n"},
+        {"new section at the end without a blank line", "[a]\r\nk=1\r\n", "b", "j", "v",
+         "[a]\r\nk=1\r\n[b]\r\nj=v\r\n"},
+        {"line break added before a new section", "[a]\r\nk=1", "b", "j", "v", "[a]\r\nk=1\r\n[b]\r\nj=v\r\n"},
+        {"line break added before a new key at the end", "[a]\r\nk=1", "a", "j", "v", "[a]\r\nk=1\r\nj=v\r\n"},
+        {"new lines use the file's line break", "[a]\nk=1\n", "b", "j", "v", "[a]\nk=1\n[b]\nj=v\n"},
+        {"CR-only file stays CR-only", "[a]\rk=1\r", "a", "j", "v", "[a]\rk=1\rj=v\r"},
+        {"value written as given, blanks and quotes too", "[a]\r\nk=1\r\n", "a", "k", " \"x\" ",
+         "[a]\r\nk= \"x\" \r\n"},
+        {"empty value keeps the key", "[a]\r\nk=1\r\n", "a", "k", "", "[a]\r\nk=\r\n"},
+        {"bytes before the first section and NULs survive", QByteArray("junk\0\r\n[a]\r\nx=\0\r\nk=1\r\n", 23),
+         "a", "k", "2", QByteArray("junk\0\r\n[a]\r\nx=\0\r\nk=2\r\n", 23)},
+        {"first of duplicate keys is written", "[a]\r\nk=1\r\nk=2\r\n", "a", "K", "3", "[a]\r\nk=3\r\nk=2\r\n"},
+        {"first of duplicate sections is written", "[a]\r\nk=1\r\n[a]\r\n", "a", "j", "v",
+         "[a]\r\nk=1\r\nj=v\r\n[a]\r\n"},
+        {"key at the end without a line break", "[a]\r\nk=1", "a", "k", "22", "[a]\r\nk=22"},
+        {"byte-order mark kept", "\xEF\xBB\xBF[a]\r\nk=1\r\n", "a", "k", "2", "\xEF\xBB\xBF[a]\r\nk=2\r\n"},
+        {"text stored as Windows-1252", "[a]\r\n", "a", "k", "caf\xC3\xA9 \xE2\x82\xAC", "[a]\r\nk=caf\xE9 \x80\r\n"},
+        {"empty file", "", "a", "k", "v", "[a]\r\nk=v\r\n"},
+    };
+    for (const WriteCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString p = file(c.before);
+        EXPECT_EQ(WriteProfileString(p, S(c.section), S(c.key), S(c.value)), 1);
+        EXPECT_EQ(readBytes(p), c.after);
+        ProfileCache::instance().clear();
+        if (QByteArray(c.value).trimmed().size() == qsizetype(strlen(c.value)) && !QByteArray(c.value).startsWith('"'))
+            EXPECT_EQ(read(p, c.section, c.key), S(c.value)) << "read back";
+    }
+}
+
+TEST_F(ProfileStoreTest, MissingFileIsCreatedWithCrLf)
+{
+    const QString p = dir.file(QStringLiteral("new.mis"));
+    EXPECT_EQ(WriteProfileString(p, u"mission", u"title", u"T"), 1);
+    EXPECT_EQ(WriteProfileString(p, u"unit.0", u"id", u"1000"), 1);
+    EXPECT_EQ(readBytes(p), QByteArray("[mission]\r\ntitle=T\r\n[unit.0]\r\nid=1000\r\n"));
+}
+
+TEST_F(ProfileStoreTest, RefusedWritesLeaveTheFileAlone)
+{
+    const QByteArray original = "[a]\r\nk=1\r\n";
+    const QString p = file(original);
+    for (const char *bad : {"x\ry", "x\ny", "\r\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(WriteProfileString(p, u"a", u"k", S(bad)), 0);
+    }
+    EXPECT_EQ(WriteProfileString(p, u"a", u"k", QString(QChar(u'\0'))), 0);
+    EXPECT_EQ(WriteProfileString(p, u"a", u"k", u"\u4e2d"), 0) << "no such character in Windows-1252";
+    EXPECT_EQ(WriteProfileString(p, u"a", u"x=y", u"1"), 0) << "would read back as another key";
+    EXPECT_EQ(WriteProfileString(p, u"a\nb", u"k", u"1"), 0);
+    EXPECT_EQ(WriteProfileString(p, u"a", u"", u"1"), 0);
+    EXPECT_EQ(readBytes(p), original);
+    EXPECT_EQ(read(p, "a", "k"), S("1")) << "the cached copy was not changed either";
+
+    EXPECT_EQ(WriteProfileString(QString(), u"a", u"k", u"1"), 0);
+    EXPECT_EQ(WriteProfileString(dir.file(QStringLiteral("no/such/folder.mis")), u"a", u"k", u"1"), 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("no"))));
+
+    // Read-only refuses even for root, who could write it anyway.
+    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
+    EXPECT_EQ(WriteProfileString(p, u"a", u"k", u"2"), 0);
+    EXPECT_EQ(readBytes(p), original);
+
+    // A folder in the file's place.
+    const QString folder = dir.file(QStringLiteral("folder.mis"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_EQ(WriteProfileString(folder, u"a", u"k", u"1"), 0);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST_F(ProfileStoreTest, UnreadableFileIsNeverOverwritten)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const QString p = file("[a]\r\nk=1\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0200), 0);
+    EXPECT_EQ(WriteProfileString(p, u"a", u"k", u"2"), 0);
+    ::chmod(QFile::encodeName(p).constData(), 0600);
+    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
+}
+
+TEST_F(ProfileStoreTest, SameValueDoesNotTouchTheFile)
+{
+    const QString p = file("[a]\r\nk=v\r\n");
+    const auto before = ProfileCache::instance().counters().writes;
+    const QFileInfo info(p);
+    const auto mtime = info.lastModified();
+    EXPECT_EQ(WriteProfileString(p, u"a", u"k", u"v"), 1);
+    EXPECT_EQ(ProfileCache::instance().counters().writes, before);
+    EXPECT_EQ(QFileInfo(p).lastModified(), mtime);
+}
+
+TEST_F(ProfileStoreTest, PermissionsSurviveAWrite)
+{
+    const QString p = file("[a]\r\nk=v\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0640), 0);
+    ASSERT_EQ(WriteProfileString(p, u"a", u"k", u"w"), 1);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(ProfileStoreTest, ChangeBehindTheCachesBackIsSeen)
+{
+    // Same size, written within the same second: only the content tells.
+    const QString p = dir.write(QStringLiteral("live.mis"), "[a]\r\nk=1\r\n");
+    EXPECT_EQ(read(p, "a", "k"), S("1"));
+    dir.write(QStringLiteral("live.mis"), "[a]\r\nk=2\r\n");
+    BeginAction();
+    EXPECT_EQ(read(p, "a", "k"), S("2"));
+
+    // An old file replaced by another of the same size: its identity changes.
+    const QString q = file("[a]\r\nk=1\r\n");
+    EXPECT_EQ(read(q, "a", "k"), S("1"));
+    const QString other = dir.write(QStringLiteral("other"), "[a]\r\nk=3\r\n");
+    brisca::test::ageFile(other);
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(q).constData()), 0);
+    BeginAction();
+    EXPECT_EQ(read(q, "a", "k"), S("3"));
+
+    QFile::remove(q);
+    BeginAction();
+    EXPECT_EQ(read(q, "a", "k", "gone"), S("gone"));
+}
+
+TEST_F(ProfileStoreTest, OwnWritesAreSeenByLaterReads)
+{
+    const QString p = file("[a]\r\nk=1\r\n");
+    EXPECT_EQ(read(p, "a", "k"), S("1"));
+    ASSERT_EQ(WriteProfileString(p, u"a", u"k", u"2"), 1);
+    EXPECT_EQ(read(p, "a", "k"), S("2"));
+}
+
+TEST_F(ProfileStoreTest, BatchWritesOnceAndReportsEachKey)
+{
+    ScriptedDialogs dialogs;
+    const QString p = file("[unit.0]\r\nid=1\r\n");
+    appState().MissionFile = p;
+    const auto writes = ProfileCache::instance().counters().writes;
+    {
+        WriteBatch batch;
+        for (int i = 0; i < 13; ++i)
+            EXPECT_EQ(WriteMissionKey(u"unit.0", QStringLiteral("k%1").arg(i), QString::number(i)), 1);
+        EXPECT_EQ(ReadMissionKey(u"unit.0", u"k12"), S("12")) << "the batch's own writes are read";
+        EXPECT_EQ(readBytes(p), QByteArray("[unit.0]\r\nid=1\r\n")) << "nothing on disk yet";
+        EXPECT_TRUE(batch.finish());
+    }
+    EXPECT_EQ(ProfileCache::instance().counters().writes, writes + 1);
+    ProfileCache::instance().clear();
+    EXPECT_EQ(ReadMissionKey(u"unit.0", u"k7"), S("7"));
+}
+
+TEST_F(ProfileStoreTest, BatchOnReadOnlyFileReportsEveryKey)
+{
+    const QString p = file("[a]\r\nk=1\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
+    appState().MissionFile = p;
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(S("Error  0 Writing to ") + p, mb::Information);
+    dialogs.expectMessage(S("Error  0 Writing to ") + p, mb::Information);
+    WriteBatch batch;
+    EXPECT_EQ(WriteMissionKey(u"a", u"k", u"2"), 0);
+    EXPECT_EQ(WriteMissionKey(u"a", u"j", u"3"), 0);
+    EXPECT_TRUE(batch.finish());
+    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
+}
+
+TEST_F(ProfileStoreTest, BatchWhoseFolderVanishesReportsOnceAndKeepsNothing)
+{
+    TempDir other;
+    const QString p = other.write(QStringLiteral("m.mis"), "[a]\r\nk=1\r\n");
+    appState().MissionFile = p;
+    ScriptedDialogs dialogs;
+    WriteBatch batch;
+    EXPECT_EQ(WriteMissionKey(u"a", u"k", u"2"), 1);
+    EXPECT_EQ(WriteMissionKey(u"a", u"j", u"3"), 1);
+    // The folder turns read-only before the batch writes (root ignores modes, so remove it).
+    QDir(other.path()).removeRecursively();
+    dialogs.expectMessage(S("Error  0 Writing to ") + p, mb::Information);
+    EXPECT_FALSE(batch.finish());
+    BeginAction();
+    EXPECT_EQ(ReadMissionKey(u"a", u"k"), S("")) << "the unsaved edits are not pretended to be there";
+}
+
+TEST_F(ProfileStoreTest, MissionKeysFollowStringsReferences)
+{
+    const QString p = file("[mission]\r\ntitle=%s1%\r\nshort=%s1\r\ntwo=%%\r\nmissing=%nope%\r\n"
+                           "chain=%s2%\r\n[strings]\r\n\"s1\"=Hello\r\n\"s\"=Ess\r\n\"s2\"=%s1%\r\n");
+    appState().MissionFile = p;
+    EXPECT_EQ(ReadMissionKey(u"mission", u"title"), S("Hello"));
+    EXPECT_EQ(ReadMissionKey(u"mission", u"short"), S("Ess")) << "the last character is dropped whatever it is";
+    EXPECT_EQ(ReadMissionKey(u"mission", u"two"), S("%%"));
+    EXPECT_EQ(ReadMissionKey(u"mission", u"missing"), S(""));
+    EXPECT_EQ(ReadMissionKey(u"mission", u"chain"), S("%s1%")) << "one step only";
+    EXPECT_EQ(ReadMissionKeyRaw(u"mission", u"title", u""), S("%s1%"));
+    EXPECT_EQ(ReadMissionKeyRaw(u"mission", u"absent", u"?"), S("?"));
+
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(WriteMissionKey(u"mission", u"title", u"Bonjour"), 1);
+    EXPECT_EQ(ReadMissionKeyRaw(u"mission", u"title", u""), S("%s1%"));
+    EXPECT_EQ(ReadMissionKey(u"mission", u"title"), S("Bonjour"));
+    EXPECT_EQ(ReadMissionKeyRaw(u"strings", u"\"s1\"", u""), S("Bonjour"));
+
+    EXPECT_EQ(WriteMissionKey(u"unit.9", u"id", u"1009"), 1) << "new key in a new section";
+    EXPECT_EQ(ReadMissionKey(u"unit.9", u"id"), S("1009"));
+}
+
+TEST_F(ProfileStoreTest, RefusedMissionWriteShowsTheErrorBox)
+{
+    ScriptedDialogs dialogs;
+    appState().MissionFile.clear();
+    dialogs.expectMessage(S("Error  0 Writing to "), mb::Information);
+    EXPECT_EQ(WriteMissionKey(u"mission", u"title", u"x"), 0);
+    EXPECT_EQ(dialogs.titles.value(0), AppTitle);
+}
+
+TEST_F(ProfileStoreTest, SettingsAreReadWithTheLargerBuffer)
+{
+    const QByteArray v(5000, 'y');
+    appState().SettingsFile = file("[Brisca]\r\ncfsdir=/sim\r\nprintfile=p\r\n[maps]\r\nm=" + v + "\r\n");
+    EXPECT_EQ(ReadSetting(u"Brisca", u"", u""), S("cfsdir") + nul() + S("printfile") + nul());
+    EXPECT_EQ(ReadSetting(u"maps", u"m", u"").size(), 4095);
+
+    ScriptedDialogs dialogs;
+    appState().SettingsFile = dir.file(QStringLiteral("absent.ini"));
+    dialogs.expectMessage(S("Cannot read ") + appState().SettingsFile, mb::Critical);
+    EXPECT_EQ(ReadSetting(u"Brisca", u"cfsdir", u"fallback"), S("fallback"));
+}
+
+TEST_F(ProfileStoreTest, SectionSearchesLookAtTheFirst256Sections)
+{
+    appState().MissionFile = file("[runway.1]\r\nid=6\r\n[runway.3]\r\nid=7\r\n[runway.5]\r\nid=7\r\n"
+                                  "[runway.300]\r\nid=8\r\n[formation.2]\r\nwaypoint_path_id=5002,x\r\n");
+    EXPECT_EQ(FindSectionIndex(u"runway", u"id", u"7"), S("3"));
+    EXPECT_EQ(FindSectionIndex(u"runway", u"id", u"8"), S(""));
+    EXPECT_EQ(FindSectionIndex(u"runway", u"ID", u"6"), S("1"));
+    EXPECT_EQ(FindSectionIndex(u"runway", u"id", u""), S("0")) << "an absent section reads empty";
+    EXPECT_EQ(FindSectionIndexContaining(u"formation", u"waypoint_path_id", u"5002"), S("2"));
+    EXPECT_EQ(FindSectionIndexContaining(u"formation", u"waypoint_path_id", u"X"), S("")) << "case-sensitive";
+}
+
+TEST_F(ProfileStoreTest, OddFilesReadWithoutHarm)
+{
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 7919) & 0xFF));
+    const QByteArray hugeLine = "[a]\r\nk=" + QByteArray(10 * 1024 * 1024, 'z') + "\r\nj=after\r\n";
+    const QByteArray cases[] = {binary, QByteArray(100, '\0'), hugeLine, "[a", "[", "=", "\r\r\n\n", "[a]\r\n\xFF\xFE"};
+    for (const QByteArray &bytes : cases) {
+        const QString p = file(bytes);
+        ReadProfileSectionNames(p, 1024);
+        read(p, "a", "");
+        read(p, "a", "k");
+        EXPECT_EQ(WriteProfileString(p, u"a", u"new", u"1"), 1);
+        EXPECT_TRUE(readBytes(p).startsWith(bytes.left(bytes.size() - 2)));
+        EXPECT_EQ(read(p, "a", "new"), S("1"));
+    }
+    const QString p = file(hugeLine);
+    EXPECT_EQ(read(p, "a", "j"), S("after"));
+    EXPECT_EQ(read(p, "a", "k").size(), 1023);
+}
+
+} // namespace

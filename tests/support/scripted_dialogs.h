@@ -1,0 +1,51 @@
+#pragma once
+// A Dialogs for tests: every prompt must have been announced with expect...(); it records
+// what was shown, answers from its queue, and fails the test on anything unexpected.
+#include "foundation/dialogs.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+
+namespace brisca::test {
+
+class ScriptedDialogs final : public Dialogs
+{
+public:
+    struct Call {
+        enum Kind { Message, Input } kind;
+        QString text;
+        int flags = 0;
+        QString title;
+    };
+
+    ScriptedDialogs();
+    ~ScriptedDialogs() override; // fails the test when an expected prompt never came
+
+    // The next message box must show exactly `text` with `flags`; it is answered `answer`.
+    ScriptedDialogs &expectMessage(const QString &text, int flags, int answer = mb::IdOk);
+    // The next input box must ask `prompt`; it is answered `answer` ("" = cancelled).
+    ScriptedDialogs &expectInput(const QString &prompt, const QString &answer);
+
+    int message(const QString &text, int flags, const QString &title) override;
+    QString input(const QString &prompt, const QString &title, const QString &defaultText) override;
+    void beep() override { ++beeps; }
+    void setPointer(Pointer p) override { pointers.append(p); }
+    void setClipboardText(const QString &text) override { clipboard = text; }
+
+    bool allAnswered() const { return m_queue.empty(); }
+
+    QList<Call> calls;        // every prompt shown, in order
+    QStringList titles;       // the title of each prompt
+    int beeps = 0;
+    QList<Pointer> pointers;
+    QString clipboard;
+
+private:
+    struct Expected { Call::Kind kind; QString text; int flags; int answer; QString reply; };
+    std::deque<Expected> m_queue;
+    Dialogs *m_previous = nullptr;
+};
+
+} // namespace brisca::test

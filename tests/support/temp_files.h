@@ -1,0 +1,33 @@
+#pragma once
+// Temporary folders and files for tests that touch the disk.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+void PrintTo(const QString &s, std::ostream *os);
+QT_END_NAMESPACE
+
+namespace brisca::test {
+
+class TempDir
+{
+public:
+    TempDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+    // Writes `bytes` to name and returns the full path.
+    QString write(const QString &name, const QByteArray &bytes) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QByteArray readBytes(const QString &path);
+// Sets the file's modification time into the past, as files on disk normally are, so the
+// store trusts its times instead of comparing content.
+void ageFile(const QString &path, int seconds = 3600);
+
+} // namespace brisca::test
