@@ -194,8 +194,9 @@ TEST_F(ProfileStoreTest, WritesChangeOnlyWhatTheyMust)
         EXPECT_EQ(WriteProfileString(p, S(c.section), S(c.key), S(c.value)), 1);
         EXPECT_EQ(readBytes(p), c.after);
         ProfileCache::instance().clear();
-        if (QByteArray(c.value).trimmed().size() == qsizetype(strlen(c.value)) && !QByteArray(c.value).startsWith('"'))
+        if (QByteArray(c.value).trimmed().size() == qsizetype(strlen(c.value)) && !QByteArray(c.value).startsWith('"')) {
             EXPECT_EQ(read(p, c.section, c.key), S(c.value)) << "read back";
+        }
     }
 }
 

@@ -1,0 +1,126 @@
+// brisca-tool end to end: real processes, real files, exit codes and output bytes.
+#include "support/temp_files.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using brisca::test::TempDir;
+using brisca::test::readBytes;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+ToolRun tool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(BRISCA_BIN_DIR "/brisca-tool"), args);
+    EXPECT_TRUE(p.waitForFinished(20000));
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+const QByteArray kMission = "; made by hand\r\n[mission]\r\ntitle=%t1%\r\nSummary = Cross the coast \r\n"
+                            "[unit.0]\r\nid=1000\r\nname=Caf\xE9\r\n[strings]\r\n\"t1\"=Eagle Day\r\n";
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+TEST(Tool, GetFollowsReferencesAndRawDoesNot)
+{
+    TempDir dir;
+    const QString f = dir.write(S("m.mis"), kMission);
+    struct Case { QStringList args; QByteArray out; } cases[] = {
+        {{S("get"), f, S("mission"), S("title")}, "Eagle Day\n"},
+        {{S("get"), f, S("MISSION"), S("summary")}, "Cross the coast\n"},
+        {{S("get"), f, S("unit.0"), S("name")}, "Caf\xE9\n"},
+        {{S("get"), f, S("unit.0"), S("absent")}, "\n"},
+        {{S("get"), S("--raw"), f, S("mission"), S("title")}, "%t1%\n"},
+        {{S("get"), S("--raw"), f, S("mission"), S("absent"), S("fallback")}, "fallback\n"},
+        {{S("get"), S("--raw"), f, S("nosection"), S("title")}, "\n"},
+        {{S("keys"), f, S("mission")}, "title\nSummary\n"},
+        {{S("keys"), f, S("absent")}, ""},
+        {{S("sections"), f}, "mission\nunit.0\nstrings\n"},
+        {{S("get"), dir.file(S("missing.mis")), S("mission"), S("title")}, "\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const ToolRun r = tool(c.args);
+        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+TEST(Tool, SetWritesOneKeyAndKeepsEveryOtherByte)
+{
+    TempDir dir;
+    const QString f = dir.write(S("m.mis"), kMission);
+    ToolRun r = tool({S("set"), f, S("unit.0"), S("name"), S("Spitfire")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    QByteArray expected = kMission;
+    expected.replace("name=Caf\xE9", "name=Spitfire");
+    EXPECT_EQ(readBytes(f), expected);
+
+    // A referenced text changes in section strings; the reference stays.
+    r = tool({S("set"), f, S("mission"), S("title"), S("Adlertag")});
+    EXPECT_EQ(r.exitCode, 0);
+    expected.replace("\"t1\"=Eagle Day", "\"t1\"=Adlertag");
+    EXPECT_EQ(readBytes(f), expected);
+
+    // New section at the end; non-ASCII text stored as the file's single bytes.
+    r = tool({S("set"), f, S("unit.1"), S("name"), S("Bf 109 \xC3\xA9")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(readBytes(f).endsWith("[unit.1]\r\nname=Bf 109 \xE9\r\n"));
+
+    const QString created = dir.file(S("new.mis"));
+    EXPECT_EQ(tool({S("set"), created, S("mission"), S("title"), S("T")}).exitCode, 0);
+    EXPECT_EQ(readBytes(created), QByteArray("[mission]\r\ntitle=T\r\n"));
+}
+
+TEST(Tool, RefusedSetExitsOneAndLeavesTheFile)
+{
+    TempDir dir;
+    const QString f = dir.write(S("m.mis"), kMission);
+    ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0444), 0);
+    const QString missingFolder = dir.file(S("none/m.mis"));
+    struct Case { QString file; QString value; const char *reason; } cases[] = {
+        {f, S("x"), "read-only"},
+        {dir.write(S("w.mis"), kMission), S("two\nlines"), "line break"},
+        {missingFolder, S("x"), "folder does not exist"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        const QByteArray before = readBytes(c.file);
+        const ToolRun r = tool({S("set"), c.file, S("mission"), S("title"), c.value});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains("Error  0 Writing to " + QFile::encodeName(c.file))) << r.err.constData();
+        EXPECT_TRUE(r.err.contains(c.reason)) << r.err.constData();
+        EXPECT_EQ(readBytes(c.file), before);
+    }
+    EXPECT_FALSE(QFile::exists(missingFolder));
+}
+
+TEST(Tool, WrongCallsPrintUsageAndExitTwo)
+{
+    const QStringList calls[] = {{}, {S("get")}, {S("get"), S("f"), S("s")}, {S("set"), S("f"), S("s"), S("k")},
+                                 {S("frobnicate")}, {S("keys"), S("f")}, {S("sections")},
+                                 {S("get"), S("--raw"), S("f"), S("s")}};
+    for (const QStringList &args : calls) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const ToolRun r = tool(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.startsWith("usage: brisca-tool"));
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    const ToolRun help = tool({S("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char *word : {"get FILE SECTION KEY", "--raw", "keys FILE SECTION", "sections FILE", "set FILE"})
+        EXPECT_TRUE(help.out.contains(word)) << word;
+}
+
+} // namespace
