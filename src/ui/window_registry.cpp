@@ -18,7 +18,11 @@ void WindowRegistry::registerWindow(const QString &name, Factory factory)
 QWidget *WindowRegistry::find(const QString &name) const
 {
     const auto it = m_open.constFind(name);
-    return it == m_open.constEnd() ? nullptr : it.value().data();
+    if (it == m_open.constEnd() || !it.value())
+        return nullptr;
+    // A closed window waits for its deferred deletion hidden; it is no longer open.
+    QWidget *w = it.value().data();
+    return w->isVisible() ? w : nullptr;
 }
 
 QWidget *WindowRegistry::show(const QString &name, bool restore)
