@@ -132,13 +132,18 @@ bool isReference(const QString &v)
 const QString kStrings = QStringLiteral("strings");
 } // namespace
 
-QString ReadMissionKey(QStringView section, QStringView key)
+QString ReadMissionKeyAt(const QString &path, QStringView section, QStringView key)
 {
-    QString v = ReadMissionKeyRaw(section, key, u"");
+    QString v = ReadProfileString(path, section, key, u"", kMissionBuffer);
     // A key list is never a reference, even when its first name starts with "%".
     if (!IsKeyListRequest(key) && isReference(v))
-        v = ReadMissionKeyRaw(kStrings, stringsKeyOf(v), u"");
+        v = ReadProfileString(path, kStrings, stringsKeyOf(v), u"", kMissionBuffer);
     return v;
+}
+
+QString ReadMissionKey(QStringView section, QStringView key)
+{
+    return ReadMissionKeyAt(appState().MissionFile, section, key);
 }
 
 QString WriteErrorText(int status, const QString &path)

@@ -32,6 +32,8 @@ int WriteProfileString(const QString &path, QStringView section, QStringView key
 
 QString ReadMissionKeyRaw(QStringView section, QStringView key, QStringView defaultValue);
 QString ReadMissionKey(QStringView section, QStringView key);
+// ReadMissionKey on a named mission file instead of the current one.
+QString ReadMissionKeyAt(const QString &path, QStringView section, QStringView key);
 int WriteMissionKey(QStringView section, QStringView key, QStringView value);
 QString ReadSetting(QStringView section, QStringView key, QStringView defaultValue);
 

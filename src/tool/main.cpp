@@ -2,6 +2,7 @@
 // editor uses (the same store, the same %name% texts, the same refusals).
 #include "foundation/app_state.h"
 #include "foundation/dialogs.h"
+#include "foundation/mission_check.h"
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
 
@@ -20,6 +21,7 @@ const char kUsage[] =
     "       brisca-tool keys FILE SECTION\n"
     "       brisca-tool sections FILE\n"
     "       brisca-tool set FILE SECTION KEY VALUE\n"
+    "       brisca-tool check FILE...\n"
     "       brisca-tool --help\n";
 
 const char kHelp[] =
@@ -44,10 +46,16 @@ const char kHelp[] =
     "      Exits 1 with the reason on standard error when the write is refused (no such\n"
     "      folder, a read-only file, a value holding a line break); the file is then\n"
     "      untouched.\n"
+    "  check FILE...\n"
+    "      Checks each mission and prints what will break it, one finding a line as\n"
+    "      FILE:SECTION:KEY: error|warning: message. References that match nothing,\n"
+    "      records hidden behind a gap in the numbering, duplicate ids, coordinates,\n"
+    "      codes and waypoints no reader can use. Exits 1 when any error is found.\n"
+    "      Reads the files only.\n"
     "\n"
     "Section and key names match without regard to letter case. Values are written to\n"
     "standard output as the file's bytes (Windows-1252), each followed by a line break.\n"
-    "Exit status: 0 done, 1 write refused, 2 wrong call.\n";
+    "Exit status: 0 done, 1 write refused or errors found, 2 wrong call.\n";
 
 // Prints message boxes on standard error: the store's refusals reach the user this way.
 class StderrDialogs final : public Dialogs
@@ -134,6 +142,19 @@ int main(int argc, char **argv)
         if (!why.isEmpty())
             std::fprintf(stderr, "brisca-tool: %s\n", why.toLocal8Bit().constData());
         return 1;
+    }
+    if (command == QLatin1String("check")) {
+        if (args.isEmpty())
+            return usage();
+        bool anyError = false;
+        for (const QString &file : args) {
+            for (const Finding &f : CheckMission(file)) {
+                anyError = anyError || f.severity == Finding::Severity::Error;
+                const QByteArray line = FindingLine(file, f).toLocal8Bit() + '\n';
+                std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+            }
+        }
+        return anyError ? 1 : 0;
     }
     return usage();
 }

@@ -1,0 +1,411 @@
+#include "foundation/mission_check.h"
+
+#include "foundation/formats.h"
+#include "foundation/profile_store.h"
+#include "foundation/text.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <map>
+#include <optional>
+
+namespace brisca {
+namespace {
+
+using Severity = Finding::Severity;
+
+// The records of one kind present in the file, by index, and where the readers stop.
+struct Records
+{
+    std::map<int, QString> presence; // index -> presence value, every numbered section of the kind
+    int firstGap = 0;                // first index whose presence key is empty
+};
+
+struct Area
+{
+    double top = 0, left = 0, bottom = 0, right = 0;
+};
+
+class Checker
+{
+public:
+    explicit Checker(const QString &path) : m_path(path) {}
+    std::vector<Finding> run();
+
+private:
+    QString read(const QString &section, QStringView key) const
+    {
+        return ReadMissionKeyAt(m_path, section, key);
+    }
+    QString readRaw(const QString &section, QStringView key) const
+    {
+        return ReadProfileString(m_path, section, key, u"", kMissionBuffer);
+    }
+    void add(Severity s, const QString &section, QStringView key, const QString &message)
+    {
+        m_findings.push_back({s, section, key.toString(), message});
+    }
+    Records records(QStringView prefix, QStringView presenceKey);
+    void checkGaps(QStringView prefix, QStringView presenceKey, const Records &r, const QString &what);
+    void checkDuplicates(QStringView prefix, QStringView key, const Records &r, const QString &what, bool firstFour);
+    std::optional<double> coordinate(const QString &section, QStringView key, const QString &text, bool latitude);
+    void checkCode(const QString &section, QStringView key, fmt::CodeList list);
+    void checkInside(const QString &section, QStringView key, std::optional<double> lat, std::optional<double> lon);
+    void checkReferences();
+    void checkStringsReferences();
+
+    QString m_path;
+    std::vector<Finding> m_findings;
+    QStringList m_sections;
+    std::optional<Area> m_area;
+    Records m_units, m_types, m_runways, m_paths;
+};
+
+QString indexName(QStringView prefix, int i)
+{
+    return fmt::sectionName(prefix, i);
+}
+
+Records Checker::records(QStringView prefix, QStringView presenceKey)
+{
+    Records r;
+    const QString head = prefix.toString() + QLatin1Char('.');
+    for (const QString &s : m_sections) {
+        if (!s.startsWith(head, Qt::CaseInsensitive))
+            continue;
+        const QStringView digits = QStringView(s).sliced(head.size());
+        bool ok = !digits.isEmpty() && (digits.size() == 1 || digits.front() != QLatin1Char('0'));
+        for (QChar c : digits)
+            ok = ok && c.isDigit() && c.unicode() < 128;
+        if (!ok)
+            continue;
+        const int i = digits.toInt(&ok);
+        if (ok && !r.presence.count(i))
+            r.presence[i] = read(indexName(prefix, i), presenceKey);
+    }
+    while (true) {
+        auto it = r.presence.find(r.firstGap);
+        if (it == r.presence.end() || it->second.isEmpty())
+            break;
+        ++r.firstGap;
+    }
+    return r;
+}
+
+void Checker::checkGaps(QStringView prefix, QStringView presenceKey, const Records &r, const QString &what)
+{
+    for (const auto &[i, value] : r.presence) {
+        if (i <= r.firstGap || value.isEmpty())
+            continue;
+        add(Severity::Warning, indexName(prefix, i), presenceKey,
+            QStringLiteral("%1 comes after the gap at %2 (no %3 there): %4")
+                .arg(indexName(prefix, i), indexName(prefix, r.firstGap), presenceKey.toString(), what));
+    }
+}
+
+void Checker::checkDuplicates(QStringView prefix, QStringView key, const Records &r, const QString &what,
+                              bool firstFour)
+{
+    QHash<QString, int> seen;
+    for (const auto &[i, value] : r.presence) {
+        if (value.isEmpty())
+            continue;
+        const QString id = firstFour ? value.left(fmt::reference::shortLength) : value;
+        const auto it = seen.constFind(id);
+        if (it == seen.constEnd()) {
+            seen.insert(id, i);
+            continue;
+        }
+        add(Severity::Error, indexName(prefix, i), key,
+            QStringLiteral("%1 has the same %2 %3 as %4; %5")
+                .arg(indexName(prefix, i), what, id, indexName(prefix, it.value()),
+                     QStringLiteral("look-ups only ever find the first")));
+    }
+}
+
+// The text readers expect: the hemisphere letter, whole degrees, and optionally a blank and
+// minutes. Anything else is read as some other place without a word.
+std::optional<double> Checker::coordinate(const QString &section, QStringView key, const QString &text,
+                                          bool latitude)
+{
+    static const QRegularExpression latForm(QStringLiteral("^[NS]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
+    static const QRegularExpression lonForm(QStringLiteral("^[EW]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
+    if (text.isEmpty())
+        return std::nullopt;
+    const auto m = (latitude ? latForm : lonForm).match(text);
+    const double limit = latitude ? 90 : 180;
+    if (!m.hasMatch()) {
+        const QChar first = text.front();
+        QString why = QStringLiteral("it is not a %1 such as %2")
+                          .arg(latitude ? QStringLiteral("latitude") : QStringLiteral("longitude"),
+                               latitude ? QStringLiteral("N51 30.500") : QStringLiteral("W1 0.250"));
+        if (QStringLiteral("nsew").contains(first))
+            why = QStringLiteral("the hemisphere letter must be a capital: a lower-case letter reads as %1")
+                      .arg(latitude ? QStringLiteral("south") : QStringLiteral("west"));
+        add(Severity::Error, section, key, QStringLiteral("\"%1\" cannot be read as a coordinate: %2").arg(text, why));
+        return std::nullopt;
+    }
+    const double degrees = m.captured(1).toDouble();
+    const double minutes = m.captured(3).isEmpty() ? 0 : NumberFromText(m.captured(3));
+    const double v = degrees + minutes / 60;
+    if (minutes >= 60 || v > limit) {
+        add(Severity::Error, section, key, QStringLiteral("\"%1\" is beyond %2 degrees or has 60 minutes or more")
+                                               .arg(text).arg(limit));
+        return std::nullopt;
+    }
+    return latitude ? double(ParseLatitude(text)) : double(ParseLongitude(text));
+}
+
+void Checker::checkCode(const QString &section, QStringView key, fmt::CodeList list)
+{
+    const QString v = read(section, key);
+    if (v.isEmpty() || fmt::codeIndex(list, v) >= 0)
+        return;
+    QStringList codes;
+    for (const fmt::CodeItem &c : list)
+        codes.append(c.code.toString());
+    add(Severity::Error, section, key,
+        QStringLiteral("\"%1\" is not one of the codes %2").arg(v, codes.join(QStringLiteral(", "))));
+}
+
+void Checker::checkInside(const QString &section, QStringView key, std::optional<double> lat,
+                          std::optional<double> lon)
+{
+    if (!m_area || !lat || !lon)
+        return;
+    const Area &a = *m_area;
+    if (*lat > a.top || *lat < a.bottom || *lon < a.left || *lon > a.right)
+        add(Severity::Warning, section, key,
+            QStringLiteral("%1 %2 lies outside the mission's map area").arg(FormatLatitude(float(*lat)),
+                                                                              FormatLongitude(float(*lon))));
+}
+
+void Checker::checkStringsReferences()
+{
+    const QString strings = fmt::strings::section.toString();
+    for (const QString &s : m_sections) {
+        if (s.compare(strings, Qt::CaseInsensitive) == 0)
+            continue;
+        const QStringList keys = ProfileKeyNames(m_path, s);
+        for (const QString &k : keys) {
+            const QString v = readRaw(s, k);
+            if (v.size() <= 2 || v.front() != fmt::strings::referenceMarker)
+                continue;
+            const QString name = v.sliced(1, v.size() - 2);
+            const QString quoted = fmt::strings::key(name);
+            if (ReadProfileString(m_path, strings, quoted, u"\x01", kMissionBuffer) == QStringView(u"\x01"))
+                add(Severity::Error, s, k,
+                    QStringLiteral("%1 refers to the text %2, which section strings does not hold; it reads as empty")
+                        .arg(v, quoted));
+        }
+    }
+}
+
+void Checker::checkReferences()
+{
+    auto seenBefore = [](const Records &r) {
+        QSet<QString> ids;
+        for (const auto &[i, v] : r.presence)
+            if (i < r.firstGap)
+                ids.insert(v);
+        return ids;
+    };
+    auto hiddenAt = [](const Records &r, const QString &id, bool firstFour) -> int {
+        for (const auto &[i, v] : r.presence)
+            if (i > r.firstGap && (firstFour ? v.left(4) == id : v == id))
+                return i;
+        return -1;
+    };
+    const QSet<QString> typeIds = seenBefore(m_types);
+    QSet<QString> unitIds, pathIds;
+    for (const QString &v : seenBefore(m_units))
+        unitIds.insert(v.left(fmt::reference::shortLength));
+    for (const QString &v : seenBefore(m_paths))
+        pathIds.insert(v.left(fmt::reference::shortLength));
+    const QSet<QString> runwayIds = seenBefore(m_runways);
+
+    auto missing = [&](const QString &section, QStringView key, const QString &ref, const Records &target,
+                       QStringView prefix, const QString &what, bool firstFour) {
+        QString msg = QStringLiteral("%1 %2 matches no %3").arg(what, ref, prefix.toString());
+        const int hidden = hiddenAt(target, ref, firstFour);
+        if (hidden >= 0)
+            msg += QStringLiteral(": %1 holds it, but after the gap at %2 where look-ups stop")
+                       .arg(indexName(prefix, hidden), indexName(prefix, target.firstGap));
+        add(Severity::Error, section, key, msg);
+    };
+
+    for (const auto &[i, id] : m_units.presence) {
+        if (id.isEmpty())
+            continue;
+        const QString s = indexName(fmt::unit::prefix, i);
+        const QString type = read(s, fmt::unit::typeId);
+        if (type.isEmpty())
+            add(Severity::Error, s, fmt::unit::typeId,
+                QStringLiteral("the unit has no type_id: the map stops listing units here"));
+        else if (!typeIds.contains(type))
+            missing(s, fmt::unit::typeId, type, m_types, fmt::unitType::prefix, QStringLiteral("unit type"), false);
+    }
+    const QString mission = fmt::mission::section.toString();
+    const QString player = read(mission, fmt::mission::playerAircraft);
+    if (!player.isEmpty() && !typeIds.contains(player))
+        missing(mission, fmt::mission::playerAircraft, player, m_types, fmt::unitType::prefix,
+                QStringLiteral("player aircraft"), false);
+
+    const QString head = fmt::formation::prefix.toString() + QLatin1Char('.');
+    QHash<QString, int> formationIds;
+    for (const QString &s : m_sections) {
+        if (!s.startsWith(head, Qt::CaseInsensitive))
+            continue;
+        const QString id = read(s, fmt::formation::id);
+        if (!id.isEmpty()) {
+            if (formationIds.contains(id))
+                add(Severity::Error, s, fmt::formation::id,
+                    QStringLiteral("%1 has the same id %2 as formation.%3; look-ups only ever find the first")
+                        .arg(s, id).arg(formationIds.value(id)));
+            else
+                formationIds.insert(id, QStringView(s).sliced(head.size()).toInt());
+        }
+        for (int r = 0; r < fmt::formation::rowCount; ++r) {
+            const QString key = fmt::numberedKey(fmt::formation::unitIdPosition, r);
+            const QString row = read(s, key);
+            if (row.isEmpty())
+                continue;
+            const QString unitId = row.left(fmt::reference::shortLength);
+            if (!unitIds.contains(unitId))
+                missing(s, key, unitId, m_units, fmt::unit::prefix, QStringLiteral("unit"), true);
+        }
+        const QString path = read(s, fmt::formation::waypointPathId);
+        if (!path.isEmpty() && !pathIds.contains(path.left(fmt::reference::shortLength)))
+            missing(s, fmt::formation::waypointPathId, path.left(fmt::reference::shortLength), m_paths,
+                    fmt::waypointPath::prefix, QStringLiteral("waypoint path"), true);
+        for (QStringView key : {fmt::formation::takeoffRunwayId, fmt::formation::landingRunwayId}) {
+            const QString rw = read(s, key);
+            if (!rw.isEmpty() && !runwayIds.contains(rw))
+                missing(s, key, rw, m_runways, fmt::runway::prefix, QStringLiteral("runway"), false);
+        }
+        checkCode(s, fmt::formation::directive, fmt::codes::directive);
+        checkCode(s, fmt::formation::takeoffLandFlag, fmt::codes::takeoffLand);
+    }
+}
+
+std::vector<Finding> Checker::run()
+{
+    m_sections = ProfileSectionNames(m_path);
+    const QString mission = fmt::mission::section.toString();
+
+    // The map area first: later checks place units and waypoints in it.
+    const auto top = coordinate(mission, fmt::mission::mapTop, read(mission, fmt::mission::mapTop), true);
+    const auto left = coordinate(mission, fmt::mission::mapLeft, read(mission, fmt::mission::mapLeft), false);
+    const auto bottom = coordinate(mission, fmt::mission::mapBottom, read(mission, fmt::mission::mapBottom), true);
+    const auto right = coordinate(mission, fmt::mission::mapRight, read(mission, fmt::mission::mapRight), false);
+    if (top && left && bottom && right) {
+        if (*top == *bottom || *left == *right)
+            add(Severity::Error, mission, *top == *bottom ? fmt::mission::mapBottom : fmt::mission::mapRight,
+                QStringLiteral("the map area has no %1: nothing can be drawn on it")
+                    .arg(*top == *bottom ? QStringLiteral("height") : QStringLiteral("width")));
+        else if (*top < *bottom || *right < *left)
+            add(Severity::Error, mission, *top < *bottom ? fmt::mission::mapTop : fmt::mission::mapLeft,
+                *top < *bottom ? QStringLiteral("the map's top edge lies south of its bottom edge")
+                               : QStringLiteral("the map's left edge lies east of its right edge"));
+        else
+            m_area = Area{*top, *left, *bottom, *right};
+    }
+    checkCode(mission, fmt::mission::allegiance, fmt::codes::allegiance);
+    checkCode(mission, fmt::mission::cloud, fmt::codes::cloud);
+    checkCode(mission, fmt::mission::visibility, fmt::codes::visibility);
+    checkCode(mission, fmt::mission::wind, fmt::codes::wind);
+
+    m_units = records(fmt::unit::prefix, fmt::unit::id);
+    m_types = records(fmt::unitType::prefix, fmt::unitType::typeId);
+    m_runways = records(fmt::runway::prefix, fmt::runway::id);
+    m_paths = records(fmt::waypointPath::prefix, fmt::waypointPath::id);
+
+    const QString readers = QStringLiteral("the map, the import and the look-ups never see it");
+    checkGaps(fmt::unit::prefix, fmt::unit::id, m_units, readers);
+    checkGaps(fmt::unitType::prefix, fmt::unitType::typeId, m_types,
+              QStringLiteral("the import and the look-ups never see it"));
+    checkGaps(fmt::runway::prefix, fmt::runway::id, m_runways, readers);
+    checkGaps(fmt::waypointPath::prefix, fmt::waypointPath::id, m_paths, QStringLiteral("the look-ups never see it"));
+    for (const auto &[i, v] : m_types.presence)
+        if (i > 255 && !v.isEmpty())
+            add(Severity::Warning, indexName(fmt::unitType::prefix, i), fmt::unitType::typeId,
+                QStringLiteral("the unit editor's type list only shows unit_type.0 to unit_type.255"));
+
+    checkDuplicates(fmt::unit::prefix, fmt::unit::id, m_units, QStringLiteral("id"), false);
+    checkDuplicates(fmt::unitType::prefix, fmt::unitType::typeId, m_types, QStringLiteral("type_id"), false);
+    checkDuplicates(fmt::runway::prefix, fmt::runway::id, m_runways, QStringLiteral("id"), false);
+    checkDuplicates(fmt::waypointPath::prefix, fmt::waypointPath::id, m_paths, QStringLiteral("id"), true);
+
+    QStringList players;
+    for (const auto &[i, id] : m_units.presence) {
+        const QString s = indexName(fmt::unit::prefix, i);
+        const auto lat = coordinate(s, fmt::unit::positionLat, read(s, fmt::unit::positionLat), true);
+        const auto lon = coordinate(s, fmt::unit::positionLon, read(s, fmt::unit::positionLon), false);
+        checkInside(s, fmt::unit::positionLat, lat, lon);
+        checkCode(s, fmt::unit::skill, fmt::codes::skill);
+        checkCode(s, fmt::unit::level, fmt::codes::level);
+        checkCode(s, fmt::unit::damage, fmt::codes::damage);
+        if (fmt::flag::isSet(read(s, fmt::unit::isPlayerAircraft)))
+            players.append(s);
+    }
+    if (players.size() > 1)
+        for (const QString &s : players.sliced(1))
+            add(Severity::Error, s, fmt::unit::isPlayerAircraft,
+                QStringLiteral("%1 is marked as the player's aircraft, and so is %2").arg(s, players.front()));
+
+    for (const auto &[i, id] : m_types.presence) {
+        const QString s = indexName(fmt::unitType::prefix, i);
+        checkCode(s, fmt::unitType::unitFamily, fmt::codes::unitFamily);
+        checkCode(s, fmt::unitType::allegiance, fmt::codes::allegiance);
+    }
+    for (const auto &[i, id] : m_runways.presence) {
+        const QString s = indexName(fmt::runway::prefix, i);
+        const auto lat = coordinate(s, fmt::runway::baseLat, read(s, fmt::runway::baseLat), true);
+        const auto lon = coordinate(s, fmt::runway::baseLon, read(s, fmt::runway::baseLon), false);
+        checkInside(s, fmt::runway::baseLat, lat, lon);
+    }
+    for (const auto &[i, id] : m_paths.presence) {
+        const QString s = indexName(fmt::waypointPath::prefix, i);
+        for (int k = 0;; ++k) {
+            const QString key = fmt::numberedKey(fmt::waypointPath::waypoint, k);
+            const QString v = read(s, key);
+            if (v.isEmpty())
+                break;
+            const int fields = int(v.count(fmt::waypoint::fieldDelimiter)) + 1;
+            if (fields != fmt::waypoint::fieldCount) {
+                add(Severity::Error, s, key,
+                    QStringLiteral("the waypoint has %1 fields instead of %2 (%3)")
+                        .arg(fields).arg(fmt::waypoint::fieldCount).arg(fmt::waypoint::fieldCaption));
+                continue;
+            }
+            const fmt::Waypoint w = fmt::parseWaypoint(v);
+            const auto lat = coordinate(s, key, w.latitude, true);
+            const auto lon = coordinate(s, key, w.longitude, false);
+            checkInside(s, key, lat, lon);
+        }
+    }
+    checkReferences();
+    checkStringsReferences();
+    return std::move(m_findings);
+}
+
+} // namespace
+
+QString SeverityText(Finding::Severity severity)
+{
+    return severity == Finding::Severity::Error ? QStringLiteral("error") : QStringLiteral("warning");
+}
+
+std::vector<Finding> CheckMission(const QString &path)
+{
+    return Checker(path).run();
+}
+
+QString FindingLine(const QString &file, const Finding &f)
+{
+    return QStringLiteral("%1:%2:%3: %4: %5").arg(file, f.section, f.key, SeverityText(f.severity), f.message);
+}
+
+} // namespace brisca

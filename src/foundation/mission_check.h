@@ -1,0 +1,28 @@
+#pragma once
+// Finds what will break a mission before the simulator does: references that match nothing,
+// records hidden behind gaps in the numbering, duplicate ids, and values no reader can use.
+// It only reads the file.
+#include <QString>
+
+#include <vector>
+
+namespace brisca {
+
+struct Finding
+{
+    enum class Severity { Error, Warning };
+    Severity severity = Severity::Error;
+    QString section;
+    QString key;
+    QString message;
+};
+
+QString SeverityText(Finding::Severity severity);
+
+// The findings of one mission file, in the order of its records.
+std::vector<Finding> CheckMission(const QString &path);
+
+// "file:section:key: severity: message", the form scripts and editors can jump from.
+QString FindingLine(const QString &file, const Finding &finding);
+
+} // namespace brisca
