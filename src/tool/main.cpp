@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 
 using namespace brisca;
@@ -92,6 +93,8 @@ int usage()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // A file-size limit must fail the write (and leave the old file), not kill the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     StderrDialogs stderrDialogs;
     ScopedDialogs scoped(&stderrDialogs);
 

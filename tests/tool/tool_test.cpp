@@ -1,6 +1,7 @@
 // brisca-tool end to end: real processes, real files, exit codes and output bytes.
 #include "support/temp_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -103,6 +104,25 @@ TEST(Tool, RefusedSetExitsOneAndLeavesTheFile)
         EXPECT_EQ(readBytes(c.file), before);
     }
     EXPECT_FALSE(QFile::exists(missingFolder));
+}
+
+TEST(Tool, WriteThatFailsPartWayLeavesTheOldFile)
+{
+    // A file-size limit of 8 KB makes the rewrite of a 16 KB mission fail half-way.
+    TempDir dir;
+    QByteArray mission = kMission + "[padding]\r\n";
+    for (int i = 0; mission.size() < 16 * 1024; ++i)
+        mission += "line" + QByteArray::number(i) + "=text to make the file larger than the limit\r\n";
+    const QString f = dir.write(S("big.mis"), mission);
+    QProcess p;
+    p.start(S("/bin/sh"), {S("-c"), S("ulimit -f 16; exec \"$0\" set \"$1\" unit.0 name Hurricane"),
+                           S(BRISCA_BIN_DIR "/brisca-tool"), f});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "the limit must not kill the program";
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("Error  0 Writing to " + QFile::encodeName(f)));
+    EXPECT_EQ(readBytes(f), mission);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{S("big.mis")}) << "no temporary file left behind";
 }
 
 TEST(Tool, WrongCallsPrintUsageAndExitTwo)
