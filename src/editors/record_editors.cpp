@@ -1,0 +1,19 @@
+#include "editors/record_editors.h"
+
+#include "editors/unit.h"
+#include "editors/unit_types.h"
+#include "mission/runway.h"
+#include "ui/window_links.h"
+#include "ui/window_registry.h"
+
+namespace brisca {
+
+void RegisterRecordEditors()
+{
+    auto &registry = WindowRegistry::instance();
+    registry.registerWindow(windows::Unit, [] { return new UnitEditor; });
+    registry.registerWindow(windows::UnitTypes, [] { return new UnitTypeEditor; });
+    registry.registerWindow(windows::Runway, [] { return new RunwayEditor; });
+}
+
+} // namespace brisca

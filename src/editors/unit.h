@@ -1,0 +1,36 @@
+#pragma once
+// The unit editor: one unit section at a time, with the unit type picker, the jump to the
+// unit's type and Duplicate.
+#include "editors/record_editor.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace brisca {
+
+class UnitEditor final : public RecordEditor, public PositionTarget
+{
+public:
+    explicit UnitEditor(QWidget *parent = nullptr);
+
+    // A position picked on the map; counts as typing into PLat and PLong.
+    void setPosition(const QString &latitude, const QString &longitude) override;
+    // The cDup button.
+    void duplicate();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fillTypeList();
+    void pickType(int item);
+
+    QLineEdit *m_id, *m_typeId, *m_lat, *m_long, *m_alt, *m_pbh, *m_speed, *m_points;
+    QComboBox *m_name, *m_skill, *m_level, *m_damage;
+    QCheckBox *m_isPlayer;
+    QPushButton *m_dup;
+};
+
+} // namespace brisca

@@ -1,0 +1,26 @@
+#pragma once
+// The runway editor: one runway section at a time, filled from the runways catalogue of the
+// settings file when a known 4-character identifier is typed or picked in Id.
+#include "editors/record_editor.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace brisca {
+
+class RunwayEditor final : public RecordEditor
+{
+public:
+    explicit RunwayEditor(QWidget *parent = nullptr);
+
+private:
+    void fillIdList();
+    void fillFromCatalogue();
+
+    QComboBox *m_id;
+    QLineEdit *m_heading, *m_unitsAcross, *m_baseLat, *m_baseLon, *m_baseAlt;
+    QLineEdit *m_toStart, *m_toStop, *m_ldgStart, *m_ldgTouch, *m_ldgStop;
+    bool m_filling = false;
+};
+
+} // namespace brisca
