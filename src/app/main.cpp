@@ -1,19 +1,36 @@
-// The editor program: installs the real dialogs and starts the editor.
-#include "foundation/app_state.h"
+// The editor program: installs the real dialogs, runs start-up, registers every window and
+// shows the main window.
+#include "editors/record_editors.h"
+#include "foundation/startup.h"
+#include "mainwin/brisca_menu.h"
+#include "mainwin/main_windows.h"
 #include "ui/qt_dialogs.h"
 
 #include <QApplication>
-#include <QMainWindow>
+
+#include <csignal>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // A file-size limit must fail a save with its message (the old file stays), not kill the
+    // editor with the user's unsaved work.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Boxes without a title of their own show the program's name.
+    QApplication::setApplicationName(QStringLiteral("Brisca"));
     brisca::QtDialogs dialogs;
     brisca::ScopedDialogs scoped(&dialogs);
     app.installEventFilter(new brisca::ActionWatcher(&app));
 
-    QMainWindow window;
-    window.setWindowTitle(brisca::AppTitle);
-    window.show();
+    brisca::StartUp();
+
+    // Windows: the main window's own first (with stand-ins for the editors), then each
+    // window folder's registration, which replaces the stand-ins it builds.
+    brisca::RegisterMainWindows();
+    brisca::RegisterRecordEditors();
+
+    brisca::BriscaMenu menu;
+    QObject::connect(&menu, &brisca::BriscaMenu::closed, &app, &QCoreApplication::quit);
+    menu.show();
     return app.exec();
 }

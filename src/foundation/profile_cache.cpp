@@ -155,49 +155,60 @@ const ProfileDocument &ProfileCache::document(const QString &path)
     return e.doc;
 }
 
-bool ProfileCache::write(const QString &path, QStringView section, QStringView key, QStringView value,
-                         QString *why)
+bool ProfileCache::writable(const QString &path, QString *why)
 {
-    m_lastRefusal.clear();
-    auto refuse = [this, why](const char *reason) {
-        m_lastRefusal = QString::fromLatin1(reason);
+    auto no = [why](const char *reason) {
         if (why)
-            *why = m_lastRefusal;
+            *why = QString::fromLatin1(reason);
         return false;
     };
     if (path.isEmpty())
-        return refuse("no file name");
+        return no("no file name");
     document(path);
-    Entry &e = entry(path);
-    if (e.readFailed)
-        return refuse("the file cannot be read");
-
+    if (entry(path).readFailed)
+        return no("the file cannot be read");
     Identity id;
     bool isFile = false;
     unsigned mode = 0;
     if (stat(path, id, isFile, mode)) {
         if (!isFile)
-            return refuse("not a file");
+            return no("not a file");
         if (!(mode & S_IWUSR))
-            return refuse("the file is read-only");
+            return no("the file is read-only");
     }
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
+    const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir())
-        return refuse("the folder does not exist");
+        return no("the folder does not exist");
     if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
-        return refuse("the folder cannot be written");
+        return no("the folder cannot be written");
+    return true;
+}
+
+bool ProfileCache::write(const QString &path, QStringView section, QStringView key, QStringView value,
+                         QString *why)
+{
+    m_lastRefusal.clear();
+    auto refuse = [this, why](const QString &reason) {
+        m_lastRefusal = reason;
+        if (why)
+            *why = m_lastRefusal;
+        return false;
+    };
+    QString reason;
+    if (!writable(path, &reason))
+        return refuse(reason);
+    Entry &e = entry(path);
 
     QByteArray s, k, v;
     if (!e.doc.encodeName(section, s) || !e.doc.encodeName(key, k) || !e.doc.encode(value, v))
-        return refuse("a character the file cannot hold");
+        return refuse(QStringLiteral("a character the file cannot hold"));
     if (k.isEmpty())
-        return refuse("no key name");
+        return refuse(QStringLiteral("no key name"));
     if (hasLineBreakOrNul(s) || hasLineBreakOrNul(k) || hasLineBreakOrNul(v))
-        return refuse("a line break or NUL in the text");
+        return refuse(QStringLiteral("a line break or NUL in the text"));
     // A key that would read back as something else: a comment, a section or another key.
     if (k.contains('=') || k.startsWith(';') || k.startsWith('['))
-        return refuse("a key name the file cannot hold");
+        return refuse(QStringLiteral("a key name the file cannot hold"));
 
     if (!e.doc.setValue(s, k, v))
         return true; // the key already holds exactly this
@@ -206,7 +217,7 @@ bool ProfileCache::write(const QString &path, QStringView section, QStringView k
         return true;
     }
     if (!flush(e, path))
-        return refuse("the file could not be written");
+        return refuse(QStringLiteral("the file could not be written"));
     return true;
 }
 

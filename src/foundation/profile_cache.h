@@ -27,6 +27,10 @@ public:
     bool write(const QString &path, QStringView section, QStringView key, QStringView value,
                QString *why = nullptr);
 
+    // Whether a write to path would be allowed now (a file name, a writable folder, a file
+    // that is not read-only and could be read); `why` receives the reason when not.
+    bool writable(const QString &path, QString *why = nullptr);
+
     // Why the last refused write was refused ("" after a successful one).
     const QString &lastRefusal() const { return m_lastRefusal; }
 

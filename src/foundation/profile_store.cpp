@@ -111,6 +111,11 @@ int WriteProfileString(const QString &path, QStringView section, QStringView key
     return ProfileCache::instance().write(path, section, key, value, why) ? 1 : 0;
 }
 
+bool CanWriteProfile(const QString &path, QString *why)
+{
+    return ProfileCache::instance().writable(path, why);
+}
+
 QString ReadMissionKeyRaw(QStringView section, QStringView key, QStringView defaultValue)
 {
     return ReadProfileString(appState().MissionFile, section, key, defaultValue, kMissionBuffer);

@@ -30,6 +30,9 @@ QStringList ProfileSectionNames(const QString &path);
 int WriteProfileString(const QString &path, QStringView section, QStringView key, QStringView value,
                        QString *why = nullptr);
 
+// Whether WriteProfileString to path would be allowed now; `why` gets the reason when not.
+bool CanWriteProfile(const QString &path, QString *why = nullptr);
+
 QString ReadMissionKeyRaw(QStringView section, QStringView key, QStringView defaultValue);
 QString ReadMissionKey(QStringView section, QStringView key);
 // ReadMissionKey on a named mission file instead of the current one.

@@ -1,0 +1,95 @@
+#include "foundation/startup.h"
+
+#include "foundation/app_state.h"
+#include "foundation/dialogs.h"
+#include "foundation/formats.h"
+#include "foundation/profile_store.h"
+#include "foundation/text.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace brisca {
+namespace {
+
+// Start-up's own boxes carry the short product name.
+const QString kStartUpTitle = QStringLiteral("Brisca");
+
+// True when the folder holds at least one ordinary file (sub-folders do not count).
+bool holdsAFile(const QString &folder)
+{
+    // The search is for folder + "/*.*": an empty folder name searches the root, as it did.
+    const QDir dir(folder.isEmpty() ? PlatformRoot() : folder);
+    if (!dir.exists())
+        return false;
+    return !dir.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty();
+}
+
+// Makes `folder` the current directory; on failure returns the system's error text.
+QString changeDirectory(const QString &folder)
+{
+    if (::chdir(QFile::encodeName(folder).constData()) == 0)
+        return {};
+    return qt_error_string(errno);
+}
+
+} // namespace
+
+QString CommandArgumentFrom(const QStringList &arguments)
+{
+    return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+QString PlatformRoot()
+{
+    return QDir::rootPath();
+}
+
+QString JoinPath(const QString &folder, const QString &name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+void StartUp(const QString &commandArgument, const QString &programDirectory)
+{
+    AppState &state = appState();
+    state.CommandArgument = commandArgument;
+    const QString settingsName = fmt::settings::fileName.toString();
+    // Errors are remembered and start-up goes on; the last one is shown at the end.
+    QString error;
+
+    if (state.CommandArgument.isEmpty()) {
+        state.SettingsFile = JoinPath(programDirectory, settingsName);
+        QString dir = ShortPathName(ReadSetting(fmt::settings::section, fmt::settings::cfsdir, programDirectory));
+        if (!holdsAFile(dir)) {
+            dialogs().message(QStringLiteral("CFS Directory ") + dir + QStringLiteral(" not found!"),
+                              mb::Exclamation | mb::OkOnly, kStartUpTitle);
+            dir = PlatformRoot();
+        }
+        // There are no drive letters here: making the folder current is all there is to do.
+        const QString why = changeDirectory(dir);
+        if (!why.isEmpty())
+            error = why;
+    } else {
+        // The mission's "drive" is the one file tree; its current directory is ours.
+        const QString here = JoinPath(QDir::currentPath(), settingsName);
+        state.SettingsFile = QFileInfo(here).isFile() ? here : JoinPath(programDirectory, settingsName);
+    }
+
+    if (!error.isEmpty())
+        dialogs().message(error, mb::Exclamation | mb::OkOnly, kStartUpTitle);
+}
+
+void StartUp()
+{
+    StartUp(CommandArgumentFrom(QCoreApplication::arguments()), QCoreApplication::applicationDirPath());
+}
+
+} // namespace brisca

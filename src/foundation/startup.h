@@ -1,0 +1,26 @@
+#pragma once
+// What runs before any window: the command line is recorded, Brisca.ini is located and the
+// simulator's folder becomes the current directory. The program then shows the main window.
+#include <QString>
+#include <QStringList>
+
+namespace brisca {
+
+// The command line as one text, the way the editor has always seen it: every argument after
+// the program's name, joined by single blanks ("" when there is none). An unquoted mission
+// path with blanks in it thus arrives whole.
+QString CommandArgumentFrom(const QStringList &arguments);
+
+// This platform's counterpart of a drive's root ("C:\" elsewhere).
+QString PlatformRoot();
+
+// Joins a folder and a name with one "/" (none added when the folder already ends in one).
+QString JoinPath(const QString &folder, const QString &name);
+
+// Sets CommandArgument and SettingsFile and changes the current directory. Every message goes
+// through the dialog seam; no error stops it.
+void StartUp(const QString &commandArgument, const QString &programDirectory);
+// The same with the program's own command line and folder, as Qt reports them.
+void StartUp();
+
+} // namespace brisca

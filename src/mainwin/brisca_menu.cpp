@@ -1,0 +1,443 @@
+#include "mainwin/brisca_menu.h"
+
+#include "foundation/app_state.h"
+#include "foundation/dialogs.h"
+#include "foundation/formats.h"
+#include "foundation/profile_store.h"
+#include "foundation/startup.h"
+#include "foundation/text.h"
+#include "mainwin/drives.h"
+#include "mainwin/mission_import.h"
+#include "mainwin/twips.h"
+#include "ui/window_links.h"
+#include "ui/window_registry.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace brisca {
+namespace {
+
+const QString kVersion = QStringLiteral("0.97");
+
+// The windows the edit buttons open, by button index, and their captions.
+struct EditButton {
+    const QString &window;
+    const char *caption;
+};
+const std::array<EditButton, 8> &editButtons()
+{
+    static const std::array<EditButton, 8> buttons{{
+        {windows::Mission, "Mission"},
+        {windows::Unit, "Units"},
+        {windows::UnitTypes, "Unit Types"},
+        {windows::WyptPath, "Waypoint Paths"},
+        {windows::Formation, "Formations"},
+        {windows::Runway, "Runways"},
+        {windows::Map2, "Map"},
+        {windows::ErrLog, "Error Log"},
+    }};
+    return buttons;
+}
+
+// The editors closed, in this order, before another mission becomes current. The map and the
+// error log stay open.
+const std::vector<QString> &editorWindows()
+{
+    static const std::vector<QString> names{windows::Mission, windows::Formation, windows::Unit,
+                                            windows::UnitTypes, windows::Runway, windows::WyptPath};
+    return names;
+}
+
+// The day this file was compiled, as the build's release note.
+QString releaseNote()
+{
+    const QString compiled = QString::fromLatin1(__DATE__).simplified();
+    const QDate day = QLocale::c().toDate(compiled, QStringLiteral("MMM d yyyy"));
+    return QStringLiteral(" (built ") + (day.isValid() ? day.toString(Qt::ISODate) : compiled) +
+           QLatin1Char(')');
+}
+
+// The whole text is in the tooltip, for when the window is too narrow to show it.
+void setLabel(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setToolTip(text);
+}
+
+bool createEmpty(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+constexpr int kPathRole = Qt::UserRole;
+
+// The folder list shows where the folder lies and what it holds; it never folds, so it draws
+// no branch controls.
+class FolderTree final : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void drawBranches(QPainter *, const QRect &, const QModelIndex &) const override {}
+};
+
+} // namespace
+
+QString BriscaMenu::caption()
+{
+    return AppTitle + QLatin1Char(' ') + kVersion + releaseNote();
+}
+
+BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BriscaMenu"));
+    setWindowTitle(caption());
+    buildControls();
+    resize(std::max(twips(4215), sizeHint().width()), std::max(twips(4650), sizeHint().height()));
+    if (QScreen *s = screen()) {
+        const QRect g = s->geometry();
+        move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
+    }
+
+    // The lists show what they can; a folder that cannot be read lists nothing.
+    m_driveRoots = DriveRoots();
+    fillDrives();
+    const QString here = QDir::currentPath();
+    m_dirPath = here;
+    m_driveDirs.insert(DriveOf(here, m_driveRoots), here);
+    {
+        const QSignalBlocker block(m_drives);
+        m_drives->setCurrentIndex(std::max(0, m_drives->findData(DriveOf(here, m_driveRoots))));
+    }
+    showDirectory(here);
+    setFilePath(here);
+
+    AppState &state = appState();
+    if (!state.CommandArgument.isEmpty()) {
+        state.MissionFile = state.CommandArgument;
+        setLabel(m_title, ReadMissionKey(fmt::mission::section, fmt::mission::title));
+    }
+    setUpPrintFile();
+
+    mainWindowLink().fileName = [this] { return m_fileName->text(); };
+    mainWindowLink().setTitle = [this](const QString &title) { setLabel(m_title, title); };
+}
+
+BriscaMenu::~BriscaMenu()
+{
+    mainWindowLink().fileName = nullptr;
+    mainWindowLink().setTitle = nullptr;
+}
+
+void BriscaMenu::buildControls()
+{
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("MTitle"));
+    m_fileName = new QLabel(this);
+    m_fileName->setObjectName(QStringLiteral("FName"));
+    // A long title or path is cut at the window's edge instead of widening the window.
+    for (QLabel *l : {m_title, m_fileName}) {
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        l->setTextFormat(Qt::PlainText); // mission text is never markup
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+
+    m_frame = new QGroupBox(QStringLiteral("Edit"), this);
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    auto *frameLayout = new QVBoxLayout(m_frame);
+    for (int i = 0; i < int(m_edit.size()); ++i) {
+        auto *b = new QPushButton(QString::fromLatin1(editButtons()[size_t(i)].caption), m_frame);
+        b->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        b->setProperty("index", i);
+        connect(b, &QPushButton::clicked, this, [this, i] { editButtonClicked(i); });
+        frameLayout->addWidget(b);
+        m_edit[size_t(i)] = b;
+    }
+    frameLayout->addStretch(1);
+
+    m_drives = new QComboBox(this);
+    m_drives->setObjectName(QStringLiteral("Drive1"));
+    m_drives->setAccessibleName(QStringLiteral("Drive"));
+    connect(m_drives, &QComboBox::currentIndexChanged, this, &BriscaMenu::driveChosen);
+
+    m_dirs = new FolderTree(this);
+    m_dirs->setObjectName(QStringLiteral("Dir1"));
+    m_dirs->setAccessibleName(QStringLiteral("Folders"));
+    m_dirs->setHeaderHidden(true);
+    m_dirs->setRootIsDecorated(false);
+    m_dirs->setItemsExpandable(false);
+    m_dirs->setExpandsOnDoubleClick(false);
+    m_dirs->setIndentation(10);
+    m_dirs->setMinimumHeight(twips(1380));
+    connect(m_dirs, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { dirActivated(item); });
+
+    m_files = new QListWidget(this);
+    m_files->setObjectName(QStringLiteral("Files"));
+    m_files->setAccessibleName(QStringLiteral("Mission files"));
+    m_files->setMinimumHeight(twips(1395));
+    connect(m_files, &QListWidget::currentRowChanged, this, &BriscaMenu::missionRowChanged);
+    connect(m_files, &QListWidget::itemClicked, this, [this] { missionClicked(); });
+
+    // Only enumerates the folder's mission files; never shown.
+    m_fileList = new QListWidget(this);
+    m_fileList->setObjectName(QStringLiteral("File1"));
+    m_fileList->setAccessibleName(QStringLiteral("Mission file names"));
+    m_fileList->hide();
+
+    m_import = new QPushButton(QStringLiteral("Import Mission"), this);
+    m_import->setObjectName(QStringLiteral("cImportMiss"));
+    connect(m_import, &QPushButton::clicked, this, &BriscaMenu::importMission);
+    m_new = new QPushButton(QStringLiteral("New Mission"), this);
+    m_new->setObjectName(QStringLiteral("Command2"));
+    connect(m_new, &QPushButton::clicked, this, &BriscaMenu::newMission);
+
+    auto *browse = new QVBoxLayout;
+    browse->addWidget(m_drives);
+    browse->addWidget(m_dirs, 1);
+    browse->addWidget(m_files, 1);
+
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(m_frame);
+    middle->addLayout(browse, 1);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_import);
+    bottom->addStretch(1);
+    bottom->addWidget(m_new);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(twips(120), twips(120), twips(120), twips(120));
+    layout->addWidget(m_title);
+    layout->addWidget(m_fileName);
+    layout->addLayout(middle, 1);
+    layout->addLayout(bottom);
+}
+
+void BriscaMenu::setUpPrintFile()
+{
+    AppState &state = appState();
+    state.PrintFile = ReadSetting(fmt::settings::section, fmt::settings::printfile, u"");
+    if (state.PrintFile.isEmpty()) {
+        dialogs().message(QStringLiteral("No Print File defined!"), mb::Exclamation | mb::OkOnly, AppTitle);
+        return;
+    }
+    if (QFileInfo(state.PrintFile).isFile() || createEmpty(state.PrintFile))
+        return;
+    const QString s = ShortPathName(state.PrintFile);
+    if (!QFileInfo(s).isFile() && !createEmpty(s)) {
+        dialogs().message(QStringLiteral("Couldn't find Print File ") + state.PrintFile,
+                          mb::Exclamation | mb::OkOnly, AppTitle);
+        state.PrintFile.clear();
+        return;
+    }
+    state.PrintFile = s;
+}
+
+void BriscaMenu::fillDrives()
+{
+    const QSignalBlocker block(m_drives);
+    m_drives->clear();
+    for (const QString &root : m_driveRoots)
+        m_drives->addItem(QDir::toNativeSeparators(root), root);
+}
+
+void BriscaMenu::driveChosen(int index)
+{
+    if (index < 0)
+        return;
+    const QString root = m_drives->itemData(index).toString();
+    QString dir = m_driveDirs.value(root, root);
+    if (!QFileInfo(dir).isDir())
+        dir = root;
+    setDirectory(dir);
+}
+
+void BriscaMenu::setDirectory(const QString &path)
+{
+    const QString dir = QDir::cleanPath(QDir(path).absolutePath());
+    if (dir == m_dirPath || !QFileInfo(dir).isDir())
+        return;
+    m_dirPath = dir;
+    const QString drive = DriveOf(dir, m_driveRoots);
+    m_driveDirs.insert(drive, dir);
+    {
+        const QSignalBlocker block(m_drives);
+        m_drives->setCurrentIndex(std::max(0, m_drives->findData(drive)));
+    }
+    showDirectory(dir);
+    setFilePath(dir);
+
+    // A mission folder may bring its own settings; a drive's root never does.
+    const QString settings = JoinPath(dir, fmt::settings::fileName.toString());
+    if (!IsDriveRoot(dir, m_driveRoots) && QFileInfo(settings).isFile())
+        appState().SettingsFile = settings;
+}
+
+void BriscaMenu::showDirectory(const QString &path)
+{
+    const QSignalBlocker block(m_dirs);
+    m_dirs->clear();
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+
+    // The folders from the root down to this one, then its sub-folders.
+    QStringList chain;
+    for (QDir d(path);; ) {
+        chain.prepend(d.absolutePath());
+        if (d.isRoot() || !d.cdUp())
+            break;
+    }
+    QTreeWidgetItem *parent = nullptr;
+    for (const QString &p : chain) {
+        const QString name = QFileInfo(p).fileName().isEmpty() ? QDir::toNativeSeparators(p) : QFileInfo(p).fileName();
+        auto *item = parent ? new QTreeWidgetItem(parent, {name}) : new QTreeWidgetItem(m_dirs, {name});
+        item->setData(0, kPathRole, p);
+        item->setIcon(0, open);
+        parent = item;
+    }
+    const QStringList subs = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                                  QDir::Name | QDir::IgnoreCase);
+    for (const QString &s : subs) {
+        auto *item = new QTreeWidgetItem(parent, {s});
+        item->setData(0, kPathRole, JoinPath(path, s));
+        item->setIcon(0, closed);
+    }
+    m_dirs->expandAll();
+    if (parent) {
+        m_dirs->setCurrentItem(parent);
+        m_dirs->scrollToItem(parent);
+    }
+}
+
+void BriscaMenu::dirActivated(QTreeWidgetItem *item)
+{
+    if (item)
+        setDirectory(item->data(0, kPathRole).toString());
+}
+
+void BriscaMenu::setFilePath(const QString &path)
+{
+    m_filePath = path;
+    QStringList names;
+    for (const QString &n : QDir(path).entryList(QDir::Files | QDir::NoDotAndDotDot)) {
+        if (n.endsWith(QStringLiteral(".mis"), Qt::CaseInsensitive))
+            names.append(n);
+    }
+    // Sorted as a file list sorts its names: without regard to letter case.
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    m_fileList->clear();
+    m_fileList->addItems(names);
+    fillMissionList();
+}
+
+void BriscaMenu::fillMissionList()
+{
+    dialogs().setPointer(Pointer::Busy);
+    {
+        const QSignalBlocker block(m_files);
+        m_files->clear();
+        for (int i = 0; i < m_fileList->count(); ++i) {
+            const QString full = JoinPath(m_filePath, m_fileList->item(i)->text());
+            // The platform's own name part: here a "\" is an ordinary character of a name.
+            m_files->addItem(QFileInfo(LongPathName(full)).fileName());
+        }
+    }
+    dialogs().setPointer(Pointer::Normal);
+}
+
+QString BriscaMenu::missionPathOf(const QString &name) const
+{
+    return JoinPath(m_filePath, name);
+}
+
+void BriscaMenu::missionRowChanged(int row)
+{
+    if (row >= 0)
+        chooseMission(m_files->item(row)->text());
+}
+
+void BriscaMenu::missionClicked()
+{
+    // A click on the entry already selected makes it current again (after a New Mission).
+    QListWidgetItem *item = m_files->currentItem();
+    if (item && missionPathOf(item->text()) != appState().MissionFile)
+        chooseMission(item->text());
+}
+
+bool BriscaMenu::closeEditors()
+{
+    return WindowRegistry::instance().close(editorWindows());
+}
+
+void BriscaMenu::chooseMission(const QString &longName)
+{
+    // An editor still open would save into the new mission; the choice waits until all closed.
+    if (!closeEditors())
+        return;
+    AppState &state = appState();
+    state.MissionFile = missionPathOf(longName);
+    setLabel(m_fileName, ShortPathName(state.MissionFile));
+    setLabel(m_title, ReadMissionKey(fmt::mission::section, fmt::mission::title));
+}
+
+void BriscaMenu::newMission()
+{
+    const QString answer = dialogs().input(QStringLiteral("Mission filename"), AppTitle, QString());
+    if (answer.isEmpty())
+        return;
+    if (!closeEditors())
+        return;
+    setLabel(m_fileName, answer);
+    appState().MissionFile = JoinPath(m_filePath, MissionFileName(answer));
+    setLabel(m_title, QString());
+}
+
+void BriscaMenu::importMission()
+{
+    const QString source = AskImportSource();
+    if (!source.isEmpty())
+        ImportMission(source);
+}
+
+void BriscaMenu::editButtonClicked(int index)
+{
+    // The mission header editor and the map come back from a minimised state.
+    const bool restore = index == 0 || index == 6;
+    WindowRegistry::instance().show(editButtons()[size_t(index)].window, restore);
+}
+
+void BriscaMenu::closeEvent(QCloseEvent *event)
+{
+    if (!WindowRegistry::instance().closeAll()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit closed();
+}
+
+} // namespace brisca

@@ -1,0 +1,86 @@
+#pragma once
+// BriscaMenu: the main window. Lists the mission files of the folder the user browses to,
+// makes the chosen one the current mission, opens the editor windows, and offers New Mission
+// and Import Mission. Closing it closes every other window.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace brisca {
+
+class BriscaMenu : public QWidget
+{
+    Q_OBJECT
+public:
+    // The caption: product, version and the build's release note.
+    static QString caption();
+
+    // Runs the opening steps: the lists on the current directory, the command-line mission,
+    // the print file.
+    explicit BriscaMenu(QWidget *parent = nullptr);
+    ~BriscaMenu() override;
+
+    // The folder whose missions are listed (the path of File1).
+    QString listedDirectory() const { return m_filePath; }
+
+signals:
+    // Emitted when the window has closed, after every other window closed.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void setUpPrintFile();
+
+    // Drive1, Dir1, File1 and Files.
+    void fillDrives();
+    void driveChosen(int index);
+    void setDirectory(const QString &path);   // a change of Dir1's path
+    void showDirectory(const QString &path);  // Dir1's rows for that path
+    void dirActivated(QTreeWidgetItem *item);
+    void setFilePath(const QString &path);    // File1's path: refills the mission list
+    void fillMissionList();
+
+    // Choosing a mission, New Mission, Import Mission.
+    void missionRowChanged(int row);
+    void missionClicked();
+    void chooseMission(const QString &longName);
+    bool closeEditors();
+    void newMission();
+    void importMission();
+    void editButtonClicked(int index);
+
+    QString missionPathOf(const QString &name) const;
+
+    QLabel *m_title = nullptr;   // MTitle
+    QLabel *m_fileName = nullptr; // FName
+    QGroupBox *m_frame = nullptr; // Frame1
+    std::array<QPushButton *, 8> m_edit{}; // Command1(0..7)
+    QComboBox *m_drives = nullptr; // Drive1
+    QTreeWidget *m_dirs = nullptr; // Dir1
+    QListWidget *m_files = nullptr; // Files
+    QListWidget *m_fileList = nullptr; // File1 (hidden)
+    QPushButton *m_import = nullptr; // cImportMiss
+    QPushButton *m_new = nullptr;    // Command2
+
+    QString m_dirPath;  // Dir1's path
+    QString m_filePath; // File1's path
+    QStringList m_driveRoots;
+    // The last folder shown on each drive, like a drive's current directory.
+    QHash<QString, QString> m_driveDirs;
+};
+
+} // namespace brisca

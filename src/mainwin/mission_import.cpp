@@ -1,0 +1,231 @@
+#include "mainwin/mission_import.h"
+
+#include "foundation/app_state.h"
+#include "foundation/dialogs.h"
+#include "foundation/formats.h"
+#include "foundation/profile_store.h"
+#include "foundation/text.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace brisca {
+namespace {
+
+// The first source index searched for a record; a source whose records start later than
+// this is read from here on (and then has none).
+constexpr int kLastFirstIndex = 999;
+
+using Record = QStringList; // the values of the kind's import keys, in their order
+
+bool isBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20;
+}
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && isBlank(text[b]))
+        ++b;
+    while (e > b && isBlank(text[e - 1]))
+        --e;
+    return text.mid(b, e - b);
+}
+
+// A unit id as a whole number: the number read from its text, rounded half to even; text
+// that is no number counts as 0. Kept within a range where adding 1 is always exact.
+qint64 idNumber(QStringView text)
+{
+    constexpr double kLimit = 1e15;
+    const double v = NumberFromText(text);
+    if (std::isnan(v))
+        return 0;
+    return qint64(std::nearbyint(std::clamp(v, -kLimit, kLimit)));
+}
+
+// Points MissionFile at a file for the life of the scope.
+class MissionFileScope
+{
+public:
+    explicit MissionFileScope(const QString &path) : m_saved(appState().MissionFile)
+    {
+        appState().MissionFile = path;
+    }
+    ~MissionFileScope() { appState().MissionFile = m_saved; }
+    MissionFileScope(const MissionFileScope &) = delete;
+    MissionFileScope &operator=(const MissionFileScope &) = delete;
+
+private:
+    QString m_saved;
+};
+
+// The consecutive run of records from the first present index of the source (searched from 0
+// to 999) to its first gap, read in full before anything is written.
+std::vector<Record> readRun(const fmt::RecordKind &kind)
+{
+    int j = 0;
+    while (j < kLastFirstIndex && ReadMissionKey(fmt::sectionName(kind.prefix, j), kind.presenceKey).isEmpty())
+        ++j;
+    std::vector<Record> run;
+    for (;; ++j) {
+        const QString section = fmt::sectionName(kind.prefix, j);
+        const QString present = ReadMissionKey(section, kind.presenceKey);
+        if (present.isEmpty())
+            break;
+        Record r;
+        r.reserve(qsizetype(kind.importKeys.size()));
+        for (QStringView key : kind.importKeys)
+            r.append(key == kind.presenceKey ? present : ReadMissionKey(section, key));
+        run.push_back(std::move(r));
+    }
+    return run;
+}
+
+// The first index from `i` on whose presence key reads "". Records the current mission holds
+// after a gap are stepped over rather than overwritten: writing an imported record's keys
+// into one would leave a mix of two records.
+int nextFreeIndex(const fmt::RecordKind &kind, int i)
+{
+    while (!ReadMissionKey(fmt::sectionName(kind.prefix, i), kind.presenceKey).isEmpty())
+        ++i;
+    return i;
+}
+
+void writeRecord(const fmt::RecordKind &kind, int index, const Record &values)
+{
+    const QString section = fmt::sectionName(kind.prefix, index);
+    for (size_t k = 0; k < kind.importKeys.size(); ++k)
+        WriteMissionKey(section, kind.importKeys[k], values[qsizetype(k)]);
+}
+
+// Writes records in order from the first free index of the current mission on.
+int appendRun(const fmt::RecordKind &kind, const std::vector<Record> &run)
+{
+    int i = 0;
+    for (const Record &r : run) {
+        i = nextFreeIndex(kind, i);
+        writeRecord(kind, i++, r);
+    }
+    return int(run.size());
+}
+
+// The highest unit id in use per band of the current mission (each at least its band's
+// start) and the first free unit index.
+struct Bands
+{
+    std::array<qint64, 4> counter{};
+    int firstFree = 0;
+};
+
+Bands scanUnitBands()
+{
+    const auto &starts = fmt::unit::idBandStarts;
+    Bands b;
+    for (size_t k = 0; k < starts.size(); ++k)
+        b.counter[k] = starts[k];
+    const fmt::RecordKind &kind = fmt::unit::record;
+    for (int i = 0;; ++i) {
+        const QString id = ReadMissionKey(fmt::sectionName(kind.prefix, i), kind.presenceKey);
+        if (id.isEmpty()) {
+            b.firstFree = i;
+            break;
+        }
+        const qint64 n = idNumber(id);
+        if (n > b.counter[3])
+            b.counter[3] = n;
+        else if (n < starts[3] && n > b.counter[2])
+            b.counter[2] = n;
+        else if (n < starts[2] && n > b.counter[1])
+            b.counter[1] = n;
+        else if (n < starts[1] && n > b.counter[0])
+            b.counter[0] = n;
+    }
+    return b;
+}
+
+// The id an imported unit gets: the next free one of its band; ids below the first band
+// are kept.
+QString importedUnitId(const QString &sourceId, Bands &b)
+{
+    const auto &starts = fmt::unit::idBandStarts;
+    const qint64 n = idNumber(sourceId);
+    for (int k = 3; k >= 0; --k) {
+        if (n >= starts[size_t(k)])
+            return QString::number(++b.counter[size_t(k)]);
+    }
+    return trimBlanks(sourceId);
+}
+
+} // namespace
+
+QString MissionFileName(const QString &typed)
+{
+    if (typed.right(4).toUpper() == QStringLiteral(".MIS"))
+        return typed;
+    return typed + QStringLiteral(".mis");
+}
+
+QString AskImportSource()
+{
+    const QString prompt = QStringLiteral("Import from") + LineBreak + QStringLiteral("[absolute path required!]");
+    for (;;) {
+        // No title of its own: the box shows the program's name.
+        const QString answer = dialogs().input(prompt, QString(), QString());
+        if (answer.isEmpty() || QFileInfo(answer).isFile())
+            return answer;
+        dialogs().beep();
+    }
+}
+
+ImportCounts ImportMission(const QString &source)
+{
+    const QString dest = appState().MissionFile;
+    // A mission that cannot be written at all (none chosen, read-only, no such folder) is
+    // reported once, rather than with one box for each of thousands of keys.
+    if (!CanWriteProfile(dest)) {
+        ShowInfo(WriteErrorText(0, dest));
+        return {};
+    }
+    dialogs().setPointer(Pointer::Busy);
+
+    // Everything is read from the source first: importing a mission into itself then copies
+    // what it held when the import began, instead of finding its own fresh copies forever.
+    std::vector<Record> unitTypes, units, runways;
+    {
+        MissionFileScope reading(source);
+        unitTypes = readRun(fmt::unitType::record);
+        units = readRun(fmt::unit::record);
+        runways = readRun(fmt::runway::record);
+    }
+
+    ImportCounts counts;
+    {
+        MissionFileScope writing(dest);
+        WriteBatch batch;
+        counts.unitTypes = appendRun(fmt::unitType::record, unitTypes);
+
+        Bands bands = scanUnitBands();
+        int i = bands.firstFree;
+        for (Record &u : units) {
+            u[0] = importedUnitId(u[0], bands);
+            i = nextFreeIndex(fmt::unit::record, i);
+            writeRecord(fmt::unit::record, i++, u);
+        }
+        counts.units = int(units.size());
+
+        counts.runways = appendRun(fmt::runway::record, runways);
+        batch.finish();
+    }
+    appState().MissionFile = dest;
+    dialogs().setPointer(Pointer::Normal);
+    return counts;
+}
+
+} // namespace brisca

@@ -1,0 +1,218 @@
+#pragma once
+// A small world for the main window's tests: a program folder with Brisca.ini, a simulator
+// folder, missions written as CR LF text, and helpers to open the real windows and drive them.
+#include "foundation/app_state.h"
+#include "foundation/profile_cache.h"
+#include "foundation/profile_store.h"
+#include "foundation/startup.h"
+#include "mainwin/brisca_menu.h"
+#include "mainwin/drives.h"
+#include "mainwin/main_windows.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_files.h"
+#include "ui/qt_dialogs.h"
+#include "ui/window_links.h"
+#include "ui/window_registry.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <set>
+
+namespace brisca::test {
+
+inline QString S(const char *s) { return QString::fromUtf8(s); }
+
+// Profile text from lines, joined with CR LF.
+inline QByteArray profile(std::initializer_list<const char *> lines)
+{
+    QByteArray out;
+    for (const char *l : lines) {
+        out += l;
+        out += "\r\n";
+    }
+    return out;
+}
+
+// Lets queued deletions of closed windows happen, as the event loop would between two clicks.
+inline void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// A stand-in editor with unsaved changes: closing it asks "Save Changes ?" and Yes writes one
+// key into the mission current at that moment. `closes` records the order windows closed in.
+class FakeEditor : public QWidget
+{
+public:
+    FakeEditor(const QString &name, std::vector<QString> *closes, bool dirty = true)
+        : m_name(name), m_closes(closes), m_dirty(dirty)
+    {
+        setObjectName(name);
+        setWindowTitle(name);
+    }
+    bool refuse = false; // as if its user had cancelled the close
+    bool quiet = false;  // closes without asking
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        if (refuse) {
+            e->ignore();
+            return;
+        }
+        if (quiet) {
+            e->accept();
+            return;
+        }
+        if (m_closes)
+            m_closes->push_back(m_name);
+        if (m_dirty && dialogs().message(QStringLiteral("Save Changes ?"), mb::Question | mb::YesNo, AppTitle) == mb::IdYes)
+            WriteMissionKey(QStringLiteral("unit.0"), QStringLiteral("name"), QStringLiteral("saved by ") + m_name);
+        e->accept();
+    }
+
+private:
+    QString m_name;
+    std::vector<QString> *m_closes;
+    bool m_dirty;
+};
+
+class MainWinTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProfileCache::instance().clear();
+        appState() = AppState{};
+        m_savedCwd = QDir::currentPath();
+        RegisterMainWindows();
+        // As in the editor, every click or key starts a user action the store looks afresh for.
+        m_watcher = new ActionWatcher(qApp);
+        qApp->installEventFilter(m_watcher);
+        QDir().mkpath(dir.file(QStringLiteral("bin")));
+        QDir().mkpath(cfs());
+    }
+
+    void TearDown() override
+    {
+        menu.reset();
+        delete m_watcher;
+        // Whatever a test left open closes without questions.
+        for (const QString &name : m_fakes)
+            if (auto *f = dynamic_cast<FakeEditor *>(WindowRegistry::instance().find(name)))
+                f->quiet = true;
+        WindowRegistry::instance().closeAll();
+        settle();
+        WindowRegistry::instance().forgetAll();
+        for (const QString &name : m_fakes)
+            WindowRegistry::instance().registerWindow(name, [name] {
+                auto *w = new QWidget;
+                w->setObjectName(name);
+                return w;
+            });
+        QDir::setCurrent(m_savedCwd);
+        SetDriveRootsSource(nullptr);
+        appState() = AppState{};
+        ProfileCache::instance().clear();
+    }
+
+    QString cfs() const { return dir.file(QStringLiteral("cfs")); }
+    QString settingsPath() const { return dir.file(QStringLiteral("bin/Brisca.ini")); }
+
+    // Brisca.ini beside the "program", pointing at the simulator folder and a print file.
+    void writeSettings(const QByteArray &printfile = {})
+    {
+        const QByteArray print = printfile.isNull() ? dir.file(QStringLiteral("print.txt")).toUtf8() : printfile;
+        dir.write(QStringLiteral("bin/Brisca.ini"),
+                  "[Brisca]\r\ncfsdir=" + cfs().toUtf8() + "\r\nprintfile=" + print + "\r\n");
+        appState().SettingsFile = settingsPath();
+    }
+
+    QString mission(const QString &name, const QByteArray &bytes)
+    {
+        const QString p = dir.write(QStringLiteral("cfs/") + name, bytes);
+        ageFile(p);
+        return p;
+    }
+
+    // Opens the main window on `folder` as the current directory.
+    BriscaMenu &openMenu(const QString &folder)
+    {
+        QDir::setCurrent(folder);
+        menu = std::make_unique<BriscaMenu>();
+        menu->show();
+        return *menu;
+    }
+
+    template <class T = QWidget>
+    T *control(const char *name) const
+    {
+        T *w = menu->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    QListWidget *files() const { return control<QListWidget>("Files"); }
+
+    QStringList listed() const
+    {
+        QStringList out;
+        for (int i = 0; i < files()->count(); ++i)
+            out.append(files()->item(i)->text());
+        return out;
+    }
+
+    void clickMission(const QString &name)
+    {
+        const auto found = files()->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << qPrintable(name);
+        const QRect r = files()->visualItemRect(found.front());
+        QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    void click(const char *button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
+
+    // Enters a folder shown in Dir1 with a double-click.
+    void enterFolder(const QString &path)
+    {
+        auto *tree = control<QTreeWidget>("Dir1");
+        QTreeWidgetItem *target = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (QDir::cleanPath((*it)->data(0, Qt::UserRole).toString()) == QDir::cleanPath(path))
+                target = *it;
+        ASSERT_NE(target, nullptr) << "Dir1 does not show " << qPrintable(path);
+        tree->scrollToItem(target);
+        const QRect r = tree->visualItemRect(target);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    // Registers a fake editor under `name`; it is put back to a plain widget afterwards.
+    void registerFake(const QString &name, std::vector<QString> *closes, bool dirty = true)
+    {
+        m_fakes.insert(name);
+        WindowRegistry::instance().registerWindow(name, [=] { return new FakeEditor(name, closes, dirty); });
+    }
+
+    TempDir dir;
+    std::unique_ptr<BriscaMenu> menu;
+
+private:
+    QString m_savedCwd;
+    ActionWatcher *m_watcher = nullptr;
+    std::set<QString> m_fakes;
+};
+
+} // namespace brisca::test
