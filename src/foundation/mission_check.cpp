@@ -49,7 +49,8 @@ private:
     }
     Records records(QStringView prefix, QStringView presenceKey);
     void checkGaps(QStringView prefix, QStringView presenceKey, const Records &r, const QString &what);
-    void checkDuplicates(QStringView prefix, QStringView key, const Records &r, const QString &what, bool firstFour);
+    void checkDuplicates(QStringView prefix, QStringView key, const Records &r, const QString &what, bool firstFour,
+                         Severity severity);
     std::optional<double> coordinate(const QString &section, QStringView key, const QString &text, bool latitude);
     void checkCode(const QString &section, QStringView key, fmt::CodeList list);
     void checkInside(const QString &section, QStringView key, std::optional<double> lat, std::optional<double> lon);
@@ -106,7 +107,7 @@ void Checker::checkGaps(QStringView prefix, QStringView presenceKey, const Recor
 }
 
 void Checker::checkDuplicates(QStringView prefix, QStringView key, const Records &r, const QString &what,
-                              bool firstFour)
+                              bool firstFour, Severity severity)
 {
     QHash<QString, int> seen;
     for (const auto &[i, value] : r.presence) {
@@ -118,7 +119,7 @@ void Checker::checkDuplicates(QStringView prefix, QStringView key, const Records
             seen.insert(id, i);
             continue;
         }
-        add(Severity::Error, indexName(prefix, i), key,
+        add(severity, indexName(prefix, i), key,
             QStringLiteral("%1 has the same %2 %3 as %4; %5")
                 .arg(indexName(prefix, i), what, id, indexName(prefix, it.value()),
                      QStringLiteral("look-ups only ever find the first")));
@@ -333,10 +334,14 @@ std::vector<Finding> Checker::run()
             add(Severity::Warning, indexName(fmt::unitType::prefix, i), fmt::unitType::typeId,
                 QStringLiteral("the unit editor's type list only shows unit_type.0 to unit_type.255"));
 
-    checkDuplicates(fmt::unit::prefix, fmt::unit::id, m_units, QStringLiteral("id"), false);
-    checkDuplicates(fmt::unitType::prefix, fmt::unitType::typeId, m_types, QStringLiteral("type_id"), false);
-    checkDuplicates(fmt::runway::prefix, fmt::runway::id, m_runways, QStringLiteral("id"), false);
-    checkDuplicates(fmt::waypointPath::prefix, fmt::waypointPath::id, m_paths, QStringLiteral("id"), true);
+    // A second unit or path of one id makes references ambiguous; a second unit type or runway
+    // of one id (an import brings them) is only never used.
+    checkDuplicates(fmt::unit::prefix, fmt::unit::id, m_units, QStringLiteral("id"), false, Severity::Error);
+    checkDuplicates(fmt::unitType::prefix, fmt::unitType::typeId, m_types, QStringLiteral("type_id"), false,
+                    Severity::Warning);
+    checkDuplicates(fmt::runway::prefix, fmt::runway::id, m_runways, QStringLiteral("id"), false, Severity::Warning);
+    checkDuplicates(fmt::waypointPath::prefix, fmt::waypointPath::id, m_paths, QStringLiteral("id"), true,
+                    Severity::Error);
 
     QStringList players;
     for (const auto &[i, id] : m_units.presence) {

@@ -7,7 +7,7 @@
 #include "foundation/startup.h"
 #include "foundation/text.h"
 #include "mainwin/drives.h"
-#include "mainwin/mission_import.h"
+#include "foundation/mission_import.h"
 #include "mainwin/twips.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"

@@ -2,11 +2,14 @@
 // editor uses (the same store, the same %name% texts, the same refusals).
 #include "foundation/app_state.h"
 #include "foundation/dialogs.h"
+#include "foundation/error_log_entries.h"
 #include "foundation/mission_check.h"
+#include "foundation/mission_import.h"
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <csignal>
@@ -23,6 +26,8 @@ const char kUsage[] =
     "       brisca-tool sections FILE\n"
     "       brisca-tool set FILE SECTION KEY VALUE\n"
     "       brisca-tool check FILE...\n"
+    "       brisca-tool import SRC DEST\n"
+    "       brisca-tool errlog SIMDIR\n"
     "       brisca-tool --help\n";
 
 const char kHelp[] =
@@ -53,6 +58,14 @@ const char kHelp[] =
     "      records hidden behind a gap in the numbering, duplicate ids, coordinates,\n"
     "      codes and waypoints no reader can use. Exits 1 when any error is found.\n"
     "      Reads the files only.\n"
+    "  import SRC DEST\n"
+    "      Appends the unit types, units and runways of mission SRC to mission DEST, after\n"
+    "      the records DEST already holds, giving the imported units fresh ids in their id\n"
+    "      bands (1000, 2000, 3000, 4000 and above), as the editor's Import Mission does.\n"
+    "      DEST is written once. Prints how many records of each kind were copied.\n"
+    "  errlog SIMDIR\n"
+    "      Lists the simulator's \"Mission file error\" entries as key:value lines, the\n"
+    "      newest first, from the log named in SIMDIR/combatfs.cfg (error.log by default).\n"
     "\n"
     "Section and key names match without regard to letter case. Values are written to\n"
     "standard output as the file's bytes (Windows-1252), each followed by a line break.\n"
@@ -158,6 +171,28 @@ int main(int argc, char **argv)
             }
         }
         return anyError ? 1 : 0;
+    }
+    if (command == QLatin1String("import")) {
+        if (args.size() != 2)
+            return usage();
+        if (!QFileInfo(args[0]).isFile()) {
+            std::fprintf(stderr, "brisca-tool: %s: no such file\n", args[0].toLocal8Bit().constData());
+            return 1;
+        }
+        appState().MissionFile = args[1];
+        const int writes = int(ProfileCache::instance().counters().writes);
+        const ImportCounts n = ImportMission(args[0]);
+        std::printf("imported %d unit types, %d units, %d runways\n", n.unitTypes, n.units, n.runways);
+        // A refusal was already printed as the editor shows it.
+        const bool written = int(ProfileCache::instance().counters().writes) > writes;
+        return (n.unitTypes + n.units + n.runways == 0 || written) ? 0 : 1;
+    }
+    if (command == QLatin1String("errlog")) {
+        if (args.size() != 1)
+            return usage();
+        for (const QString &item : ErrorLogEntries(args[0]))
+            printValue(args[0], item);
+        return 0;
     }
     return usage();
 }

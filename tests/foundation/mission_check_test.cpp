@@ -51,7 +51,7 @@ TEST(MissionCheck, FindsOneFaultOfEachKind)
         {"unit.5", "id", S::Warning, "after the gap at unit.4"},
         {"unit_type.3", "type_id", S::Warning, "after the gap at unit_type.2"},
         {"unit.2", "id", S::Error, "same id 1000 as unit.0"},
-        {"unit_type.1", "type_id", S::Error, "same type_id 1101 as unit_type.0"},
+        {"unit_type.1", "type_id", S::Warning, "same type_id 1101 as unit_type.0"},
         {"unit.1", "position_lat", S::Error, "lower-case letter reads as south"},
         {"unit.1", "skill", S::Error, "\"9\" is not one of the codes"},
         {"unit.2", "position_lat", S::Warning, "outside the mission's map area"},

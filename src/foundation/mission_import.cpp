@@ -1,4 +1,4 @@
-#include "mainwin/mission_import.h"
+#include "foundation/mission_import.h"
 
 #include "foundation/app_state.h"
 #include "foundation/dialogs.h"
