@@ -2,6 +2,7 @@
 // shows the main window.
 #include "editors/record_editors.h"
 #include "foundation/startup.h"
+#include "mission/mission_editors.h"
 #include "mainwin/brisca_menu.h"
 #include "mainwin/main_windows.h"
 #include "ui/qt_dialogs.h"
@@ -28,6 +29,7 @@ int main(int argc, char **argv)
     // window folder's registration, which replaces the stand-ins it builds.
     brisca::RegisterMainWindows();
     brisca::RegisterRecordEditors();
+    brisca::RegisterMissionEditors();
 
     brisca::BriscaMenu menu;
     QObject::connect(&menu, &brisca::BriscaMenu::closed, &app, &QCoreApplication::quit);

@@ -2,7 +2,7 @@
 
 #include "editors/unit.h"
 #include "editors/unit_types.h"
-#include "mission/runway.h"
+#include "editors/formation.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 
@@ -13,7 +13,7 @@ void RegisterRecordEditors()
     auto &registry = WindowRegistry::instance();
     registry.registerWindow(windows::Unit, [] { return new UnitEditor; });
     registry.registerWindow(windows::UnitTypes, [] { return new UnitTypeEditor; });
-    registry.registerWindow(windows::Runway, [] { return new RunwayEditor; });
+    RegisterFormationEditor();
 }
 
 } // namespace brisca

@@ -2,6 +2,7 @@
 // What the record editor tests share: a mission and a settings file in a temporary folder,
 // the scripted dialogs, the registry, and helpers that drive the real controls.
 #include "editors/record_editors.h"
+#include "mission/mission_editors.h"
 #include "foundation/app_state.h"
 #include "foundation/profile_cache.h"
 #include "support/scripted_dialogs.h"
@@ -53,6 +54,7 @@ protected:
         appState().SettingsFile = dir.write(QStringLiteral("Brisca.ini"), kSettings);
         ageFile(appState().SettingsFile);
         RegisterRecordEditors();
+        RegisterMissionEditors();
         writesAtStart = ProfileCache::instance().counters().writes;
     }
 

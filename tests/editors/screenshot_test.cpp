@@ -32,6 +32,7 @@ TEST(Screenshots, RecordEditors)
     appState().SettingsFile = settings;
     mainWindowLink().fileName = [&] { return mission; };
     RegisterRecordEditors();
+    RegisterMissionEditors();
 
     struct Shot { QString window; QString record; const char *file; } shots[] = {
         {windows::Unit, QStringLiteral("0"), "unit.png"},

@@ -1,0 +1,127 @@
+#include "mission/flight_plan.h"
+
+#include "foundation/formats.h"
+#include "foundation/geodesy.h"
+#include "foundation/profile_store.h"
+#include "foundation/text.h"
+
+#include <cmath>
+#include <limits>
+
+namespace brisca {
+
+namespace wp = fmt::waypointPath;
+
+namespace {
+
+constexpr double kMilesPerMetre = 0.0006214;
+constexpr double kMetresPerStatuteMile = 1609;
+constexpr int kPrintZone = 14;
+
+// A value that is already whole, in plain decimal; beyond what an integer holds, as a number.
+QString wholeText(double v)
+{
+    if (std::isfinite(v) && std::fabs(v) < 1e15)
+        return QString::number(static_cast<long long>(v));
+    return NumberAsText(v);
+}
+
+} // namespace
+
+WaypointFix ReadWaypointFix(const QString &waypointValue)
+{
+    const fmt::Waypoint w = fmt::parseWaypoint(waypointValue);
+    WaypointFix fix;
+    fix.latitude = ParseLatitude(w.latitude);
+    fix.longitude = ParseLongitude(w.longitude);
+    const double speed = std::nearbyint(NumberFromText(w.speed));
+    fix.speed = std::isfinite(speed) ? speed : 0;
+    return fix;
+}
+
+double LegMinutes(double metres, double kmh)
+{
+    return kmh > 0 ? 60 * metres / (kmh * 1000) : 0;
+}
+
+QString MilesText(double metres)
+{
+    return wholeText(std::floor(metres * kMilesPerMetre));
+}
+
+QString DegreesText(double bearing)
+{
+    return wholeText(std::floor(bearing));
+}
+
+QString MinutesText(double minutes)
+{
+    const double whole = std::trunc(minutes);
+    const double seconds = std::isfinite(minutes) ? std::trunc((minutes - whole) * 60) : 0;
+    return wholeText(whole) + QLatin1Char(':') +
+           QStringLiteral("%1").arg(static_cast<long long>(seconds), 2, 10, QLatin1Char('0'));
+}
+
+QString ToNextPrintZone(const QString &text)
+{
+    const qsizetype zoneStart = (text.size() / kPrintZone + 1) * kPrintZone;
+    return text + QString(zoneStart - text.size(), QLatin1Char(' '));
+}
+
+QStringList FlightPlanLines()
+{
+    QStringList lines;
+    for (int p = 0; p < std::numeric_limits<int>::max(); ++p) {
+        const QString section = fmt::sectionName(wp::prefix, p);
+        const QString id = ReadMissionKey(section, wp::id);
+        if (id.isEmpty())
+            break;
+        lines << QString() << QStringLiteral("Waypoint Path") + SignedNumberAsText(static_cast<long long>(p)) +
+                                  QLatin1Char(':') + id;
+        double running = 0;
+        QString value = ReadMissionKey(section, fmt::numberedKey(wp::waypoint, 0));
+        for (int i = 0; !value.isEmpty() && i < std::numeric_limits<int>::max(); ++i) {
+            const QString next = ReadMissionKey(section, fmt::numberedKey(wp::waypoint, i + 1));
+            const WaypointFix from = ReadWaypointFix(value);
+            WaypointFix to;
+            if (!next.isEmpty())
+                to = ReadWaypointFix(next);
+            lines << ToNextPrintZone(QStringLiteral("  Waypoint ") + SignedNumberAsText(static_cast<long long>(i))) +
+                         QStringLiteral("ETA:") + MinutesText(running);
+            // A next waypoint on latitude or longitude 0 counts as none: that is also what
+            // coordinates that cannot be read come out as.
+            if (to.latitude != 0 && to.longitude != 0) {
+                const double metres = gcDistMtrs(from.latitude, from.longitude, to.latitude, to.longitude);
+                const double bearing = gcBearing(from.latitude, from.longitude, to.latitude, to.longitude);
+                const double leg = LegMinutes(metres, from.speed);
+                running += leg;
+                const double mph = std::nearbyint(from.speed * 1000 / kMetresPerStatuteMile);
+                lines << QStringLiteral("    Heading ") + DegreesText(bearing) + QStringLiteral(" deg for ") +
+                             MilesText(metres) + QStringLiteral(" miles at ") + wholeText(mph) +
+                             QStringLiteral(" mph for ") + MinutesText(leg);
+            }
+            value = next;
+        }
+    }
+    return lines;
+}
+
+QString ImportedWaypointSettings(const CapturedWaypoint &w)
+{
+    fmt::Waypoint line;
+    line.action = QString::number(w.action);
+    line.map = QString::number(w.map);
+    line.latitude = FormatLatitude(float(w.latitude));
+    line.longitude = FormatLongitude(float(w.longitude));
+    line.altitude = QString::number(w.altitude);
+    line.speed = QString::number(w.speed);
+    line.cap = QString::number(w.cap);
+    return fmt::importWaypointText(line);
+}
+
+QString ImportedWaypointName(const CapturedWaypoint &w)
+{
+    return QStringLiteral("ETA ") + MinutesText(w.minutes);
+}
+
+} // namespace brisca

@@ -1,0 +1,45 @@
+#pragma once
+// The figures of a waypoint path: position and speed of a waypoint, leg times and distances,
+// the flight plan that Print All appends, and the waypoint lines an import writes. Reads the
+// current mission through the profile store; no widgets.
+#include "map/captured_waypoints.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace brisca {
+
+// What a leg needs of a waypoint value: fields 3 and 4 as coordinates, field 9 as km/h rounded
+// to the nearest whole number (an empty or non-numeric speed is 0).
+struct WaypointFix
+{
+    double latitude = 0;
+    double longitude = 0;
+    double speed = 0;
+};
+WaypointFix ReadWaypointFix(const QString &waypointValue);
+
+// Flying time in minutes over `metres` at `kmh`; 0 when the speed is not positive.
+double LegMinutes(double metres, double kmh);
+// Whole miles of a distance in metres, rounded down.
+QString MilesText(double metres);
+// A bearing rounded down to whole degrees.
+QString DegreesText(double bearing);
+// Minutes as whole minutes, ":" and whole seconds in two digits: 12.5 gives "12:30".
+QString MinutesText(double minutes);
+
+// Pads `text` with blanks to the start of the next 14-column print zone; text that fills a
+// zone exactly moves on to the following one, so the next item is never glued on.
+QString ToNextPrintZone(const QString &text);
+
+// The flight plan of every waypoint path of the current mission, from path 0 up to the first
+// path without an id: an empty line and a path line per path, then per waypoint its ETA line
+// and, when the next waypoint lies off latitude and longitude 0, its heading line.
+QStringList FlightPlanLines();
+
+// The settings line of an imported waypoint: action,map,lat,long,alt,,,,speed,,cap.
+QString ImportedWaypointSettings(const CapturedWaypoint &w);
+// The name of an imported waypoint: "ETA " and its flying time from the first one.
+QString ImportedWaypointName(const CapturedWaypoint &w);
+
+} // namespace brisca

@@ -1,0 +1,61 @@
+#pragma once
+// The waypoint path editor: one path section at a time, one waypoint of it at a time, with the
+// heading, distance and flying time to the next waypoint, a running time, Insert and Delete
+// that renumber the waypoints in the file, the import of the waypoints captured on the map and
+// the flight plan of every path.
+#include "editors/record_editor.h"
+
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+namespace brisca {
+
+class WyptPathEditor final : public RecordEditor
+{
+public:
+    explicit WyptPathEditor(QWidget *parent = nullptr);
+
+    // The waypoint that Save, Insert, Delete and Import act on.
+    qint64 currentWaypoint() const { return m_current; }
+    // Minutes flown up to the shown waypoint when the path is stepped through from waypoint 0.
+    double runningTime() const { return m_running; }
+
+    // cInsWPt: moves the shown waypoint and those after it up by one; the shown index then
+    // holds a copy to be edited into the new waypoint.
+    void insertWaypoint();
+    // cDelWpt: moves the waypoints after the shown one down by one, over it.
+    void deleteWaypoint();
+    // cImport: writes the captured waypoints into the path from the shown waypoint on.
+    void importWaypoints();
+    // cPrintWP: appends the flight plan of every path to the print file.
+    void printAll();
+
+protected:
+    void afterLoad() override;
+
+private:
+    void waypointIndexChanged();
+    void showWaypoint();
+    void waypointEdited(int field);
+    void tipChanged(const QString &text);
+    void settleWaypointEdits();
+    qint64 pathEnd(qint64 from) const;
+    void copyWaypoint(qint64 from, qint64 to);
+    QString waypointKey(QStringView prefix, qint64 index) const;
+
+    QLineEdit *m_id, *m_name, *m_pos, *m_tip;
+    QLineEdit *m_eta, *m_hdg, *m_for, *m_miles;
+    DigitsOnlyBox *m_wpIx;
+    QScrollBar *m_scroll2;
+    QPushButton *m_insert, *m_delete, *m_import, *m_print;
+    int m_idField = -1, m_nameField = -1, m_posField = -1, m_tipField = -1;
+
+    qint64 m_current = 0;
+    double m_running = 0;
+    // An Id edit outlives a "No" at the waypoint prompt: it is saved with the next edit.
+    bool m_idPending = false;
+    bool m_showing = false;
+};
+
+} // namespace brisca
