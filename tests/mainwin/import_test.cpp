@@ -1,7 +1,7 @@
 // Import Mission through the main window's button: which records are copied, where they go,
 // the unit id bands, a mission imported into itself, refused writes and sources that are no
 // missions.
-#include "mainwin/mission_import.h"
+#include "foundation/mission_import.h"
 #include "mainwin_fixture.h"
 
 #include <QFile>
