@@ -4,7 +4,7 @@
 // mission file is written once. Goal: well under a second.
 #include "foundation/app_state.h"
 #include "foundation/profile_cache.h"
-#include "mainwin/mission_import.h"
+#include "foundation/mission_import.h"
 
 #include <QFile>
 #include <QTemporaryDir>
