@@ -2,6 +2,7 @@
 // shows the main window.
 #include "editors/record_editors.h"
 #include "foundation/startup.h"
+#include "map/map2.h"
 #include "mission/mission_editors.h"
 #include "mainwin/brisca_menu.h"
 #include "mainwin/main_windows.h"
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
     brisca::RegisterMainWindows();
     brisca::RegisterRecordEditors();
     brisca::RegisterMissionEditors();
+    brisca::RegisterMapWindow();
 
     brisca::BriscaMenu menu;
     QObject::connect(&menu, &brisca::BriscaMenu::closed, &app, &QCoreApplication::quit);

@@ -1,5 +1,7 @@
 #include "mainwin/brisca_menu.h"
 
+#include "mainwin/check_window.h"
+
 #include "foundation/app_state.h"
 #include "foundation/dialogs.h"
 #include "foundation/formats.h"
@@ -212,6 +214,16 @@ void BriscaMenu::buildControls()
     m_new->setObjectName(QStringLiteral("Command2"));
     connect(m_new, &QPushButton::clicked, this, &BriscaMenu::newMission);
 
+    // The mission checker: what will break the current mission, before the simulator says so.
+    m_check = new QPushButton(QStringLiteral("Check"), this);
+    m_check->setObjectName(QStringLiteral("cCheck"));
+    connect(m_check, &QPushButton::clicked, this, [] {
+        auto *w = qobject_cast<CheckWindow *>(WindowRegistry::instance().find(CheckWindowName));
+        if (w)
+            w->recheck();
+        WindowRegistry::instance().show(CheckWindowName, /*restore=*/true);
+    });
+
     auto *browse = new QVBoxLayout;
     browse->addWidget(m_drives);
     browse->addWidget(m_dirs, 1);
@@ -223,6 +235,8 @@ void BriscaMenu::buildControls()
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_import);
+    bottom->addStretch(1);
+    bottom->addWidget(m_check);
     bottom->addStretch(1);
     bottom->addWidget(m_new);
 

@@ -75,6 +75,7 @@ private:
     QListWidget *m_fileList = nullptr; // File1 (hidden)
     QPushButton *m_import = nullptr; // cImportMiss
     QPushButton *m_new = nullptr;    // Command2
+    QPushButton *m_check = nullptr;  // cCheck
 
     QString m_dirPath;  // Dir1's path
     QString m_filePath; // File1's path

@@ -1,5 +1,6 @@
 #include "mainwin/main_windows.h"
 
+#include "mainwin/check_window.h"
 #include "mainwin/error_log.h"
 #include "mainwin/progress_window.h"
 #include "ui/window_links.h"
@@ -35,6 +36,7 @@ void RegisterMainWindows()
 {
     WindowRegistry &registry = WindowRegistry::instance();
     registry.registerWindow(windows::ErrLog, [] { return new ErrorLogWindow; });
+    registry.registerWindow(CheckWindowName, [] { return new CheckWindow; });
     registry.registerWindow(ProgressWindowName, [] { return new ProgressWindow; });
 
     // The progress window lives in the registry, so closing the main window closes it too.

@@ -1,5 +1,7 @@
 #include "mission/mission_editor.h"
 
+#include "foundation/mission_summary.h"
+
 #include "foundation/profile_store.h"
 #include "mission/print_file.h"
 #include "ui/window_registry.h"
@@ -267,18 +269,8 @@ void MissionEditor::mapChanged()
 
 void MissionEditor::print()
 {
-    AppendToPrintFile({
-        QStringLiteral("Mission: ") + ReadMissionKey(f::section, f::title),
-        QStringLiteral("~~~~~~~"),
-        QString(),
-        m_summary->toPlainText(),
-        QString(),
-        m_objective->toPlainText(),
-        QString(),
-        m_date->text(),
-        QString(),
-        QStringLiteral("Allegiance:") + m_allegiance->currentText(),
-    });
+    AppendToPrintFile(MissionSummaryLines(ReadMissionKey(f::section, f::title), m_summary->toPlainText(),
+                                          m_objective->toPlainText(), m_date->text(), m_allegiance->currentText()));
 }
 
 bool MissionEditor::eventFilter(QObject *watched, QEvent *event)

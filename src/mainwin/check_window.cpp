@@ -1,0 +1,124 @@
+#include "mainwin/check_window.h"
+
+#include "foundation/app_state.h"
+#include "foundation/dialogs.h"
+#include "foundation/formats.h"
+#include "mainwin/twips.h"
+#include "ui/window_links.h"
+#include "ui/window_registry.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace brisca {
+
+RecordPlace PlaceOfSection(const QString &section)
+{
+    if (section.compare(fmt::mission::section, Qt::CaseInsensitive) == 0)
+        return {windows::Mission, {}};
+    const struct { QStringView prefix; const QString &window; } kinds[] = {
+        {fmt::unit::prefix, windows::Unit},           {fmt::unitType::prefix, windows::UnitTypes},
+        {fmt::formation::prefix, windows::Formation}, {fmt::runway::prefix, windows::Runway},
+        {fmt::waypointPath::prefix, windows::WyptPath},
+    };
+    const qsizetype dot = section.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return {};
+    const QStringView prefix = QStringView(section).first(dot);
+    const QString index = section.mid(dot + 1);
+    for (const auto &k : kinds)
+        if (prefix.compare(k.prefix, Qt::CaseInsensitive) == 0)
+            return {k.window, index};
+    return {};
+}
+
+CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(CheckWindowName);
+    setWindowTitle(QStringLiteral("Mission Check"));
+
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("lSummary"));
+    m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setWordWrap(true);
+
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("lstFindings"));
+    m_list->setAccessibleName(QStringLiteral("Findings"));
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setHeaderLabels({QStringLiteral("Severity"), QStringLiteral("Record"), QStringLiteral("Key"),
+                             QStringLiteral("Finding")});
+    m_list->header()->setStretchLastSection(true);
+    connect(m_list, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem *item) { openFinding(m_list->indexOfTopLevelItem(item)); });
+
+    auto *again = new QPushButton(QStringLiteral("Check Again"), this);
+    again->setObjectName(QStringLiteral("cRecheck"));
+    connect(again, &QPushButton::clicked, this, &CheckWindow::recheck);
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("cCancel"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(again);
+    buttons->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
+    resize(twips(11000), twips(5000));
+    recheck();
+}
+
+void CheckWindow::recheck()
+{
+    const QString file = appState().MissionFile;
+    dialogs().setPointer(Pointer::Busy);
+    m_findings = file.isEmpty() ? std::vector<Finding>{} : CheckMission(file);
+    dialogs().setPointer(Pointer::Normal);
+
+    m_list->clear();
+    int errors = 0;
+    for (const Finding &f : m_findings) {
+        errors += f.severity == Finding::Severity::Error;
+        auto *item = new QTreeWidgetItem({SeverityText(f.severity), f.section, f.key, f.message});
+        item->setToolTip(3, f.message);
+        m_list->addTopLevelItem(item);
+    }
+    for (int c = 0; c < 3; ++c)
+        m_list->resizeColumnToContents(c);
+    const int warnings = int(m_findings.size()) - errors;
+    if (file.isEmpty())
+        m_summary->setText(QStringLiteral("No mission is chosen."));
+    else if (m_findings.empty())
+        m_summary->setText(QStringLiteral("%1: no problems found.").arg(file));
+    else
+        m_summary->setText(QStringLiteral("%1: %2 error(s), %3 warning(s). Double-click a finding to open its record.")
+                               .arg(file)
+                               .arg(errors)
+                               .arg(warnings));
+}
+
+bool CheckWindow::openFinding(int row)
+{
+    if (row < 0 || row >= int(m_findings.size()))
+        return false;
+    const RecordPlace place = PlaceOfSection(m_findings[size_t(row)].section);
+    if (place.window.isEmpty()) {
+        dialogs().beep();
+        return false;
+    }
+    if (place.index.isEmpty())
+        WindowRegistry::instance().show(place.window, /*restore=*/true);
+    else
+        ShowRecord(place.window, place.index);
+    return true;
+}
+
+} // namespace brisca

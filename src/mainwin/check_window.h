@@ -1,0 +1,45 @@
+#pragma once
+// fCheck: the findings of the mission checker for the current mission; a double-click on a
+// finding opens its record in the record's editor.
+#include "foundation/mission_check.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace brisca {
+
+inline const QString CheckWindowName = QStringLiteral("fCheck");
+
+class CheckWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CheckWindow(QWidget *parent = nullptr);
+
+    // Checks the current mission again and lists what it finds.
+    void recheck();
+    const std::vector<Finding> &findings() const { return m_findings; }
+    // Opens the record of finding `row` in its editor; false when no editor shows it.
+    bool openFinding(int row);
+
+private:
+    QTreeWidget *m_list = nullptr;  // lstFindings
+    QLabel *m_summary = nullptr;    // lSummary
+    std::vector<Finding> m_findings;
+};
+
+// The editor window and record index that show a section ("unit.12" -> Unit, "12"); the
+// window is "" for sections no editor shows.
+struct RecordPlace
+{
+    QString window;
+    QString index;
+};
+RecordPlace PlaceOfSection(const QString &section);
+
+} // namespace brisca
