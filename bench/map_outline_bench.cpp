@@ -10,7 +10,7 @@
 #include "foundation/profile_store.h"
 #include "map/map_drawing.h"
 #include "map/map_model.h"
-#include "map/outline.h"
+#include "foundation/outline.h"
 
 #include <QApplication>
 #include <QFile>

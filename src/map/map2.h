@@ -3,10 +3,10 @@
 // controls, the menus, zooming, the position read-out, and capturing waypoints or a unit
 // position by right-clicking. The view state, the projection and the drawing live outside this
 // class (map_model.h, map_projection.h, map_drawing.h); the window only wires them to controls.
-#include "map/captured_waypoints.h"
+#include "foundation/captured_waypoints.h"
 #include "map/map_drawing.h"
 #include "map/map_model.h"
-#include "map/outline.h"
+#include "foundation/outline.h"
 
 #include <QMainWindow>
 

@@ -4,7 +4,7 @@
 #include "foundation/geodesy.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
-#include "map/outline.h"
+#include "foundation/outline.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>

@@ -2,7 +2,7 @@
 // RedrawMap: the whole chart onto any painter, the map window's surface on screen or a printer
 // page: background picture or outline, ground units, airfields and landmarks, waypoint paths.
 #include "map/map_model.h"
-#include "map/map_projection.h"
+#include "foundation/map_projection.h"
 
 #include <QDateTime>
 #include <QImage>

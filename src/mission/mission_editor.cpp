@@ -3,7 +3,7 @@
 #include "foundation/mission_summary.h"
 
 #include "foundation/profile_store.h"
-#include "mission/print_file.h"
+#include "foundation/print_file.h"
 #include "ui/window_registry.h"
 
 #include <QComboBox>

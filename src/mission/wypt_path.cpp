@@ -3,9 +3,9 @@
 #include "foundation/app_state.h"
 #include "foundation/geodesy.h"
 #include "foundation/profile_store.h"
-#include "map/captured_waypoints.h"
-#include "mission/flight_plan.h"
-#include "mission/print_file.h"
+#include "foundation/captured_waypoints.h"
+#include "foundation/flight_plan.h"
+#include "foundation/print_file.h"
 
 #include <QFont>
 #include <QGridLayout>

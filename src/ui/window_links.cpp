@@ -21,30 +21,6 @@ void SetMainWindowTitle(const QString &title)
         mainWindowLink().setTitle(title);
 }
 
-ProgressLink &progressLink()
-{
-    static ProgressLink link;
-    return link;
-}
-
-void ShowProgress(const QString &caption)
-{
-    if (progressLink().show)
-        progressLink().show(caption);
-}
-
-void SetProgressBarWidth(int twips)
-{
-    if (progressLink().setBarWidth)
-        progressLink().setBarWidth(twips);
-}
-
-void HideProgress()
-{
-    if (progressLink().hide)
-        progressLink().hide();
-}
-
 void ShowRecord(const QString &window, const QString &index)
 {
     if (auto *target = dynamic_cast<RecordIndexTarget *>(WindowRegistry::instance().show(window)))

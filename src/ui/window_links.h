@@ -1,6 +1,8 @@
 #pragma once
 // What one window may ask of another without reaching into its controls: the window names
 // the registry knows, the main window's two labels, a record index, a map position.
+#include "foundation/progress.h"
+
 #include <QString>
 
 #include <functional>
@@ -46,18 +48,6 @@ MainWindowLink &mainWindowLink();
 QString MainWindowFileName();
 void SetMainWindowTitle(const QString &title);
 
-// The progress window as the map's outline reader drives it. The main window's subsystem
-// installs the functions; without them progress is simply not shown.
-struct ProgressLink
-{
-    std::function<void(const QString &caption)> show; // shows the window with the bar at 0
-    std::function<void(int twips)> setBarWidth;       // 0 .. 5000 twips for a complete load
-    std::function<void()> hide;
-};
-ProgressLink &progressLink();
-void ShowProgress(const QString &caption);
-void SetProgressBarWidth(int twips);
-void HideProgress();
 
 // Shows the named window through the registry and sets its record index.
 void ShowRecord(const QString &window, const QString &index);

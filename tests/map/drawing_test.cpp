@@ -4,7 +4,7 @@
 #include "foundation/geodesy.h"
 #include "map/map_drawing.h"
 #include "map/map_fixture.h"
-#include "map/outline.h"
+#include "foundation/outline.h"
 #include "support/scripted_dialogs.h"
 
 #include <QFontMetricsF>

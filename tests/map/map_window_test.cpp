@@ -1,7 +1,7 @@
 // The map window driven as a user drives it: loading, the position read-out, zooming with the
 // rubber band, Zoom Back and Reset Zoom, capturing waypoints and a unit position by right
 // clicks, the menus, the speed boxes, choosing a map, resizing and printing.
-#include "map/captured_waypoints.h"
+#include "foundation/captured_waypoints.h"
 #include "map/map2.h"
 #include "map/map_canvas.h"
 #include "map/map_fixture.h"

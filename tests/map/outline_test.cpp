@@ -1,7 +1,7 @@
 // The outline reader: text and packed forms, shifts, the longitude-first switch, the cache and
 // its limits, the packed copy and the progress window.
 #include "foundation/text.h"
-#include "map/outline.h"
+#include "foundation/outline.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
 #include "ui/window_links.h"

@@ -2,7 +2,7 @@
 // plan of every path appended to the print file.
 #include "wypt_path_support.h"
 
-#include "map/captured_waypoints.h"
+#include "foundation/captured_waypoints.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 // The coastline outline: reading the outline file (a text list of points or packed 8-byte
 // records), drawing the part inside the view, keeping that part in memory for later redraws,
 // and writing a packed copy of a text file on the way.
-#include "map/map_projection.h"
+#include "foundation/map_projection.h"
 
 #include <QByteArrayView>
 #include <QPointF>

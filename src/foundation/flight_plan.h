@@ -2,7 +2,7 @@
 // The figures of a waypoint path: position and speed of a waypoint, leg times and distances,
 // the flight plan that Print All appends, and the waypoint lines an import writes. Reads the
 // current mission through the profile store; no widgets.
-#include "map/captured_waypoints.h"
+#include "foundation/captured_waypoints.h"
 
 #include <QString>
 #include <QStringList>

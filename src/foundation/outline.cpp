@@ -1,9 +1,9 @@
-#include "map/outline.h"
+#include "foundation/outline.h"
 
 #include "foundation/app_state.h"
 #include "foundation/dialogs.h"
 #include "foundation/text.h"
-#include "ui/window_links.h"
+#include "foundation/progress.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "mission/print_file.h"
+#include "foundation/print_file.h"
 
 #include "foundation/ansi.h"
 #include "foundation/app_state.h"

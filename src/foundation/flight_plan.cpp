@@ -1,4 +1,4 @@
-#include "mission/flight_plan.h"
+#include "foundation/flight_plan.h"
 
 #include "foundation/formats.h"
 #include "foundation/geodesy.h"

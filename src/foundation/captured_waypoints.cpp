@@ -1,4 +1,4 @@
-#include "map/captured_waypoints.h"
+#include "foundation/captured_waypoints.h"
 
 #include "foundation/app_state.h"
 #include "foundation/geodesy.h"

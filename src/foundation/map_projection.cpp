@@ -1,4 +1,4 @@
-#include "map/map_projection.h"
+#include "foundation/map_projection.h"
 
 #include "foundation/geodesy.h"
 
