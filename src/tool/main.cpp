@@ -3,8 +3,11 @@
 #include "foundation/app_state.h"
 #include "foundation/dialogs.h"
 #include "foundation/error_log_entries.h"
+#include "foundation/flight_plan.h"
 #include "foundation/mission_check.h"
 #include "foundation/mission_import.h"
+#include "foundation/mission_summary.h"
+#include "foundation/outline.h"
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
 
@@ -28,6 +31,9 @@ const char kUsage[] =
     "       brisca-tool check FILE...\n"
     "       brisca-tool import SRC DEST\n"
     "       brisca-tool errlog SIMDIR\n"
+    "       brisca-tool summary FILE\n"
+    "       brisca-tool flightplan FILE\n"
+    "       brisca-tool pack-outline TEXTFILE PACKEDFILE\n"
     "       brisca-tool --help\n";
 
 const char kHelp[] =
@@ -66,6 +72,16 @@ const char kHelp[] =
     "  errlog SIMDIR\n"
     "      Lists the simulator's \"Mission file error\" entries as key:value lines, the\n"
     "      newest first, from the log named in SIMDIR/combatfs.cfg (error.log by default).\n"
+    "  summary FILE\n"
+    "      Prints the mission header lines the mission editor's Print appends to the print\n"
+    "      file: title, summary, objective, date and allegiance.\n"
+    "  flightplan FILE\n"
+    "      Prints the flight plan of every waypoint path, as the waypoint path editor's\n"
+    "      Print All appends it: per waypoint its ETA, and heading, miles and time to the next.\n"
+    "  pack-outline TEXTFILE PACKEDFILE\n"
+    "      Writes the packed form of a text outline file (8 bytes a point: latitude and\n"
+    "      longitude as little-endian single-precision floats; 0,0 a segment break), as the\n"
+    "      map window does under the mapwrite setting. The packed file loads much faster.\n"
     "\n"
     "Section and key names match without regard to letter case. Values are written to\n"
     "standard output as the file's bytes (Windows-1252), each followed by a line break.\n"
@@ -192,6 +208,43 @@ int main(int argc, char **argv)
             return usage();
         for (const QString &item : ErrorLogEntries(args[0]))
             printValue(args[0], item);
+        return 0;
+    }
+    if (command == QLatin1String("summary") || command == QLatin1String("flightplan")) {
+        if (args.size() != 1)
+            return usage();
+        appState().MissionFile = args[0];
+        const QStringList lines =
+            command == QLatin1String("summary") ? MissionSummaryLinesOf(args[0]) : FlightPlanLines();
+        for (const QString &line : lines)
+            printValue(args[0], line);
+        return 0;
+    }
+    if (command == QLatin1String("pack-outline")) {
+        if (args.size() != 2)
+            return usage();
+        if (!QFileInfo(args[0]).isFile()) {
+            std::fprintf(stderr, "brisca-tool: %s: no such file\n", args[0].toLocal8Bit().constData());
+            return 1;
+        }
+        if (!IsTextOutline(args[0])) {
+            std::fprintf(stderr, "brisca-tool: %s: a text outline's name ends in .txt\n", args[0].toLocal8Bit().constData());
+            return 1;
+        }
+        // The packed copy holds the whole file whatever the view, so any view will do.
+        struct NoDrawing : OutlineSink {
+            void polyline(const QPointF *, int) override {}
+        } sink;
+        const MapBounds world{90, -180, -90, 180};
+        MapOutline outline(args[0], args[1]);
+        const OutlineResult r = outline.draw(world, MapProjection(world, QSizeF(3600, 1800)), sink);
+        if (r.errors > 0 || !outline.conversionFile().isEmpty()) {
+            std::fprintf(stderr, "brisca-tool: %s\n",
+                         (r.lastError.isEmpty() ? QStringLiteral("the packed copy was not written") : r.lastError)
+                             .toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("%lld records written\n", static_cast<long long>(QFileInfo(args[1]).size() / 8));
         return 0;
     }
     return usage();
