@@ -241,3 +241,32 @@ TEST(RecordPlace, SectionsMapToTheirEditors)
 }
 
 } // namespace
+
+namespace {
+
+// Not a check: writes the README's picture of the check window when asked to.
+TEST_F(ToolParity, CheckWindowScreenshot)
+{
+    const QByteArray out = qgetenv("BRISCA_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "set BRISCA_SCREENSHOT_DIR to write the picture";
+    QByteArray faulty = readBytes(QStringLiteral(BRISCA_DEMO_DIR "/combatfs/Eagle Day.mis"));
+    faulty.replace("[unit.30]", "[unit.32]");
+    faulty.replace("waypoint_path_id=5002", "waypoint_path_id=5009");
+    faulty.replace("wind=2", "wind=3");
+    const qsizetype at = faulty.indexOf("type_id=3101", faulty.indexOf("[unit."));
+    faulty.replace(at, 12, "type_id=3199");
+    const qsizetype lat = faulty.indexOf("position_lat=N", faulty.indexOf("[unit.4]"));
+    faulty[lat + 13] = 'n';
+    const QString m = mission(S("Eagle Day.mis"), faulty);
+    openMenu(cfs());
+    appState().MissionFile = m;
+    click("cCheck");
+    QWidget *w = WindowRegistry::instance().find(CheckWindowName);
+    ASSERT_NE(w, nullptr);
+    w->resize(980, 300);
+    QTest::qWait(50);
+    ASSERT_TRUE(w->grab().save(QString::fromLocal8Bit(out) + S("/check.png")));
+}
+
+} // namespace
