@@ -6,10 +6,16 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+
+// The regression tests replace this to report a broken property instead of aborting.
+#ifndef BRISCA_FUZZ_FAIL
+#define BRISCA_FUZZ_FAIL(what) (fprintf(stderr, "property failed: %s\n", what), abort())
+#endif
 
 using brisca::ProfileDocument;
 
@@ -17,10 +23,8 @@ namespace {
 
 void check(bool ok, const char *what)
 {
-    if (!ok) {
-        fprintf(stderr, "property failed: %s\n", what);
-        abort();
-    }
+    if (!ok)
+        BRISCA_FUZZ_FAIL(what);
 }
 
 bool blank(char c)

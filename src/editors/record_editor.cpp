@@ -200,28 +200,45 @@ void FieldEditor::save()
         return;
     }
     m_dirty = false;
-    // One batch, so the file is written once however many keys changed.
+    // One batch, so the file is written once however many keys changed. A key whose write is
+    // refused (already reported) stays edited, so the window still counts as unsaved and the
+    // edit is not lost without a second question.
+    std::vector<int> written;
     WriteBatch batch;
     for (int i : order(true)) {
         Entry &e = m_fields[std::size_t(i)];
         if (!e.changed)
             continue;
-        e.changed = false;
-        WriteMissionKey(m_section, keyOf(i), valueOf(i));
+        if (WriteMissionKey(m_section, keyOf(i), valueOf(i)) == 1) {
+            e.changed = false;
+            written.push_back(i);
+        } else {
+            m_dirty = true;
+        }
     }
-    batch.finish();
+    if (!batch.finish()) {
+        for (int i : written)
+            m_fields[std::size_t(i)].changed = true;
+        m_dirty = true;
+    }
 }
 
-void FieldEditor::promptToSave()
+bool FieldEditor::promptToSave()
 {
-    if (m_dirty && dialogs().message(editorText::saveChanges, mb::Question | mb::YesNo, AppTitle) == mb::IdYes)
+    if (m_dirty && dialogs().message(editorText::saveChanges, mb::Question | mb::YesNo, AppTitle) == mb::IdYes) {
         save();
+        return !m_dirty;
+    }
+    return true;
 }
 
 void FieldEditor::closeEvent(QCloseEvent *event)
 {
-    promptToSave();
-    event->accept();
+    // A save the user asked for that could not be written keeps the window open with the edits.
+    if (promptToSave())
+        event->accept();
+    else
+        event->ignore();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -103,10 +103,11 @@ protected:
 
     // Runs after each full load, before the flags are cleared (fills for empty boxes).
     virtual void afterLoad() {}
-    // The close prompt: "Save Changes ?" when dirty; the window closes either way.
+    // The close prompt: "Save Changes ?" when dirty. The window closes unless the user asked to
+    // save and the save could not be written.
     void closeEvent(QCloseEvent *event) override;
-    // Asks "Save Changes ?" when dirty and saves on Yes.
-    void promptToSave();
+    // Asks "Save Changes ?" when dirty and saves on Yes. False when that save left edits unwritten.
+    bool promptToSave();
 
 private:
     struct Entry

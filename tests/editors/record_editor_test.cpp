@@ -156,16 +156,38 @@ TEST_P(SharedBehaviour, EditingOneFieldSavesExactlyThatKeyAndNoOtherByte)
     EXPECT_EQ(indexBox(window)->text(), QStringLiteral("2")) << "Save stays on the record";
 }
 
-TEST_P(SharedBehaviour, RefusedWriteIsReportedAndNotRetriedBySecondSave)
+TEST_P(SharedBehaviour, RefusedWriteIsReportedAndTheEditStaysUnsaved)
 {
     QFile::setPermissions(mission, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     typeOver(box(), QStringLiteral("NEW"));
     prompts.expectMessage(QStringLiteral("Error  0 Writing to ") + mission, 64);
     click(window, QStringLiteral("cSave"));
     EXPECT_EQ(missionBytes(), original);
-    EXPECT_FALSE(dirty());
-    prompts.expectMessage(QStringLiteral("No Changes to save!"), 48);
+    EXPECT_TRUE(dirty()) << "the edit was not written, so it is not saved";
+
+    // Saving again tries again; once the file can be written, the edit lands.
+    prompts.expectMessage(QStringLiteral("Error  0 Writing to ") + mission, 64);
     click(window, QStringLiteral("cSave"));
+    QFile::setPermissions(mission, QFile::ReadOwner | QFile::WriteOwner);
+    click(window, QStringLiteral("cSave"));
+    EXPECT_FALSE(dirty());
+    EXPECT_NE(missionBytes(), original);
+}
+
+TEST_P(SharedBehaviour, CloseAfterARefusedSaveKeepsTheWindowOpen)
+{
+    QFile::setPermissions(mission, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    typeOver(box(), QStringLiteral("NEW"));
+    // Yes to saving, the save is refused: the window stays with the edit.
+    prompts.expectMessage(QStringLiteral("Save Changes ?"), 36, mb::IdYes);
+    prompts.expectMessage(QStringLiteral("Error  0 Writing to ") + mission, 64);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(dirty());
+    // No lets it go.
+    prompts.expectMessage(QStringLiteral("Save Changes ?"), 36, mb::IdNo);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(missionBytes(), original);
 }
 
 TEST_P(SharedBehaviour, SaveWithNothingEditedSaysSoAndWritesNothing)
