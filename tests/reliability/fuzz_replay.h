@@ -21,8 +21,8 @@ using FuzzOne = int (*)(const uint8_t *, size_t);
 inline int ReplayFuzzInputs(const QString &target, FuzzOne one)
 {
     int replayed = 0;
-    const QStringList folders = {QStringLiteral(BRISCA_TEST_DATA "/../../fuzz/seeds/") + target,
-                                 QStringLiteral(BRISCA_TEST_DATA "/fuzz-regressions/") + target};
+    const QStringList folders = {QStringLiteral(BRISCA_SOURCE_DIR "/fuzz/seeds/") + target,
+                                 QStringLiteral(BRISCA_SOURCE_DIR "/tests/data/fuzz-regressions/") + target};
     for (const QString &folder : folders) {
         const QDir dir(folder);
         for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
