@@ -14,8 +14,17 @@ namespace {
 
 // A file checked less than this long ago is trusted without another look at the disk.
 constexpr qint64 kCheckIntervalNs = 2'000'000;
-// File systems with coarse times can hide a change made this soon after the last one.
+// File systems with coarse times (whole or even seconds) can hide a change made this soon
+// after the last one; a change is only proven absent once the file is older than that.
 constexpr qint64 kCoarseTimeNs = 2'000'000'000;
+// Times with a fraction of a second come from a file system that keeps fine times, ticking
+// at least every few milliseconds; there a much shorter wait proves the same.
+constexpr qint64 kFineTimeNs = 50'000'000;
+
+qint64 untrustedSpan(qint64 mtimeNs)
+{
+    return mtimeNs % 1'000'000'000 == 0 ? kCoarseTimeNs : kFineTimeNs;
+}
 constexpr int kMaxEntries = 16;
 
 qint64 monotonicNs()
@@ -134,7 +143,7 @@ void ProfileCache::check(Entry &e, const QString &path)
         load(e, path);
         return;
     }
-    if (e.verifiedAtNs - now.mtimeNs >= kCoarseTimeNs)
+    if (e.verifiedAtNs - now.mtimeNs >= untrustedSpan(now.mtimeNs))
         return;
     // Same size and time, but the time is too recent to prove nothing changed.
     ++m_counters.contentChecks;

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,40 @@ TEST_F(ProfileStoreTest, ChangeBehindTheCachesBackIsSeen)
     QFile::remove(q);
     BeginAction();
     EXPECT_EQ(read(q, "a", "k", "gone"), S("gone"));
+}
+
+TEST_F(ProfileStoreTest, WholeSecondTimesAreComparedByContentWhileRecent)
+{
+    // A file system that keeps whole seconds: two writes within one second look the same.
+    const QString p = dir.write(QStringLiteral("coarse.mis"), "[a]\r\nk=1\r\n");
+    const QDateTime second = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    auto setTime = [&] {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(second, QFileDevice::FileModificationTime));
+    };
+    setTime();
+    EXPECT_EQ(read(p, "a", "k"), S("1"));
+    QThread::msleep(100);
+    dir.write(QStringLiteral("coarse.mis"), "[a]\r\nk=2\r\n");
+    setTime();
+    BeginAction();
+    EXPECT_EQ(read(p, "a", "k"), S("2"));
+}
+
+TEST_F(ProfileStoreTest, FineTimesAreTrustedSoonAfterAChange)
+{
+    // Checking by content costs a read of the whole file; with fine times it is needed only
+    // for a few milliseconds after a change.
+    const QString p = dir.write(QStringLiteral("fine.mis"), "[a]\r\nk=1\r\n");
+    QThread::msleep(120);
+    EXPECT_EQ(read(p, "a", "k"), S("1"));
+    const auto checks = ProfileCache::instance().counters().contentChecks;
+    for (int i = 0; i < 3; ++i) {
+        BeginAction();
+        EXPECT_EQ(read(p, "a", "k"), S("1"));
+    }
+    EXPECT_EQ(ProfileCache::instance().counters().contentChecks, checks);
 }
 
 TEST_F(ProfileStoreTest, OwnWritesAreSeenByLaterReads)
