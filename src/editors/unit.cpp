@@ -150,6 +150,11 @@ void UnitEditor::setPosition(const QString &latitude, const QString &longitude)
     m_long->setText(longitude);
 }
 
+bool UnitEditor::hasPosition() const
+{
+    return !m_lat->text().isEmpty() || !m_long->text().isEmpty();
+}
+
 bool UnitEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_typeId && event->type() == QEvent::MouseButtonDblClick)

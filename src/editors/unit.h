@@ -17,6 +17,7 @@ public:
 
     // A position picked on the map; counts as typing into PLat and PLong.
     void setPosition(const QString &latitude, const QString &longitude) override;
+    bool hasPosition() const override;
     // The cDup button.
     void duplicate();
 

@@ -72,13 +72,6 @@ QLabel *buddyLabel(const QString &caption, QWidget *buddy, QWidget *parent)
     return l;
 }
 
-// The text of a control of another window, read by its name; "" when it has none.
-QString controlText(QWidget *window, const char *name)
-{
-    QObject *control = window ? window->findChild<QObject *>(QLatin1String(name)) : nullptr;
-    return control ? control->property("text").toString() : QString();
-}
-
 } // namespace
 
 Map2::Map2(QWidget *parent) : QMainWindow(parent)
@@ -508,10 +501,7 @@ void Map2::placeUnitAt(const QPointF &surfacePoint)
     const QString lon = m_long->text();
     QWidget *unit = WindowRegistry::instance().show(windows::Unit);
     if (auto *target = dynamic_cast<PositionTarget *>(unit)) {
-        // PositionTarget only sets; whether a position is there to lose is read off the
-        // editor's PLat and PLong boxes.
-        const bool filled = !controlText(unit, "PLat").isEmpty() || !controlText(unit, "PLong").isEmpty();
-        if (!filled || dialogs().message(kOverwriteQuestion, mb::Question | mb::YesNo, AppTitle) == mb::IdYes)
+        if (!target->hasPosition() || dialogs().message(kOverwriteQuestion, mb::Question | mb::YesNo, AppTitle) == mb::IdYes)
             target->setPosition(lat, lon);
     }
     dialogs().setClipboardText(m_positionText);

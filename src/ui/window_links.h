@@ -35,6 +35,8 @@ class PositionTarget
 public:
     virtual ~PositionTarget() = default;
     virtual void setPosition(const QString &latitude, const QString &longitude) = 0;
+    // Whether the shown record already holds a position that setPosition would replace.
+    virtual bool hasPosition() const = 0;
 };
 
 // The main window's labels, as the other windows see them. The main window installs the

@@ -181,6 +181,10 @@ TEST_F(UnitTest, PositionFromTheMapCountsAsAnEdit)
 {
     useMission("[unit.0]\r\nposition_lat=N1\r\nposition_lon=E1\r\nspeed=1\r\n");
     UnitEditor *w = openUnit();
+    EXPECT_TRUE(dynamic_cast<PositionTarget *>(w)->hasPosition());
+    typeIndex(w, QStringLiteral("4"));
+    EXPECT_FALSE(dynamic_cast<PositionTarget *>(w)->hasPosition()) << "an empty record has none to lose";
+    typeIndex(w, QStringLiteral("0"));
     dynamic_cast<PositionTarget *>(w)->setPosition(QStringLiteral("N51 30.500"), QStringLiteral("W0 7.250"));
     EXPECT_EQ(text(w, QStringLiteral("PLat")), QStringLiteral("N51 30.500"));
     click(w, QStringLiteral("cSave"));

@@ -47,6 +47,7 @@ public:
         lon->setText(longitude);
         ++positionsSet;
     }
+    bool hasPosition() const override { return !lat->text().isEmpty() || !lon->text().isEmpty(); }
     QLineEdit *lat;
     QLineEdit *lon;
     int positionsSet = 0;
