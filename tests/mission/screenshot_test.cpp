@@ -1,8 +1,9 @@
-// Pictures of the mission header, waypoint path and formation editors on a demo mission, for
-// the README. Runs only when BRISCA_SCREENSHOT_DIR names the folder to write them to:
+// Pictures of the editor windows on a demo mission, for the README. Runs only when
+// BRISCA_SCREENSHOT_DIR names the folder to write them to:
 //   BRISCA_SCREENSHOT_DIR=docs/screenshots build/bin/mission_tests --gtest_filter='MissionScreenshots.*'
 #include "mission_fixture.h"
 
+#include "editors/record_editors.h"
 #include "foundation/profile_cache.h"
 
 #include <QDir>
@@ -35,7 +36,14 @@ TEST(MissionScreenshots, MissionEditors)
     RegisterMissionEditors();
     RegisterFormationEditor();
 
+    RegisterRecordEditors();
+    auto record = [](const char *index) {
+        return [index](QWidget *w) { dynamic_cast<RecordIndexTarget *>(w)->setRecordIndex(QString::fromLatin1(index)); };
+    };
     struct Shot { QString window; const char *file; std::function<void(QWidget *)> prepare; } shots[] = {
+        {windows::Unit, "unit.png", record("0")},
+        {windows::UnitTypes, "unit-types.png", record("1")},
+        {windows::Runway, "runway.png", record("0")},
         {windows::Mission, "mission.png", {}},
         // The second waypoint, reached by the scroll bar, so the running time shows.
         {windows::WyptPath, "waypoint-paths.png",
