@@ -20,20 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 
-// The regression tests replace this to report a broken property instead of aborting.
-#ifndef BRISCA_FUZZ_FAIL
-#define BRISCA_FUZZ_FAIL(what) (fprintf(stderr, "property failed: %s\n", what), abort())
-#endif
+#include "fuzz_check.h"
 
 using namespace brisca;
 
 namespace {
-
-void check(bool ok, const char *what)
-{
-    if (!ok)
-        BRISCA_FUZZ_FAIL(what);
-}
 
 struct Counting final : OutlineSink
 {

@@ -12,20 +12,11 @@
 #include <map>
 #include <string>
 
-// The regression tests replace this to report a broken property instead of aborting.
-#ifndef BRISCA_FUZZ_FAIL
-#define BRISCA_FUZZ_FAIL(what) (fprintf(stderr, "property failed: %s\n", what), abort())
-#endif
+#include "fuzz_check.h"
 
 using brisca::ProfileDocument;
 
 namespace {
-
-void check(bool ok, const char *what)
-{
-    if (!ok)
-        BRISCA_FUZZ_FAIL(what);
-}
 
 bool blank(char c)
 {

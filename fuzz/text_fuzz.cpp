@@ -9,20 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-// The regression tests replace this to report a broken property instead of aborting.
-#ifndef BRISCA_FUZZ_FAIL
-#define BRISCA_FUZZ_FAIL(what) (fprintf(stderr, "property failed: %s\n", what), abort())
-#endif
+#include "fuzz_check.h"
 
 using namespace brisca;
-
-namespace {
-void check(bool ok, const char *what)
-{
-    if (!ok)
-        BRISCA_FUZZ_FAIL(what);
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -121,7 +121,6 @@ private:
     std::vector<Entry> m_fields;
     QString m_section;
     bool m_dirty = false;
-    bool m_loading = false;
 };
 
 // A single-line box that takes the digits 0 to 9 only: any other key that types a

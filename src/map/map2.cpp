@@ -212,7 +212,7 @@ void Map2::buildControls()
 
 void Map2::buildMenus()
 {
-    auto item = [this](QMenu *menu, const char *name, const QString &caption, bool checkable = false) {
+    auto item = [](QMenu *menu, const char *name, const QString &caption, bool checkable = false) {
         QAction *a = menu->addAction(caption);
         a->setObjectName(QLatin1String(name));
         a->setCheckable(checkable);
