@@ -273,6 +273,16 @@ TEST_F(ProfileStoreTest, PermissionsSurviveAWrite)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST_F(ProfileStoreTest, WriteThroughALinkChangesTheFileItPointsAt)
+{
+    const QString real = file("[a]\r\nk=1\r\n");
+    const QString link = dir.file(QStringLiteral("link.mis"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_EQ(WriteProfileString(link, u"a", u"k", u"2"), 1);
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays a link";
+    EXPECT_EQ(readBytes(real), QByteArray("[a]\r\nk=2\r\n"));
+}
+
 TEST_F(ProfileStoreTest, ChangeBehindTheCachesBackIsSeen)
 {
     // Same size, written within the same second: only the content tells.
