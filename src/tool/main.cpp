@@ -12,6 +12,7 @@
 #include "foundation/profile_store.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -59,7 +60,8 @@ const char kHelp[] =
     "      folder, a read-only file, a value holding a line break); the file is then\n"
     "      untouched.\n"
     "  check FILE...\n"
-    "      Checks each mission and prints what will break it, one finding a line as\n"
+    "      Checks each mission (a folder: every .mis file in it) and prints what will\n"
+    "      break it, one finding a line as\n"
     "      FILE:SECTION:KEY: error|warning: message. References that match nothing,\n"
     "      records hidden behind a gap in the numbering, duplicate ids, coordinates,\n"
     "      codes and waypoints no reader can use. Exits 1 when any error is found.\n"
@@ -178,8 +180,22 @@ int main(int argc, char **argv)
     if (command == QLatin1String("check")) {
         if (args.isEmpty())
             return usage();
+        // A folder stands for the missions in it (names ending in .mis in any letter case).
+        QStringList files;
+        for (const QString &a : args) {
+            if (!QFileInfo(a).isDir()) {
+                files.append(a);
+                continue;
+            }
+            const QDir dir(a);
+            QStringList names = dir.entryList(QDir::Files);
+            names.sort(Qt::CaseInsensitive);
+            for (const QString &n : names)
+                if (n.endsWith(QLatin1String(".mis"), Qt::CaseInsensitive))
+                    files.append(dir.filePath(n));
+        }
         bool anyError = false;
-        for (const QString &file : args) {
+        for (const QString &file : files) {
             for (const Finding &f : CheckMission(file)) {
                 anyError = anyError || f.severity == Finding::Severity::Error;
                 const QByteArray line = FindingLine(file, f).toLocal8Bit() + '\n';

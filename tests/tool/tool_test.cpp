@@ -125,6 +125,27 @@ TEST(Tool, WriteThatFailsPartWayLeavesTheOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{S("big.mis")}) << "no temporary file left behind";
 }
 
+TEST(Tool, CheckTakesFilesAndFoldersOfMissions)
+{
+    TempDir dir;
+    QDir().mkdir(dir.file(S("missions")));
+    dir.write(S("missions/b.MIS"), "[unit.0]\r\nid=1000\r\ntype_id=9999\r\n");
+    dir.write(S("missions/a.mis"), "[mission]\r\ntitle=clean\r\n");
+    dir.write(S("missions/notes.txt"), "[unit.0]\r\nid=1000\r\n");
+    const QString warnOnly = dir.write(S("w.mis"), "[unit.0]\r\nid=1000\r\ntype_id=1\r\n[unit_type.0]\r\ntype_id=1\r\n"
+                                                   "[unit.2]\r\nid=1002\r\ntype_id=1\r\n");
+    ToolRun r = tool({S("check"), warnOnly});
+    EXPECT_EQ(r.exitCode, 0) << "warnings alone do not fail a script";
+    EXPECT_EQ(r.out, QFile::encodeName(warnOnly) +
+                         ":unit.2:id: warning: unit.2 comes after the gap at unit.1 (no id there): the map, the import "
+                         "and the look-ups never see it\n");
+    r = tool({S("check"), dir.file(S("missions"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, QFile::encodeName(dir.file(S("missions/b.MIS"))) +
+                         ":unit.0:type_id: error: unit type 9999 matches no unit_type\n")
+        << "only the missions of the folder, and a.mis has nothing to say";
+}
+
 TEST(Tool, WrongCallsPrintUsageAndExitTwo)
 {
     const QStringList calls[] = {{}, {S("get")}, {S("get"), S("f"), S("s")}, {S("set"), S("f"), S("s"), S("k")},
