@@ -21,37 +21,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include "map_bench_support.h"
+
 using namespace brisca;
+using namespace brisca::bench;
 
 namespace {
 
-// No boxes, beeps or pointers while measuring.
-class SilentDialogs final : public Dialogs
-{
-public:
-    int message(const QString &, int, const QString &) override { return mb::IdOk; }
-    QString input(const QString &, const QString &, const QString &) override { return {}; }
-    void beep() override { ++beeps; }
-    void setPointer(Pointer) override {}
-    void setClipboardText(const QString &) override {}
-    int beeps = 0;
-};
-
 SilentDialogs g_dialogs;
 
-const QSize kSurface(1200, 800);
 const MapBounds kEurope{72, -25, 34, 45};
 const MapBounds kDemo{51 + 50.0 / 60, -1.25, 50 + 10.0 / 60, 2 + 55.0 / 60};
-// The English Channel and southern England: about 29,000 points of the Europe file, so the
-// cache (at most 31,760 entries) holds them all.
-const MapBounds kChannel{52.7, -7, 49, 3};
-
-QString coastFile(const char *name)
-{
-    const QByteArray dir = qgetenv("BRISCA_COAST_DIR");
-    return (dir.isEmpty() ? QStringLiteral("/tmp/brisca-coast") : QString::fromLocal8Bit(dir)) +
-           QLatin1Char('/') + QLatin1String(name);
-}
 
 class ImageSink final : public OutlineSink
 {
