@@ -235,7 +235,10 @@ bool ProfileCache::flush(Entry &e, const QString &path)
     e.dirty = false;
     const QByteArray bytes = e.doc.serialize();
     QSaveFile f(path);
-    bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    // The new copy is on the disk before it takes the old one's name, so even a power failure
+    // leaves one whole file.
+    bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush() &&
+              ::fsync(f.handle()) == 0 && f.commit();
     if (!ok) {
         f.cancelWriting();
         // The disk still holds the old file; forget the edits so the next read shows it.
