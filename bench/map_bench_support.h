@@ -4,9 +4,12 @@
 #include "foundation/dialogs.h"
 #include "foundation/map_projection.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+
+#include <benchmark/benchmark.h>
 
 namespace brisca::bench {
 
@@ -33,6 +36,21 @@ inline QString coastFile(const char *name)
     const QByteArray dir = qgetenv("BRISCA_COAST_DIR");
     return (dir.isEmpty() ? QStringLiteral("/tmp/brisca-coast") : QString::fromLocal8Bit(dir)) +
            QLatin1Char('/') + QLatin1String(name);
+}
+
+// The benchmarks' main(): an offscreen application with silent dialogs around the runs.
+inline int RunMapBenchmarks(int argc, char **argv, SilentDialogs &dialogs)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ScopedDialogs silent(&dialogs);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace brisca::bench
