@@ -254,11 +254,6 @@ ProfileDocument::Item *ProfileDocument::findItem(Section &s, QByteArrayView key)
     return const_cast<Item *>(std::as_const(*this).findItem(std::as_const(s), key));
 }
 
-bool ProfileDocument::hasKey(int section, QByteArrayView key) const
-{
-    return section >= 0 && findItem(m_sections[section], key) != nullptr;
-}
-
 QByteArray ProfileDocument::value(int section, QByteArrayView key, bool *found) const
 {
     const Item *it = section >= 0 ? findItem(m_sections[section], key) : nullptr;

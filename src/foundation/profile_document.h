@@ -41,11 +41,9 @@ public:
 
     // What the file holds on disk right now (original bytes plus the edits).
     QByteArray serialize() const;
-    const QByteArray &originalBytes() const { return m_fileBytes; }
 
     // Names are looked up in the document's own byte form (see encodeName).
     int findSection(QByteArrayView name) const;
-    bool hasKey(int section, QByteArrayView key) const;
     // The value as the reader sees it: trimmed, outer quote pair removed. Empty when absent.
     QByteArray value(int section, QByteArrayView key, bool *found = nullptr) const;
     std::vector<QByteArray> keyNames(int section) const;
