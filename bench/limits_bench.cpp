@@ -67,7 +67,7 @@ void run(const QString &dir, const Case &c)
     t.restart();
     {
         WriteBatch batch;
-        WriteMissionKey(c.section, c.key, QStringLiteral("edited"));
+        WriteMissionKeyAt(appState().MissionFile, c.section, c.key, QStringLiteral("edited"));
         batch.finish();
     }
     const double saveMs = t.nsecsElapsed() / 1e6;

@@ -1,7 +1,7 @@
 #pragma once
 // What the map benchmarks share: silent dialogs, the surface size, the Channel view of the
 // Europe coastline and where bench/make-coastlines.sh left the coastline files.
-#include "foundation/dialogs.h"
+#include "ui/dialogs.h"
 #include "foundation/map_projection.h"
 
 #include <QApplication>

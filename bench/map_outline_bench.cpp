@@ -5,7 +5,7 @@
 // The coastlines are made by bench/make-coastlines.sh into /tmp/brisca-coast (or the folder
 // named by BRISCA_COAST_DIR); without them these benchmarks report an error and are skipped.
 #include "foundation/app_state.h"
-#include "foundation/dialogs.h"
+#include "ui/dialogs.h"
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
 #include "map/map_drawing.h"

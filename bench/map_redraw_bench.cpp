@@ -4,7 +4,7 @@
 // The coastline is made by bench/make-coastlines.sh into /tmp/brisca-coast (or the folder
 // named by BRISCA_COAST_DIR); without it the cached redraw reports an error and is skipped.
 #include "foundation/app_state.h"
-#include "foundation/dialogs.h"
+#include "ui/dialogs.h"
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
 #include "map/map_drawing.h"

@@ -174,7 +174,7 @@ void BM_Save13Keys(benchmark::State &state)
         BeginAction();
         WriteBatch batch;
         for (const char *k : keys)
-            WriteMissionKey(u"unit.600", QString::fromLatin1(k), QString::number(round));
+            WriteMissionKeyAt(appState().MissionFile, u"unit.600", QString::fromLatin1(k), QString::number(round));
         batch.finish();
         ++round;
     }
@@ -193,7 +193,7 @@ void BM_Batch12000Writes(benchmark::State &state)
         BeginAction();
         WriteBatch batch;
         for (int i = 0; i < 12000; ++i)
-            WriteMissionKey(QStringLiteral("unit.%1").arg(i % 1300), i < 1300 * 9 ? QStringLiteral("points") : QStringLiteral("note"),
+            WriteMissionKeyAt(appState().MissionFile, QStringLiteral("unit.%1").arg(i % 1300), i < 1300 * 9 ? QStringLiteral("points") : QStringLiteral("note"),
                             QString::number(round * 100000 + i));
         batch.finish();
         ++round;

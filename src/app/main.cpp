@@ -1,12 +1,12 @@
 // The editor program: installs the real dialogs, runs start-up, registers every window and
 // shows the main window.
 #include "editors/record_editors.h"
-#include "foundation/startup.h"
 #include "map/map2.h"
 #include "mission/mission_editors.h"
 #include "mainwin/brisca_menu.h"
 #include "mainwin/main_windows.h"
 #include "ui/qt_dialogs.h"
+#include "ui/reporting.h"
 
 #include <QApplication>
 
@@ -24,7 +24,7 @@ int main(int argc, char **argv)
     brisca::ScopedDialogs scoped(&dialogs);
     app.installEventFilter(new brisca::ActionWatcher(&app));
 
-    brisca::StartUp();
+    brisca::ReportStartUp(brisca::StartUp());
 
     // Windows: the main window's own first (with stand-ins for the editors), then each
     // window folder's registration, which replaces the stand-ins it builds.

@@ -3,6 +3,7 @@
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
 #include "ui/window_registry.h"
+#include "ui/reporting.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,9 @@
 #include "editors/record_editor.h"
 
 #include "foundation/app_state.h"
-#include "foundation/dialogs.h"
+#include "ui/dialogs.h"
 #include "foundation/profile_store.h"
+#include "ui/reporting.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -204,7 +205,7 @@ void FieldEditor::save()
     // refused (already reported) stays edited, so the window still counts as unsaved and the
     // edit is not lost without a second question.
     std::vector<int> written;
-    WriteBatch batch;
+    ReportingWriteBatch batch;
     for (int i : order(true)) {
         Entry &e = m_fields[std::size_t(i)];
         if (!e.changed)

@@ -1,9 +1,10 @@
 #include "editors/unit.h"
 
 #include "foundation/app_state.h"
-#include "foundation/dialogs.h"
+#include "ui/dialogs.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
+#include "ui/reporting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -187,7 +188,7 @@ void UnitEditor::duplicate()
         {f::damage, fmt::codeFromItemText(m_damage->currentText())},
     };
     {
-        WriteBatch batch;
+        ReportingWriteBatch batch;
         for (const auto &[key, value] : copy)
             WriteMissionKey(target, key, value);
         batch.finish();

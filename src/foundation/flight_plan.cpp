@@ -68,20 +68,23 @@ QString ToNextPrintZone(const QString &text)
     return text + QString(zoneStart - text.size(), QLatin1Char(' '));
 }
 
-QStringList FlightPlanLines()
+QStringList FlightPlanLinesOf(const QString &missionFile)
 {
+    auto read = [&missionFile](const QString &section, QStringView key) {
+        return ReadMissionKeyAt(missionFile, section, key);
+    };
     QStringList lines;
     for (int p = 0; p < std::numeric_limits<int>::max(); ++p) {
         const QString section = fmt::sectionName(wp::prefix, p);
-        const QString id = ReadMissionKey(section, wp::id);
+        const QString id = read(section, wp::id);
         if (id.isEmpty())
             break;
         lines << QString() << QStringLiteral("Waypoint Path") + SignedNumberAsText(static_cast<long long>(p)) +
                                   QLatin1Char(':') + id;
         double running = 0;
-        QString value = ReadMissionKey(section, fmt::numberedKey(wp::waypoint, 0));
+        QString value = read(section, fmt::numberedKey(wp::waypoint, 0));
         for (int i = 0; !value.isEmpty() && i < std::numeric_limits<int>::max(); ++i) {
-            const QString next = ReadMissionKey(section, fmt::numberedKey(wp::waypoint, i + 1));
+            const QString next = read(section, fmt::numberedKey(wp::waypoint, i + 1));
             const WaypointFix from = ReadWaypointFix(value);
             WaypointFix to;
             if (!next.isEmpty())
@@ -104,6 +107,11 @@ QStringList FlightPlanLines()
         }
     }
     return lines;
+}
+
+QStringList FlightPlanLines()
+{
+    return FlightPlanLinesOf(appState().MissionFile);
 }
 
 QString ImportedWaypointSettings(const CapturedWaypoint &w)

@@ -1,7 +1,7 @@
 #pragma once
 // The figures of a waypoint path: position and speed of a waypoint, leg times and distances,
-// the flight plan that Print All appends, and the waypoint lines an import writes. Reads the
-// current mission through the profile store; no widgets.
+// the flight plan that Print All appends, and the waypoint lines an import writes. Reads
+// mission files through the profile store; no widgets.
 #include "foundation/captured_waypoints.h"
 
 #include <QString>
@@ -32,9 +32,11 @@ QString MinutesText(double minutes);
 // zone exactly moves on to the following one, so the next item is never glued on.
 QString ToNextPrintZone(const QString &text);
 
-// The flight plan of every waypoint path of the current mission, from path 0 up to the first
-// path without an id: an empty line and a path line per path, then per waypoint its ETA line
-// and, when the next waypoint lies off latitude and longitude 0, its heading line.
+// The flight plan of every waypoint path of a mission file, from path 0 up to the first path
+// without an id: an empty line and a path line per path, then per waypoint its ETA line and,
+// when the next waypoint lies off latitude and longitude 0, its heading line.
+QStringList FlightPlanLinesOf(const QString &missionFile);
+// The flight plan of the current mission.
 QStringList FlightPlanLines();
 
 // The settings line of an imported waypoint: action,map,lat,long,alt,,,,speed,,cap.

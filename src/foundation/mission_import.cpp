@@ -1,7 +1,6 @@
 #include "foundation/mission_import.h"
 
 #include "foundation/app_state.h"
-#include "foundation/dialogs.h"
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
@@ -50,73 +49,77 @@ qint64 idNumber(QStringView text)
     return qint64(std::nearbyint(std::clamp(v, -kLimit, kLimit)));
 }
 
-// Points MissionFile at a file for the life of the scope.
-class MissionFileScope
-{
-public:
-    explicit MissionFileScope(const QString &path) : m_saved(appState().MissionFile)
-    {
-        appState().MissionFile = path;
-    }
-    ~MissionFileScope() { appState().MissionFile = m_saved; }
-    MissionFileScope(const MissionFileScope &) = delete;
-    MissionFileScope &operator=(const MissionFileScope &) = delete;
-
-private:
-    QString m_saved;
-};
-
 // The consecutive run of records from the first present index of the source (searched from 0
 // to 999) to its first gap, read in full before anything is written.
-std::vector<Record> readRun(const fmt::RecordKind &kind)
+std::vector<Record> readRun(const QString &source, const fmt::RecordKind &kind)
 {
     int j = 0;
-    while (j < kLastFirstIndex && ReadMissionKey(fmt::sectionName(kind.prefix, j), kind.presenceKey).isEmpty())
+    while (j < kLastFirstIndex &&
+           ReadMissionKeyAt(source, fmt::sectionName(kind.prefix, j), kind.presenceKey).isEmpty())
         ++j;
     std::vector<Record> run;
     for (;; ++j) {
         const QString section = fmt::sectionName(kind.prefix, j);
-        const QString present = ReadMissionKey(section, kind.presenceKey);
+        const QString present = ReadMissionKeyAt(source, section, kind.presenceKey);
         if (present.isEmpty())
             break;
         Record r;
         r.reserve(qsizetype(kind.importKeys.size()));
         for (QStringView key : kind.importKeys)
-            r.append(key == kind.presenceKey ? present : ReadMissionKey(section, key));
+            r.append(key == kind.presenceKey ? present : ReadMissionKeyAt(source, section, key));
         run.push_back(std::move(r));
     }
     return run;
 }
 
-// The first index from `i` on whose presence key reads "". Records the current mission holds
-// after a gap are stepped over rather than overwritten: writing an imported record's keys
-// into one would leave a mix of two records.
-int nextFreeIndex(const fmt::RecordKind &kind, int i)
+// Writes the imported records into the destination and keeps what was refused.
+class Writer
 {
-    while (!ReadMissionKey(fmt::sectionName(kind.prefix, i), kind.presenceKey).isEmpty())
-        ++i;
-    return i;
-}
+public:
+    Writer(const QString &dest, std::vector<WriteResult> &failures) : m_dest(dest), m_failures(failures) {}
 
-void writeRecord(const fmt::RecordKind &kind, int index, const Record &values)
-{
-    const QString section = fmt::sectionName(kind.prefix, index);
-    for (size_t k = 0; k < kind.importKeys.size(); ++k)
-        WriteMissionKey(section, kind.importKeys[k], values[qsizetype(k)]);
-}
-
-// Writes records in order from the first free index of the current mission on.
-int appendRun(const fmt::RecordKind &kind, const std::vector<Record> &run)
-{
-    int i = 0;
-    for (const Record &r : run) {
-        i = nextFreeIndex(kind, i);
-        writeRecord(kind, i++, r);
+    // The first index from `i` on whose presence key reads "". Records the destination holds
+    // after a gap are stepped over rather than overwritten: writing an imported record's keys
+    // into one would leave a mix of two records.
+    int nextFreeIndex(const fmt::RecordKind &kind, int i) const
+    {
+        while (!read(fmt::sectionName(kind.prefix, i), kind.presenceKey).isEmpty())
+            ++i;
+        return i;
     }
-    return int(run.size());
-}
 
-// The highest unit id in use per band of the current mission (each at least its band's
+    QString read(const QString &section, QStringView key) const
+    {
+        return ReadMissionKeyAt(m_dest, section, key);
+    }
+
+    void writeRecord(const fmt::RecordKind &kind, int index, const Record &values)
+    {
+        const QString section = fmt::sectionName(kind.prefix, index);
+        for (size_t k = 0; k < kind.importKeys.size(); ++k) {
+            WriteResult r = WriteMissionKeyAt(m_dest, section, kind.importKeys[k], values[qsizetype(k)]);
+            if (!r.ok())
+                m_failures.push_back(std::move(r));
+        }
+    }
+
+    // Writes records in order from the first free index of the destination on.
+    int appendRun(const fmt::RecordKind &kind, const std::vector<Record> &run)
+    {
+        int i = 0;
+        for (const Record &r : run) {
+            i = nextFreeIndex(kind, i);
+            writeRecord(kind, i++, r);
+        }
+        return int(run.size());
+    }
+
+private:
+    QString m_dest;
+    std::vector<WriteResult> &m_failures;
+};
+
+// The highest unit id in use per band of the destination (each at least its band's
 // start) and the first free unit index.
 struct Bands
 {
@@ -124,7 +127,7 @@ struct Bands
     int firstFree = 0;
 };
 
-Bands scanUnitBands()
+Bands scanUnitBands(const Writer &dest)
 {
     const auto &starts = fmt::unit::idBandStarts;
     Bands b;
@@ -132,7 +135,7 @@ Bands scanUnitBands()
         b.counter[k] = starts[k];
     const fmt::RecordKind &kind = fmt::unit::record;
     for (int i = 0;; ++i) {
-        const QString id = ReadMissionKey(fmt::sectionName(kind.prefix, i), kind.presenceKey);
+        const QString id = dest.read(fmt::sectionName(kind.prefix, i), kind.presenceKey);
         if (id.isEmpty()) {
             b.firstFree = i;
             break;
@@ -172,60 +175,50 @@ QString MissionFileName(const QString &typed)
     return typed + QStringLiteral(".mis");
 }
 
-QString AskImportSource()
+bool IsImportSource(const QString &path)
 {
-    const QString prompt = QStringLiteral("Import from") + LineBreak + QStringLiteral("[absolute path required!]");
-    for (;;) {
-        // No title of its own: the box shows the program's name.
-        const QString answer = dialogs().input(prompt, QString(), QString());
-        if (answer.isEmpty() || QFileInfo(answer).isFile())
-            return answer;
-        dialogs().beep();
-    }
+    return QFileInfo(path).isFile();
 }
 
-ImportCounts ImportMission(const QString &source)
+ImportResult ImportMission(const QString &source, const QString &dest)
 {
-    const QString dest = appState().MissionFile;
+    ImportResult result;
     // A mission that cannot be written at all (none chosen, read-only, no such folder) is
-    // reported once, rather than with one box for each of thousands of keys.
-    if (!CanWriteProfile(dest)) {
-        ShowInfo(WriteErrorText(0, dest));
-        return {};
+    // one refusal, rather than one for each of thousands of keys.
+    QString why;
+    if (!CanWriteProfile(dest, &why)) {
+        result.failures.push_back({0, dest, why});
+        return result;
     }
-    dialogs().setPointer(Pointer::Busy);
 
     // Everything is read from the source first: importing a mission into itself then copies
     // what it held when the import began, instead of finding its own fresh copies forever.
-    std::vector<Record> unitTypes, units, runways;
-    {
-        MissionFileScope reading(source);
-        unitTypes = readRun(fmt::unitType::record);
-        units = readRun(fmt::unit::record);
-        runways = readRun(fmt::runway::record);
+    std::vector<Record> unitTypes = readRun(source, fmt::unitType::record);
+    std::vector<Record> units = readRun(source, fmt::unit::record);
+    std::vector<Record> runways = readRun(source, fmt::runway::record);
+
+    Writer writer(dest, result.failures);
+    WriteBatch batch;
+    result.unitTypes = writer.appendRun(fmt::unitType::record, unitTypes);
+
+    Bands bands = scanUnitBands(writer);
+    int i = bands.firstFree;
+    for (Record &u : units) {
+        u[0] = importedUnitId(u[0], bands);
+        i = writer.nextFreeIndex(fmt::unit::record, i);
+        writer.writeRecord(fmt::unit::record, i++, u);
     }
+    result.units = int(units.size());
 
-    ImportCounts counts;
-    {
-        MissionFileScope writing(dest);
-        WriteBatch batch;
-        counts.unitTypes = appendRun(fmt::unitType::record, unitTypes);
+    result.runways = writer.appendRun(fmt::runway::record, runways);
+    for (WriteResult &r : batch.finish())
+        result.failures.push_back(std::move(r));
+    return result;
+}
 
-        Bands bands = scanUnitBands();
-        int i = bands.firstFree;
-        for (Record &u : units) {
-            u[0] = importedUnitId(u[0], bands);
-            i = nextFreeIndex(fmt::unit::record, i);
-            writeRecord(fmt::unit::record, i++, u);
-        }
-        counts.units = int(units.size());
-
-        counts.runways = appendRun(fmt::runway::record, runways);
-        batch.finish();
-    }
-    appState().MissionFile = dest;
-    dialogs().setPointer(Pointer::Normal);
-    return counts;
+ImportResult ImportMission(const QString &source)
+{
+    return ImportMission(source, appState().MissionFile);
 }
 
 } // namespace brisca

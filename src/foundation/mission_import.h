@@ -1,7 +1,11 @@
 #pragma once
 // "New Mission" and "Import Mission" without their window: the name rule of a new mission
 // file and the merge of another mission's unit types, units and runways into the current one.
+#include "foundation/profile_store.h"
+
 #include <QString>
+
+#include <vector>
 
 namespace brisca {
 
@@ -9,9 +13,8 @@ namespace brisca {
 // ends in ".mis" in any letter case.
 QString MissionFileName(const QString &typed);
 
-// Asks for the mission to import from until the answer is "" (returned as "") or names an
-// existing file; every other answer beeps and asks again.
-QString AskImportSource();
+// Whether an answer to "Import from" names a mission that can be imported: an existing file.
+bool IsImportSource(const QString &path);
 
 struct ImportCounts
 {
@@ -20,12 +23,21 @@ struct ImportCounts
     int runways = 0;
 };
 
-// Appends the unit types, units and runways of `source` to the current mission (MissionFile)
-// after the records already there; imported units get fresh ids in their id bands. Only the
-// records the source holds when the import begins are copied, so a mission can be imported
-// into itself. The mission file is written once, at the end; a refused key is reported as
-// WriteMissionKey reports it and the import goes on. MissionFile is the current mission again
-// when it returns.
-ImportCounts ImportMission(const QString &source);
+struct ImportResult : ImportCounts
+{
+    // The refused writes in the order they happened: the destination alone when it cannot be
+    // written at all (nothing is then copied), otherwise each refused key and then each file
+    // whose final write failed.
+    std::vector<WriteResult> failures;
+    bool ok() const { return failures.empty(); }
+};
+
+// Appends the unit types, units and runways of mission `source` to mission `dest` after the
+// records already there; imported units get fresh ids in their id bands. Only the records the
+// source holds when the import begins are copied, so a mission can be imported into itself.
+// `dest` is written once, at the end; a refused key is recorded and the import goes on.
+ImportResult ImportMission(const QString &source, const QString &dest);
+// The same into the current mission (MissionFile).
+ImportResult ImportMission(const QString &source);
 
 } // namespace brisca

@@ -1,7 +1,6 @@
 #include "foundation/outline.h"
 
 #include "foundation/app_state.h"
-#include "foundation/dialogs.h"
 #include "foundation/text.h"
 #include "foundation/progress.h"
 
@@ -283,7 +282,7 @@ private:
             } else {
                 // Too many points for the cache: give it up for this read and read the file
                 // again next time.
-                dialogs().beep();
+                m_result.cacheAbandoned = true;
                 std::vector<double>().swap(c.lat);
                 std::vector<double>().swap(c.lon);
                 c.capacity = -1;

@@ -52,6 +52,9 @@ struct OutlineResult
     int breaks = 0;
     int errors = 0;
     QString lastError;
+    // The file held more points than the cache takes: it was given up during this read (the
+    // map window beeps), and the next draw reads the file again.
+    bool cacheAbandoned = false;
 };
 
 // A name ending in "TXT" in any letter case is a text outline; anything else is packed.

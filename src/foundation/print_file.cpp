@@ -2,27 +2,25 @@
 
 #include "foundation/ansi.h"
 #include "foundation/app_state.h"
-#include "foundation/dialogs.h"
 
 #include <QFile>
 
 namespace brisca {
 
-bool AppendToPrintFile(const QStringList &lines)
+PrintResult AppendToPrintFileAt(const QString &path, const QStringList &lines)
 {
-    const QString path = appState().PrintFile;
+    PrintResult result;
+    result.file = path;
     if (path.isEmpty())
-        return true;
+        return result;
     QString text;
     for (const QString &line : lines)
         text += line + LineBreak;
     QByteArray bytes;
     if (!TextToAnsi(text, bytes)) {
         // Dropping or replacing characters would print something other than the mission holds.
-        dialogs().message(QStringLiteral("Cannot print: the text holds characters the Print File ") + path +
-                              QStringLiteral(" cannot store"),
-                          mb::Exclamation | mb::OkOnly, AppTitle);
-        return false;
+        result.status = PrintResult::Status::Unencodable;
+        return result;
     }
     QFile file(path);
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Append);
@@ -32,10 +30,11 @@ bool AppendToPrintFile(const QStringList &lines)
         file.close();
         ok = ok && file.error() == QFileDevice::NoError;
     }
-    if (!ok)
-        dialogs().message(QStringLiteral("Cannot write to Print File ") + path, mb::Exclamation | mb::OkOnly,
-                          AppTitle);
-    return ok;
+    if (!ok) {
+        result.status = PrintResult::Status::NotWritten;
+        result.reason = file.errorString();
+    }
+    return result;
 }
 
 } // namespace brisca

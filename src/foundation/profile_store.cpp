@@ -157,28 +157,32 @@ QString WriteErrorText(int status, const QString &path)
            QStringLiteral(" Writing to ") + path;
 }
 
-int WriteMissionKey(QStringView section, QStringView key, QStringView value)
+QString WriteErrorText(const WriteResult &result)
 {
-    const QString &file = appState().MissionFile;
-    const QString cur = ReadMissionKeyRaw(section, key, u"?");
-    int status = 0;
-    if (isReference(cur))
-        status = WriteProfileString(file, kStrings, stringsKeyOf(cur), value);
-    else
-        status = WriteProfileString(file, section, key, value);
-    if (quint16(status) != 1)
-        ShowInfo(WriteErrorText(status, file));
-    return status;
+    return WriteErrorText(result.status, result.file);
 }
 
-QString ReadSetting(QStringView section, QStringView key, QStringView defaultValue)
+WriteResult WriteMissionKeyAt(const QString &path, QStringView section, QStringView key, QStringView value)
 {
-    const QString &file = appState().SettingsFile;
-    if (!QFileInfo(file).isFile()) {
-        dialogs().message(QStringLiteral("Cannot read ") + file, mb::Critical | mb::OkOnly, AppTitle);
-        return defaultValue.toString();
-    }
-    return ReadProfileString(file, section, key, defaultValue, kSettingsBuffer);
+    const QString cur = ReadProfileString(path, section, key, u"?", kMissionBuffer);
+    WriteResult r;
+    r.file = path;
+    if (isReference(cur))
+        r.status = WriteProfileString(path, kStrings, stringsKeyOf(cur), value, &r.reason);
+    else
+        r.status = WriteProfileString(path, section, key, value, &r.reason);
+    if (r.ok())
+        r.reason.clear();
+    return r;
+}
+
+ReadResult ReadSettingAt(const QString &path, QStringView section, QStringView key, QStringView defaultValue)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {defaultValue.toString(), false,
+                info.exists() ? QStringLiteral("not a file") : QStringLiteral("no such file")};
+    return {ReadProfileString(path, section, key, defaultValue, kSettingsBuffer), true, {}};
 }
 
 QString FindSectionIndex(QStringView prefix, QStringView key, QStringView value)
@@ -197,11 +201,6 @@ QString FindSectionIndexContaining(QStringView prefix, QStringView key, QStringV
     return {};
 }
 
-void ShowInfo(const QString &message)
-{
-    dialogs().message(message, mb::Information | mb::OkOnly, AppTitle);
-}
-
 WriteBatch::WriteBatch()
 {
     ProfileCache::instance().beginBatch();
@@ -212,15 +211,15 @@ WriteBatch::~WriteBatch()
     finish();
 }
 
-bool WriteBatch::finish()
+std::vector<WriteResult> WriteBatch::finish()
 {
+    std::vector<WriteResult> failed;
     if (!m_open)
-        return true;
+        return failed;
     m_open = false;
-    const QStringList failed = ProfileCache::instance().endBatch();
-    for (const QString &path : failed)
-        ShowInfo(WriteErrorText(0, path));
-    return failed.isEmpty();
+    for (const QString &path : ProfileCache::instance().endBatch())
+        failed.push_back({0, path, QStringLiteral("the file could not be written")});
+    return failed;
 }
 
 void BeginAction()

@@ -1,13 +1,15 @@
 #pragma once
 // The operations through which every window reaches the mission file and the settings
-// file: single keys read and written by path, the %name% texts of section "strings",
-// the two section searches of the map, and the information box.
+// file: single keys read and written by path, the %name% texts of section "strings" and
+// the two section searches of the map. Nothing here shows a message: a refusal comes back
+// as a value, and the windows (src/ui/reporting.h) tell the user.
 #include "foundation/app_state.h"
-#include "foundation/dialogs.h"
 
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include <vector>
 
 namespace brisca {
 
@@ -33,30 +35,55 @@ int WriteProfileString(const QString &path, QStringView section, QStringView key
 // Whether WriteProfileString to path would be allowed now; `why` gets the reason when not.
 bool CanWriteProfile(const QString &path, QString *why = nullptr);
 
+// What a write did: the status the profile functions give (1 written, 0 refused) and, when
+// refused, the file and a short reason ("a read-only file", ...).
+struct WriteResult
+{
+    int status = 1;
+    QString file;
+    QString reason;
+    bool ok() const { return quint16(status) == 1; }
+};
+
+// What a read of a file that must be there found: the value, or the default with the reason
+// the file could not be read.
+struct ReadResult
+{
+    QString value;
+    bool ok = true;
+    QString reason;
+};
+
 QString ReadMissionKeyRaw(QStringView section, QStringView key, QStringView defaultValue);
 QString ReadMissionKey(QStringView section, QStringView key);
 // ReadMissionKey on a named mission file instead of the current one.
 QString ReadMissionKeyAt(const QString &path, QStringView section, QStringView key);
-int WriteMissionKey(QStringView section, QStringView key, QStringView value);
-QString ReadSetting(QStringView section, QStringView key, QStringView defaultValue);
+// Writes a key of a mission file; when the key holds a %name% reference, the referenced text
+// in section strings is written instead. Shows nothing: the windows' WriteMissionKey does.
+WriteResult WriteMissionKeyAt(const QString &path, QStringView section, QStringView key, QStringView value);
+// A key of a settings file (4095 characters at most); a file that is not there reads as the
+// default and is reported in the result.
+ReadResult ReadSettingAt(const QString &path, QStringView section, QStringView key, QStringView defaultValue);
 
 QString FindSectionIndex(QStringView prefix, QStringView key, QStringView value);
 QString FindSectionIndexContaining(QStringView prefix, QStringView key, QStringView fragment);
 
-void ShowInfo(const QString &message);
-// The text WriteMissionKey shows for a refused write.
+// The text the editor shows for a refused write.
 QString WriteErrorText(int status, const QString &path);
+QString WriteErrorText(const WriteResult &result);
 
 // Groups the writes of one bulk operation (a record Save, an import) so each file is
-// written once at the end. Each write still answers with its own status at once; a file
-// that cannot be written at the end is reported once, in the same words.
+// written once at the end. Each write still answers with its own status at once. The
+// windows use ReportingWriteBatch, which shows the files finish() returns.
 class WriteBatch
 {
 public:
     WriteBatch();
+    // Writes what finish() was not called for; a failure is then known to nobody.
     ~WriteBatch();
-    // Writes the files now; returns false when any write failed (already reported).
-    bool finish();
+    // Writes the files now; returns one refused result per file that could not be written
+    // (empty when all were). A second call returns nothing.
+    std::vector<WriteResult> finish();
     WriteBatch(const WriteBatch &) = delete;
     WriteBatch &operator=(const WriteBatch &) = delete;
 

@@ -1,7 +1,6 @@
 #include "foundation/startup.h"
 
 #include "foundation/app_state.h"
-#include "foundation/dialogs.h"
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
@@ -16,9 +15,6 @@
 
 namespace brisca {
 namespace {
-
-// Start-up's own boxes carry the short product name.
-const QString kStartUpTitle = QStringLiteral("Brisca");
 
 // True when the folder holds at least one ordinary file (sub-folders do not count).
 bool holdsAFile(const QString &folder)
@@ -57,39 +53,37 @@ QString JoinPath(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-void StartUp(const QString &commandArgument, const QString &programDirectory)
+StartUpResult StartUp(const QString &commandArgument, const QString &programDirectory)
 {
     AppState &state = appState();
     state.CommandArgument = commandArgument;
     const QString settingsName = fmt::settings::fileName.toString();
-    // Errors are remembered and start-up goes on; the last one is shown at the end.
-    QString error;
+    StartUpResult result;
 
     if (state.CommandArgument.isEmpty()) {
         state.SettingsFile = JoinPath(programDirectory, settingsName);
-        QString dir = ShortPathName(ReadSetting(fmt::settings::section, fmt::settings::cfsdir, programDirectory));
+        const ReadResult setting =
+            ReadSettingAt(state.SettingsFile, fmt::settings::section, fmt::settings::cfsdir, programDirectory);
+        result.settingsUnreadable = !setting.ok;
+        QString dir = ShortPathName(setting.value);
         if (!holdsAFile(dir)) {
-            dialogs().message(QStringLiteral("CFS Directory ") + dir + QStringLiteral(" not found!"),
-                              mb::Exclamation | mb::OkOnly, kStartUpTitle);
+            result.simulatorFolderMissing = true;
+            result.simulatorFolder = dir;
             dir = PlatformRoot();
         }
         // There are no drive letters here: making the folder current is all there is to do.
-        const QString why = changeDirectory(dir);
-        if (!why.isEmpty())
-            error = why;
+        result.changeDirectoryError = changeDirectory(dir);
     } else {
         // The mission's "drive" is the one file tree; its current directory is ours.
         const QString here = JoinPath(QDir::currentPath(), settingsName);
         state.SettingsFile = QFileInfo(here).isFile() ? here : JoinPath(programDirectory, settingsName);
     }
-
-    if (!error.isEmpty())
-        dialogs().message(error, mb::Exclamation | mb::OkOnly, kStartUpTitle);
+    return result;
 }
 
-void StartUp()
+StartUpResult StartUp()
 {
-    StartUp(CommandArgumentFrom(QCoreApplication::arguments()), QCoreApplication::applicationDirPath());
+    return StartUp(CommandArgumentFrom(QCoreApplication::arguments()), QCoreApplication::applicationDirPath());
 }
 
 } // namespace brisca

@@ -17,10 +17,21 @@ QString PlatformRoot();
 // Joins a folder and a name with one "/" (none added when the folder already ends in one).
 QString JoinPath(const QString &folder, const QString &name);
 
-// Sets CommandArgument and SettingsFile and changes the current directory. Every message goes
-// through the dialog seam; no error stops it.
-void StartUp(const QString &commandArgument, const QString &programDirectory);
+// What start-up met on its way; none of it stops start-up. The editor tells the user.
+struct StartUpResult
+{
+    // The settings file could not be read (SettingsFile names it); the defaults were used.
+    bool settingsUnreadable = false;
+    // The simulator folder the settings name holds no file; the root became current instead.
+    bool simulatorFolderMissing = false;
+    QString simulatorFolder;
+    // The system's reason when the folder could not be made current ("" when it was).
+    QString changeDirectoryError;
+};
+
+// Sets CommandArgument and SettingsFile and changes the current directory.
+StartUpResult StartUp(const QString &commandArgument, const QString &programDirectory);
 // The same with the program's own command line and folder, as Qt reports them.
-void StartUp();
+StartUpResult StartUp();
 
 } // namespace brisca

@@ -3,7 +3,7 @@
 #include "mainwin/check_window.h"
 
 #include "foundation/app_state.h"
-#include "foundation/dialogs.h"
+#include "ui/dialogs.h"
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
 #include "foundation/startup.h"
@@ -13,6 +13,7 @@
 #include "mainwin/twips.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
+#include "ui/reporting.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -434,7 +435,7 @@ void BriscaMenu::importMission()
 {
     const QString source = AskImportSource();
     if (!source.isEmpty())
-        ImportMission(source);
+        RunImportMission(source);
 }
 
 void BriscaMenu::editButtonClicked(int index)

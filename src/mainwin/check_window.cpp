@@ -1,7 +1,7 @@
 #include "mainwin/check_window.h"
 
 #include "foundation/app_state.h"
-#include "foundation/dialogs.h"
+#include "ui/dialogs.h"
 #include "foundation/formats.h"
 #include "mainwin/twips.h"
 #include "ui/window_links.h"

@@ -4,6 +4,7 @@
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
 #include "mainwin/twips.h"
+#include "ui/reporting.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>

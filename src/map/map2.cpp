@@ -1,7 +1,7 @@
 #include "map/map2.h"
 
 #include "foundation/app_state.h"
-#include "foundation/dialogs.h"
+#include "ui/dialogs.h"
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
@@ -10,6 +10,7 @@
 #include "map/speed_conversion.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
+#include "ui/reporting.h"
 
 #include <QAction>
 #include <QCheckBox>

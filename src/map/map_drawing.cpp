@@ -5,6 +5,7 @@
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
 #include "foundation/outline.h"
+#include "ui/dialogs.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -136,6 +137,9 @@ public:
         setPen(mapcolour::foreground, 1);
         PainterSink sink(m_p);
         const OutlineResult r = outline->draw(m_state.currentView, m_projection, sink);
+        // Giving up the cache costs only speed; the beep tells the user why redraws stay slow.
+        if (r.cacheAbandoned)
+            dialogs().beep();
         m_result.errors += r.errors;
         if (r.errors > 0)
             m_result.lastError = r.lastError;

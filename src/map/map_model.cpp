@@ -3,6 +3,7 @@
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
+#include "ui/reporting.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "map/map_print.h"
 
 #include "foundation/app_state.h"
-#include "foundation/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QPageLayout>
 #include <QPainter>

@@ -3,8 +3,8 @@
 #include "foundation/mission_summary.h"
 
 #include "foundation/profile_store.h"
-#include "foundation/print_file.h"
 #include "ui/window_registry.h"
+#include "ui/reporting.h"
 
 #include <QComboBox>
 #include <QEvent>

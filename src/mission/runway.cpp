@@ -2,6 +2,7 @@
 
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
+#include "ui/reporting.h"
 
 #include <QComboBox>
 #include <QGridLayout>

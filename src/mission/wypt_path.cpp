@@ -5,7 +5,7 @@
 #include "foundation/profile_store.h"
 #include "foundation/captured_waypoints.h"
 #include "foundation/flight_plan.h"
-#include "foundation/print_file.h"
+#include "ui/reporting.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -276,7 +276,7 @@ void WyptPathEditor::insertWaypoint()
     const qint64 shown = m_current;
     const qint64 end = pathEnd(shown);
     {
-        WriteBatch batch;
+        ReportingWriteBatch batch;
         for (qint64 n = end; n > shown; --n)
             copyWaypoint(n - 1, n);
         batch.finish();
@@ -294,7 +294,7 @@ void WyptPathEditor::deleteWaypoint()
     const qint64 shown = m_current;
     const qint64 end = pathEnd(shown);
     {
-        WriteBatch batch;
+        ReportingWriteBatch batch;
         for (qint64 i = shown; i < end; ++i)
             copyWaypoint(i + 1, i);
         const QString section = currentSection();
@@ -310,7 +310,7 @@ void WyptPathEditor::importWaypoints()
     const CapturedWaypointList &captured = CapturedWaypoints();
     const QString section = currentSection();
     {
-        WriteBatch batch;
+        ReportingWriteBatch batch;
         if (m_id->text().isEmpty()) {
             const qint64 path = recordNumber();
             const qint64 id = path <= std::numeric_limits<qint64>::max() - f::idBase ? f::idBase + path : path;

@@ -1,7 +1,6 @@
 // brisca-tool: reads and writes mission files from scripts, with exactly the rules the
 // editor uses (the same store, the same %name% texts, the same refusals).
 #include "foundation/app_state.h"
-#include "foundation/dialogs.h"
 #include "foundation/error_log_entries.h"
 #include "foundation/flight_plan.h"
 #include "foundation/mission_check.h"
@@ -89,20 +88,13 @@ const char kHelp[] =
     "standard output as the file's bytes (Windows-1252), each followed by a line break.\n"
     "Exit status: 0 done, 1 write refused or errors found, 2 wrong call.\n";
 
-// Prints message boxes on standard error: the store's refusals reach the user this way.
-class StderrDialogs final : public Dialogs
+// Prints a refused write as the editor's box words it, then the reason.
+void printRefusal(const WriteResult &r)
 {
-public:
-    int message(const QString &text, int, const QString &) override
-    {
-        std::fprintf(stderr, "brisca-tool: %s\n", text.toLocal8Bit().constData());
-        return mb::IdOk;
-    }
-    QString input(const QString &, const QString &, const QString &) override { return {}; }
-    void beep() override {}
-    void setPointer(Pointer) override {}
-    void setClipboardText(const QString &) override {}
-};
+    std::fprintf(stderr, "brisca-tool: %s\n", WriteErrorText(r).toLocal8Bit().constData());
+    if (!r.reason.isEmpty())
+        std::fprintf(stderr, "brisca-tool: %s\n", r.reason.toLocal8Bit().constData());
+}
 
 void printValue(const QString &path, const QString &text)
 {
@@ -126,8 +118,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // A file-size limit must fail the write (and leave the old file), not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    StderrDialogs stderrDialogs;
-    ScopedDialogs scoped(&stderrDialogs);
 
     QStringList args = app.arguments().mid(1);
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
@@ -146,9 +136,8 @@ int main(int argc, char **argv)
             args.removeFirst();
         if (raw ? (args.size() != 3 && args.size() != 4) : args.size() != 3)
             return usage();
-        appState().MissionFile = args[0];
-        const QString v = raw ? ReadMissionKeyRaw(args[1], args[2], args.value(3))
-                              : ReadMissionKey(args[1], args[2]);
+        const QString v = raw ? ReadProfileString(args[0], args[1], args[2], args.value(3), kMissionBuffer)
+                              : ReadMissionKeyAt(args[0], args[1], args[2]);
         printValue(args[0], v);
         return 0;
     }
@@ -169,12 +158,10 @@ int main(int argc, char **argv)
     if (command == QLatin1String("set")) {
         if (args.size() != 4)
             return usage();
-        appState().MissionFile = args[0];
-        if (WriteMissionKey(args[1], args[2], args[3]) == 1)
+        const WriteResult r = WriteMissionKeyAt(args[0], args[1], args[2], args[3]);
+        if (r.ok())
             return 0;
-        const QString why = ProfileCache::instance().lastRefusal();
-        if (!why.isEmpty())
-            std::fprintf(stderr, "brisca-tool: %s\n", why.toLocal8Bit().constData());
+        printRefusal(r);
         return 1;
     }
     if (command == QLatin1String("check")) {
@@ -211,13 +198,13 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "brisca-tool: %s: no such file\n", args[0].toLocal8Bit().constData());
             return 1;
         }
-        appState().MissionFile = args[1];
-        const int writes = int(ProfileCache::instance().counters().writes);
-        const ImportCounts n = ImportMission(args[0]);
+        const ImportResult n = ImportMission(args[0], args[1]);
+        for (const WriteResult &r : n.failures)
+            printRefusal(r);
+        if (!n.ok())
+            return 1;
         std::printf("imported %d unit types, %d units, %d runways\n", n.unitTypes, n.units, n.runways);
-        // A refusal was already printed as the editor shows it.
-        const bool written = int(ProfileCache::instance().counters().writes) > writes;
-        return (n.unitTypes + n.units + n.runways == 0 || written) ? 0 : 1;
+        return 0;
     }
     if (command == QLatin1String("errlog")) {
         if (args.size() != 1)
@@ -229,9 +216,8 @@ int main(int argc, char **argv)
     if (command == QLatin1String("summary") || command == QLatin1String("flightplan")) {
         if (args.size() != 1)
             return usage();
-        appState().MissionFile = args[0];
         const QStringList lines =
-            command == QLatin1String("summary") ? MissionSummaryLinesOf(args[0]) : FlightPlanLines();
+            command == QLatin1String("summary") ? MissionSummaryLinesOf(args[0]) : FlightPlanLinesOf(args[0]);
         for (const QString &line : lines)
             printValue(args[0], line);
         return 0;

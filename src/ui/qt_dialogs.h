@@ -1,6 +1,6 @@
 #pragma once
 // The editor's real dialogs: Qt message boxes, input boxes, the beep, pointers, clipboard.
-#include "foundation/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QObject>
 

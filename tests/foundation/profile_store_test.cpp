@@ -2,7 +2,6 @@
 // rules the simulator's own profile functions follow.
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
-#include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
 
 #include <QFile>
@@ -15,7 +14,6 @@
 #include <unistd.h>
 
 using namespace brisca;
-using brisca::test::ScriptedDialogs;
 using brisca::test::TempDir;
 using brisca::test::readBytes;
 
@@ -350,35 +348,36 @@ TEST_F(ProfileStoreTest, OwnWritesAreSeenByLaterReads)
 
 TEST_F(ProfileStoreTest, BatchWritesOnceAndReportsEachKey)
 {
-    ScriptedDialogs dialogs;
     const QString p = file("[unit.0]\r\nid=1\r\n");
     appState().MissionFile = p;
     const auto writes = ProfileCache::instance().counters().writes;
     {
         WriteBatch batch;
         for (int i = 0; i < 13; ++i)
-            EXPECT_EQ(WriteMissionKey(u"unit.0", QStringLiteral("k%1").arg(i), QString::number(i)), 1);
+            EXPECT_EQ(WriteMissionKeyAt(p, u"unit.0", QStringLiteral("k%1").arg(i), QString::number(i)).status, 1);
         EXPECT_EQ(ReadMissionKey(u"unit.0", u"k12"), S("12")) << "the batch's own writes are read";
         EXPECT_EQ(readBytes(p), QByteArray("[unit.0]\r\nid=1\r\n")) << "nothing on disk yet";
-        EXPECT_TRUE(batch.finish());
+        EXPECT_TRUE(batch.finish().empty());
     }
     EXPECT_EQ(ProfileCache::instance().counters().writes, writes + 1);
     ProfileCache::instance().clear();
     EXPECT_EQ(ReadMissionKey(u"unit.0", u"k7"), S("7"));
 }
 
-TEST_F(ProfileStoreTest, BatchOnReadOnlyFileReportsEveryKey)
+TEST_F(ProfileStoreTest, BatchOnReadOnlyFileRefusesEveryKey)
 {
     const QString p = file("[a]\r\nk=1\r\n");
     ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
-    appState().MissionFile = p;
-    ScriptedDialogs dialogs;
-    dialogs.expectMessage(S("Error  0 Writing to ") + p, mb::Information);
-    dialogs.expectMessage(S("Error  0 Writing to ") + p, mb::Information);
     WriteBatch batch;
-    EXPECT_EQ(WriteMissionKey(u"a", u"k", u"2"), 0);
-    EXPECT_EQ(WriteMissionKey(u"a", u"j", u"3"), 0);
-    EXPECT_TRUE(batch.finish());
+    for (const char16_t *key : {u"k", u"j"}) {
+        const WriteResult r = WriteMissionKeyAt(p, u"a", key, u"2");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.file, p);
+        EXPECT_TRUE(r.reason.contains(S("read-only"))) << qPrintable(r.reason);
+        EXPECT_EQ(WriteErrorText(r), S("Error  0 Writing to ") + p);
+    }
+    EXPECT_TRUE(batch.finish().empty()) << "nothing was held, so nothing more fails";
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
 }
 
@@ -387,14 +386,17 @@ TEST_F(ProfileStoreTest, BatchWhoseFolderVanishesReportsOnceAndKeepsNothing)
     TempDir other;
     const QString p = other.write(QStringLiteral("m.mis"), "[a]\r\nk=1\r\n");
     appState().MissionFile = p;
-    ScriptedDialogs dialogs;
     WriteBatch batch;
-    EXPECT_EQ(WriteMissionKey(u"a", u"k", u"2"), 1);
-    EXPECT_EQ(WriteMissionKey(u"a", u"j", u"3"), 1);
+    EXPECT_TRUE(WriteMissionKeyAt(p, u"a", u"k", u"2").ok());
+    EXPECT_TRUE(WriteMissionKeyAt(p, u"a", u"j", u"3").ok());
     // The folder turns read-only before the batch writes (root ignores modes, so remove it).
     QDir(other.path()).removeRecursively();
-    dialogs.expectMessage(S("Error  0 Writing to ") + p, mb::Information);
-    EXPECT_FALSE(batch.finish());
+    const std::vector<WriteResult> failed = batch.finish();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].status, 0);
+    EXPECT_EQ(failed[0].file, p);
+    EXPECT_FALSE(failed[0].reason.isEmpty());
+    EXPECT_TRUE(batch.finish().empty()) << "a finished batch reports once";
     BeginAction();
     EXPECT_EQ(ReadMissionKey(u"a", u"k"), S("")) << "the unsaved edits are not pretended to be there";
 }
@@ -412,36 +414,50 @@ TEST_F(ProfileStoreTest, MissionKeysFollowStringsReferences)
     EXPECT_EQ(ReadMissionKeyRaw(u"mission", u"title", u""), S("%s1%"));
     EXPECT_EQ(ReadMissionKeyRaw(u"mission", u"absent", u"?"), S("?"));
 
-    ScriptedDialogs dialogs;
-    EXPECT_EQ(WriteMissionKey(u"mission", u"title", u"Bonjour"), 1);
+    EXPECT_EQ(WriteMissionKeyAt(p, u"mission", u"title", u"Bonjour").status, 1);
     EXPECT_EQ(ReadMissionKeyRaw(u"mission", u"title", u""), S("%s1%"));
     EXPECT_EQ(ReadMissionKey(u"mission", u"title"), S("Bonjour"));
     EXPECT_EQ(ReadMissionKeyRaw(u"strings", u"\"s1\"", u""), S("Bonjour"));
 
-    EXPECT_EQ(WriteMissionKey(u"unit.9", u"id", u"1009"), 1) << "new key in a new section";
+    EXPECT_EQ(WriteMissionKeyAt(p, u"unit.9", u"id", u"1009").status, 1) << "new key in a new section";
     EXPECT_EQ(ReadMissionKey(u"unit.9", u"id"), S("1009"));
 }
 
-TEST_F(ProfileStoreTest, RefusedMissionWriteShowsTheErrorBox)
+TEST_F(ProfileStoreTest, MissionWritesGoToTheFileNamedNotTheCurrentOne)
 {
-    ScriptedDialogs dialogs;
-    appState().MissionFile.clear();
-    dialogs.expectMessage(S("Error  0 Writing to "), mb::Information);
-    EXPECT_EQ(WriteMissionKey(u"mission", u"title", u"x"), 0);
-    EXPECT_EQ(dialogs.titles.value(0), AppTitle);
+    const QString current = file("[a]\r\nk=1\r\n");
+    const QString other = file("[a]\r\nk=%t%\r\n[strings]\r\n\"t\"=old\r\n");
+    appState().MissionFile = current;
+    EXPECT_TRUE(WriteMissionKeyAt(other, u"a", u"k", u"new").ok());
+    EXPECT_EQ(readBytes(other), QByteArray("[a]\r\nk=%t%\r\n[strings]\r\n\"t\"=new\r\n"))
+        << "the reference is followed in that file";
+    EXPECT_EQ(readBytes(current), QByteArray("[a]\r\nk=1\r\n"));
+    EXPECT_EQ(appState().MissionFile, current);
+}
+
+TEST_F(ProfileStoreTest, RefusedMissionWriteGivesTheStatusAndReason)
+{
+    const WriteResult r = WriteMissionKeyAt(QString(), u"mission", u"title", u"x");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.reason.isEmpty());
+    EXPECT_EQ(WriteErrorText(r), S("Error  0 Writing to "));
 }
 
 TEST_F(ProfileStoreTest, SettingsAreReadWithTheLargerBuffer)
 {
     const QByteArray v(5000, 'y');
-    appState().SettingsFile = file("[Brisca]\r\ncfsdir=/sim\r\nprintfile=p\r\n[maps]\r\nm=" + v + "\r\n");
-    EXPECT_EQ(ReadSetting(u"Brisca", u"", u""), S("cfsdir") + nul() + S("printfile") + nul());
-    EXPECT_EQ(ReadSetting(u"maps", u"m", u"").size(), 4095);
+    const QString settings = file("[Brisca]\r\ncfsdir=/sim\r\nprintfile=p\r\n[maps]\r\nm=" + v + "\r\n");
+    EXPECT_EQ(ReadSettingAt(settings, u"Brisca", u"", u"").value, S("cfsdir") + nul() + S("printfile") + nul());
+    const ReadResult m = ReadSettingAt(settings, u"maps", u"m", u"");
+    EXPECT_TRUE(m.ok);
+    EXPECT_EQ(m.value.size(), 4095);
 
-    ScriptedDialogs dialogs;
-    appState().SettingsFile = dir.file(QStringLiteral("absent.ini"));
-    dialogs.expectMessage(S("Cannot read ") + appState().SettingsFile, mb::Critical);
-    EXPECT_EQ(ReadSetting(u"Brisca", u"cfsdir", u"fallback"), S("fallback"));
+    const ReadResult absent = ReadSettingAt(dir.file(QStringLiteral("absent.ini")), u"Brisca", u"cfsdir", u"fallback");
+    EXPECT_FALSE(absent.ok);
+    EXPECT_EQ(absent.value, S("fallback"));
+    EXPECT_FALSE(absent.reason.isEmpty());
+    const ReadResult folder = ReadSettingAt(dir.path(), u"Brisca", u"cfsdir", u"fallback");
+    EXPECT_FALSE(folder.ok) << "a folder is no settings file";
 }
 
 TEST_F(ProfileStoreTest, SectionSearchesLookAtTheFirst256Sections)

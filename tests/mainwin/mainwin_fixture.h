@@ -11,6 +11,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
 #include "ui/qt_dialogs.h"
+#include "ui/reporting.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 

@@ -12,6 +12,13 @@ class StartUpTest : public MainWinTest
 {
 protected:
     QString program() const { return dir.file(QStringLiteral("bin")); }
+    // Start-up as the editor runs it: the foundation's work, then what the user is told.
+    StartUpResult startUp(const QString &argument)
+    {
+        const StartUpResult r = StartUp(argument, program());
+        ReportStartUp(r);
+        return r;
+    }
 };
 
 TEST_F(StartUpTest, WithoutArgumentTheSimulatorFolderBecomesCurrent)
@@ -19,7 +26,7 @@ TEST_F(StartUpTest, WithoutArgumentTheSimulatorFolderBecomesCurrent)
     writeSettings();
     mission(QStringLiteral("a.mis"), profile({"[mission]", "title=A"}));
     ScriptedDialogs d;
-    StartUp(QString(), program());
+    startUp(QString());
     EXPECT_EQ(appState().CommandArgument, QString());
     EXPECT_EQ(appState().SettingsFile, settingsPath());
     EXPECT_EQ(QDir::currentPath(), QDir(cfs()).canonicalPath());
@@ -44,7 +51,9 @@ TEST_F(StartUpTest, AMissingOrFilelessSimulatorFolderFallsBackToTheRoot)
         ScriptedDialogs d;
         d.expectMessage(QStringLiteral("CFS Directory ") + c.cfsdir + QStringLiteral(" not found!"),
                         mb::Exclamation | mb::OkOnly);
-        StartUp(QString(), program());
+        const StartUpResult r = startUp(QString());
+        EXPECT_TRUE(r.simulatorFolderMissing);
+        EXPECT_EQ(r.simulatorFolder, c.cfsdir);
         EXPECT_EQ(d.titles, QStringList{QStringLiteral("Brisca")});
         EXPECT_EQ(QDir::currentPath(), QDir::rootPath());
     }
@@ -55,7 +64,8 @@ TEST_F(StartUpTest, WithoutSettingsTheProgramFolderIsTheSimulatorFolder)
     dir.write(QStringLiteral("bin/brisca"), "program");
     ScriptedDialogs d;
     d.expectMessage(QStringLiteral("Cannot read ") + settingsPath(), mb::Critical | mb::OkOnly);
-    StartUp(QString(), program());
+    EXPECT_TRUE(startUp(QString()).settingsUnreadable);
+    EXPECT_EQ(d.titles, QStringList{AppTitle});
     EXPECT_EQ(QDir::currentPath(), QDir(program()).canonicalPath());
 }
 
@@ -70,7 +80,7 @@ TEST_F(StartUpTest, WithArgumentTheSettingsOfTheCurrentFolderWin)
     QDir::setCurrent(work);
     {
         ScriptedDialogs d;
-        StartUp(arg, program());
+        startUp(arg);
         EXPECT_TRUE(d.calls.isEmpty());
     }
     EXPECT_EQ(appState().CommandArgument, arg);
@@ -79,7 +89,7 @@ TEST_F(StartUpTest, WithArgumentTheSettingsOfTheCurrentFolderWin)
 
     // A Brisca.ini in the current folder is the one used.
     dir.write(QStringLiteral("work/Brisca.ini"), "[Brisca]\r\n");
-    StartUp(arg, program());
+    startUp(arg);
     EXPECT_EQ(appState().SettingsFile, JoinPath(QDir::currentPath(), QStringLiteral("Brisca.ini")));
 }
 

@@ -68,6 +68,25 @@ TEST_F(MapDrawing, OutlineIsDrawnInTheForegroundColour)
     EXPECT_EQ(d.result.scale.vertical, QStringLiteral("111 km"));
 }
 
+TEST_F(MapDrawing, AnOutlineTooLargeForTheCacheBeepsOncePerRead)
+{
+    world.mission({});
+    // 32,001 points inside the view: more than the cache takes.
+    QByteArray text;
+    for (int i = 0; i < 32001; ++i)
+        text += QByteArray::number(55.1 + (i % 800) * 0.001, 'f', 3) + ' ' +
+                QByteArray::number(-6.9 + (i % 7) * 0.1, 'f', 1) + '\n';
+    MapOutline big(world.dir.write(QStringLiteral("big.txt"), text), QString());
+    draw(islay(), {}, DrawMode::Show, &big);
+    EXPECT_EQ(dialogs.beeps, 1);
+    draw(islay(), {}, DrawMode::Show, &big);
+    EXPECT_EQ(dialogs.beeps, 2) << "the file is read again, and the cache given up again";
+
+    MapOutline small(world.outline, QString());
+    draw(islay(), {}, DrawMode::Show, &small);
+    EXPECT_EQ(dialogs.beeps, 2);
+}
+
 TEST_F(MapDrawing, GroundUnitsByFamilyUpToTheFirstUnitWithoutType)
 {
     world.mission(MapWorld::units({

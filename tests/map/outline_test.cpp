@@ -2,7 +2,6 @@
 // its limits, the packed copy and the progress window.
 #include "foundation/text.h"
 #include "foundation/outline.h"
-#include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
 #include "ui/window_links.h"
 
@@ -19,7 +18,6 @@
 
 using namespace brisca;
 using brisca::test::readBytes;
-using brisca::test::ScriptedDialogs;
 using brisca::test::TempDir;
 
 namespace {
@@ -309,7 +307,6 @@ TEST(OutlineCache, ALargerViewIsReadFromTheFileAgain)
 TEST(OutlineCache, GrowsByAThousandAndIsAbandonedPastItsLimit)
 {
     TempDir dir;
-    ScriptedDialogs d;
     // 32,001 points inside the view in one segment.
     std::vector<std::pair<float, float>> records;
     for (int i = 0; i < 32001; ++i)
@@ -317,23 +314,23 @@ TEST(OutlineCache, GrowsByAThousandAndIsAbandonedPastItsLimit)
     MapOutline outline(dir.write(QStringLiteral("big.bin"), packed(records)), QString());
     Recorder r;
     const OutlineResult result = outline.draw(kView, degrees(), r);
-    // The outline is still drawn completely from the file, with one beep for the cache.
+    // The outline is still drawn completely from the file; the cache is given up.
     EXPECT_EQ(result.drawn, 32001);
     EXPECT_EQ(r.segments(), 32000);
-    EXPECT_EQ(d.beeps, 1);
+    EXPECT_TRUE(result.cacheAbandoned);
     EXPECT_FALSE(outline.cache().filled());
     EXPECT_EQ(outline.cache().count, 0);
     // So the next redraw reads the file again.
     Recorder again;
-    EXPECT_TRUE(outline.draw(kView, degrees(), again).fileRead);
-    EXPECT_EQ(d.beeps, 2);
+    const OutlineResult second = outline.draw(kView, degrees(), again);
+    EXPECT_TRUE(second.fileRead);
+    EXPECT_TRUE(second.cacheAbandoned);
 
     // 31,999 points fit: the capacity stops at 32,000.
     records.resize(31999);
     MapOutline fits(dir.write(QStringLiteral("fits.bin"), packed(records)), QString());
     Recorder f;
-    fits.draw(kView, degrees(), f);
-    EXPECT_EQ(d.beeps, 2);
+    EXPECT_FALSE(fits.draw(kView, degrees(), f).cacheAbandoned);
     EXPECT_EQ(fits.cache().count, 31999);
     EXPECT_EQ(fits.cache().capacity, 32000);
 }

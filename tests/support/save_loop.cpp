@@ -1,6 +1,5 @@
 // Saves records into a mission over and over until it is killed: round i sets all thirteen
 // keys of unit.0 to i through one batch. Used by the crash-safety test.
-#include "foundation/app_state.h"
 #include "foundation/profile_store.h"
 
 #include <QCoreApplication>
@@ -13,7 +12,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    brisca::appState().MissionFile = QString::fromLocal8Bit(argv[1]);
+    const QString mission = QString::fromLocal8Bit(argv[1]);
     const QStringList keys = {QStringLiteral("id"), QStringLiteral("type_id"), QStringLiteral("name"),
                               QStringLiteral("position_lat"), QStringLiteral("position_lon"),
                               QStringLiteral("position_alt"), QStringLiteral("position_pbh"), QStringLiteral("speed"),
@@ -23,8 +22,8 @@ int main(int argc, char **argv)
         brisca::BeginAction();
         brisca::WriteBatch batch;
         for (const QString &k : keys)
-            brisca::WriteMissionKey(u"unit.0", k, QString::number(i));
-        if (!batch.finish())
+            brisca::WriteMissionKeyAt(mission, u"unit.0", k, QString::number(i));
+        if (!batch.finish().empty())
             return 1;
         if (i == 1) {
             std::puts("started");

@@ -1,7 +1,7 @@
 #pragma once
 // A Dialogs for tests: every prompt must have been announced with expect...(); it records
 // what was shown, answers from its queue, and fails the test on anything unexpected.
-#include "foundation/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QString>
 #include <QStringList>

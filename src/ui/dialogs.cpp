@@ -1,4 +1,4 @@
-#include "foundation/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <cstdio>
 

@@ -1,0 +1,104 @@
+#include "ui/reporting.h"
+
+#include "foundation/app_state.h"
+
+namespace brisca {
+namespace {
+
+// Start-up's own boxes carry the short product name.
+const QString kStartUpTitle = QStringLiteral("Brisca");
+
+} // namespace
+
+void ShowInfo(const QString &message)
+{
+    dialogs().message(message, mb::Information | mb::OkOnly, AppTitle);
+}
+
+bool ReportWrite(const WriteResult &result)
+{
+    if (result.ok())
+        return true;
+    ShowInfo(WriteErrorText(result));
+    return false;
+}
+
+bool ReportWrites(const std::vector<WriteResult> &results)
+{
+    bool all = true;
+    for (const WriteResult &r : results)
+        all = ReportWrite(r) && all;
+    return all;
+}
+
+int WriteMissionKey(QStringView section, QStringView key, QStringView value)
+{
+    const WriteResult r = WriteMissionKeyAt(appState().MissionFile, section, key, value);
+    ReportWrite(r);
+    return r.status;
+}
+
+QString ReadSetting(QStringView section, QStringView key, QStringView defaultValue)
+{
+    const QString &file = appState().SettingsFile;
+    const ReadResult r = ReadSettingAt(file, section, key, defaultValue);
+    if (!r.ok)
+        dialogs().message(QStringLiteral("Cannot read ") + file, mb::Critical | mb::OkOnly, AppTitle);
+    return r.value;
+}
+
+QString AskImportSource()
+{
+    const QString prompt =
+        QStringLiteral("Import from") + LineBreak + QStringLiteral("[absolute path required!]");
+    for (;;) {
+        // No title of its own: the box shows the program's name.
+        const QString answer = dialogs().input(prompt, QString(), QString());
+        if (answer.isEmpty() || IsImportSource(answer))
+            return answer;
+        dialogs().beep();
+    }
+}
+
+ImportResult RunImportMission(const QString &source)
+{
+    dialogs().setPointer(Pointer::Busy);
+    const ImportResult r = ImportMission(source);
+    dialogs().setPointer(Pointer::Normal);
+    ReportWrites(r.failures);
+    return r;
+}
+
+bool AppendToPrintFile(const QStringList &lines)
+{
+    const PrintResult r = AppendToPrintFileAt(appState().PrintFile, lines);
+    switch (r.status) {
+    case PrintResult::Status::Appended:
+        return true;
+    case PrintResult::Status::Unencodable:
+        dialogs().message(QStringLiteral("Cannot print: the text holds characters the Print File ") + r.file +
+                              QStringLiteral(" cannot store"),
+                          mb::Exclamation | mb::OkOnly, AppTitle);
+        return false;
+    case PrintResult::Status::NotWritten:
+        dialogs().message(QStringLiteral("Cannot write to Print File ") + r.file,
+                          mb::Exclamation | mb::OkOnly, AppTitle);
+        return false;
+    }
+    return false;
+}
+
+void ReportStartUp(const StartUpResult &result)
+{
+    if (result.settingsUnreadable)
+        dialogs().message(QStringLiteral("Cannot read ") + appState().SettingsFile, mb::Critical | mb::OkOnly,
+                          AppTitle);
+    if (result.simulatorFolderMissing)
+        dialogs().message(QStringLiteral("CFS Directory ") + result.simulatorFolder +
+                              QStringLiteral(" not found!"),
+                          mb::Exclamation | mb::OkOnly, kStartUpTitle);
+    if (!result.changeDirectoryError.isEmpty())
+        dialogs().message(result.changeDirectoryError, mb::Exclamation | mb::OkOnly, kStartUpTitle);
+}
+
+} // namespace brisca

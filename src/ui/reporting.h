@@ -1,0 +1,64 @@
+#pragma once
+// The store's and the foundation's operations as the windows use them: the same work, with
+// each refusal, missing file and busy spell shown through the dialog seam in the words the
+// user knows ("Error  0 Writing to ...", "Cannot read ...").
+#include "foundation/mission_import.h"
+#include "foundation/print_file.h"
+#include "foundation/profile_store.h"
+#include "foundation/startup.h"
+#include "ui/dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <vector>
+
+namespace brisca {
+
+// An information box with the program's title.
+void ShowInfo(const QString &message);
+
+// Shows the write-error box for a refused write; returns whether the write was done.
+bool ReportWrite(const WriteResult &result);
+// Shows the write-error box once for each refused write, in order; true when there was none.
+bool ReportWrites(const std::vector<WriteResult> &results);
+
+// Writes a key of the current mission (WriteMissionKeyAt) and shows the write-error box when
+// it is refused. Returns the status: 1 written, 0 refused.
+int WriteMissionKey(QStringView section, QStringView key, QStringView value);
+
+// A key of the settings file (SettingsFile); when the file is not there, shows "Cannot read"
+// and gives the default.
+QString ReadSetting(QStringView section, QStringView key, QStringView defaultValue);
+
+// A WriteBatch whose end shows the write-error box once for each file it could not write.
+class ReportingWriteBatch
+{
+public:
+    ReportingWriteBatch() = default;
+    ~ReportingWriteBatch() { finish(); }
+    // Writes the files now; false when any could not be written (the boxes are then shown).
+    bool finish() { return ReportWrites(m_batch.finish()); }
+    ReportingWriteBatch(const ReportingWriteBatch &) = delete;
+    ReportingWriteBatch &operator=(const ReportingWriteBatch &) = delete;
+
+private:
+    WriteBatch m_batch;
+};
+
+// Asks for the mission to import from until the answer is "" (returned as "") or names an
+// existing file; every other answer beeps and asks again.
+QString AskImportSource();
+
+// Imports `source` into the current mission with the busy pointer, then shows each refused
+// write as WriteMissionKey shows it.
+ImportResult RunImportMission(const QString &source);
+
+// Appends lines to the print file (PrintFile) and tells the user when that cannot be done.
+bool AppendToPrintFile(const QStringList &lines);
+
+// Shows what start-up met, in the order it met it.
+void ReportStartUp(const StartUpResult &result);
+
+} // namespace brisca

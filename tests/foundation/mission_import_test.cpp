@@ -1,0 +1,102 @@
+// Import Mission without its window: from one named file into another, with the refusals
+// coming back as values and the current mission left alone.
+#include "foundation/flight_plan.h"
+#include "foundation/mission_import.h"
+#include "foundation/profile_cache.h"
+#include "foundation/profile_store.h"
+#include "support/temp_files.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace brisca;
+using brisca::test::readBytes;
+using brisca::test::TempDir;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+class MissionImport : public ::testing::Test
+{
+protected:
+    void SetUp() override { ProfileCache::instance().clear(); }
+    void TearDown() override
+    {
+        ProfileCache::instance().clear();
+        appState() = AppState{};
+    }
+    QString file(const QByteArray &bytes)
+    {
+        const QString p = dir.write(QStringLiteral("m%1.mis").arg(++n), bytes);
+        brisca::test::ageFile(p);
+        return p;
+    }
+    QString id(const QString &path, int unit)
+    {
+        return ReadProfileString(path, QStringLiteral("unit.%1").arg(unit), u"id", u"", kMissionBuffer);
+    }
+    TempDir dir;
+    int n = 0;
+};
+
+TEST_F(MissionImport, ReadsAndWritesTheNamedFilesOnly)
+{
+    const QByteArray current = "[unit.0]\r\nid=1001\r\n";
+    const QString elsewhere = file(current);
+    appState().MissionFile = elsewhere;
+    const QString src = file("[unit_type.0]\r\ntype_id=1101\r\n[unit.0]\r\nid=1005\r\n[runway.0]\r\nid=HAWK\r\n");
+    const QString dest = file("[unit.0]\r\nid=1012\r\n");
+    const ImportResult r = ImportMission(src, dest);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.unitTypes, 1);
+    EXPECT_EQ(r.units, 1);
+    EXPECT_EQ(r.runways, 1);
+    EXPECT_EQ(id(dest, 1), S("1013"));
+    EXPECT_EQ(appState().MissionFile, elsewhere) << "the current mission is never swapped";
+    EXPECT_EQ(readBytes(elsewhere), current);
+}
+
+TEST_F(MissionImport, ADestinationThatCannotBeWrittenIsOneRefusal)
+{
+    const QString src = file("[unit.0]\r\nid=1005\r\n[unit.1]\r\nid=1006\r\n");
+    const QString readOnly = file("[unit.0]\r\nid=1012\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    struct Case { const char *what; QString dest; } cases[] = {
+        {"read-only", readOnly},
+        {"no such folder", dir.file(QStringLiteral("none/m.mis"))},
+        {"no file name", QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = QFile::exists(c.dest) ? readBytes(c.dest) : QByteArray();
+        const ImportResult r = ImportMission(src, c.dest);
+        ASSERT_EQ(r.failures.size(), 1u);
+        EXPECT_EQ(r.failures[0].status, 0);
+        EXPECT_EQ(r.failures[0].file, c.dest);
+        EXPECT_FALSE(r.failures[0].reason.isEmpty());
+        EXPECT_EQ(r.units, 0) << "nothing is copied";
+        if (!c.dest.isEmpty())
+            EXPECT_EQ(QFile::exists(c.dest) ? readBytes(c.dest) : QByteArray(), before);
+    }
+}
+
+TEST(FlightPlan, OfANamedMissionIsTheCurrentOnesWhenItIsCurrent)
+{
+    TempDir dir;
+    const QString m = dir.write(QStringLiteral("fp.mis"), "[waypoint_path.0]\r\nid=5000\r\n"
+                                                          "waypoint.0=1,1,N51 0,W1 0,1000,,,,300,,0\r\n"
+                                                          "waypoint.1=1,1,N51 30,W1 0,1000,,,,300,,0\r\n");
+    const QStringList lines = FlightPlanLinesOf(m);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[1], S("Waypoint Path 0:5000"));
+    EXPECT_TRUE(appState().MissionFile.isEmpty());
+    appState().MissionFile = m;
+    EXPECT_EQ(FlightPlanLines(), lines);
+    appState() = AppState{};
+}
+
+} // namespace
