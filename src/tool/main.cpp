@@ -1,6 +1,5 @@
 // brisca-tool: reads and writes mission files from scripts, with exactly the rules the
 // editor uses (the same store, the same %name% texts, the same refusals).
-#include "foundation/app_state.h"
 #include "foundation/error_log_entries.h"
 #include "foundation/flight_plan.h"
 #include "foundation/mission_check.h"
@@ -12,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -22,78 +22,195 @@ using namespace brisca;
 
 namespace {
 
-const char kUsage[] =
-    "usage: brisca-tool get FILE SECTION KEY\n"
-    "       brisca-tool get --raw FILE SECTION KEY [DEFAULT]\n"
-    "       brisca-tool keys FILE SECTION\n"
-    "       brisca-tool sections FILE\n"
-    "       brisca-tool set FILE SECTION KEY VALUE\n"
-    "       brisca-tool check FILE...\n"
-    "       brisca-tool import SRC DEST\n"
-    "       brisca-tool errlog SIMDIR\n"
-    "       brisca-tool summary FILE\n"
-    "       brisca-tool flightplan FILE\n"
-    "       brisca-tool pack-outline TEXTFILE PACKEDFILE\n"
-    "       brisca-tool --help\n";
+// Exit statuses, as --help lists them.
+constexpr int kDone = 0;
+constexpr int kRefusedOrFound = 1;
+constexpr int kWrongCall = 2;
 
-const char kHelp[] =
-    "Reads and writes the keys of mission files (and any other profile file) the way the\n"
-    "Brisca Mission Editor does.\n"
-    "\n"
-    "  get FILE SECTION KEY\n"
-    "      Prints the value of KEY in SECTION. A value of the form %name% prints the text\n"
-    "      stored under \"name\" in section strings. A missing key prints an empty line.\n"
-    "      Values longer than 1023 characters are cut there, as the editor reads them.\n"
-    "  get --raw FILE SECTION KEY [DEFAULT]\n"
-    "      Prints the value as stored, without following %name% references; prints\n"
-    "      DEFAULT (or nothing) when the key or section is missing.\n"
-    "  keys FILE SECTION\n"
-    "      Prints the key names of SECTION in file order, one per line.\n"
-    "  sections FILE\n"
-    "      Prints the section names in file order, one per line.\n"
-    "  set FILE SECTION KEY VALUE\n"
-    "      Stores VALUE under KEY, creating the key, the section or the file as needed.\n"
-    "      When the key holds a %name% reference, the referenced text in section strings\n"
-    "      is changed instead. Only that key's line changes; every other byte stays.\n"
-    "      Exits 1 with the reason on standard error when the write is refused (no such\n"
-    "      folder, a read-only file, a value holding a line break); the file is then\n"
-    "      untouched.\n"
-    "  check FILE...\n"
-    "      Checks each mission (a folder: every .mis file in it) and prints what will\n"
-    "      break it, one finding a line as\n"
-    "      FILE:SECTION:KEY: error|warning: message. References that match nothing,\n"
-    "      records hidden behind a gap in the numbering, duplicate ids, coordinates,\n"
-    "      codes and waypoints no reader can use. Exits 1 when any error is found.\n"
-    "      Reads the files only.\n"
-    "  import SRC DEST\n"
-    "      Appends the unit types, units and runways of mission SRC to mission DEST, after\n"
-    "      the records DEST already holds, giving the imported units fresh ids in their id\n"
-    "      bands (1000, 2000, 3000, 4000 and above), as the editor's Import Mission does.\n"
-    "      DEST is written once. Prints how many records of each kind were copied.\n"
-    "  errlog SIMDIR\n"
-    "      Lists the simulator's \"Mission file error\" entries as key:value lines, the\n"
-    "      newest first, from the log named in SIMDIR/combatfs.cfg (error.log by default).\n"
-    "  summary FILE\n"
-    "      Prints the mission header lines the mission editor's Print appends to the print\n"
-    "      file: title, summary, objective, date and allegiance.\n"
-    "  flightplan FILE\n"
-    "      Prints the flight plan of every waypoint path, as the waypoint path editor's\n"
-    "      Print All appends it: per waypoint its ETA, and heading, miles and time to the next.\n"
-    "  pack-outline TEXTFILE PACKEDFILE\n"
-    "      Writes the packed form of a text outline file (8 bytes a point: latitude and\n"
-    "      longitude as little-endian single-precision floats; 0,0 a segment break), as the\n"
-    "      map window does under the mapwrite setting. The packed file loads much faster.\n"
-    "\n"
+using Run = int (*)(const QStringList &args);
+
+// One command of the tool: how it is called, what --help says of it, what does it. The
+// usage lines, --help and the check of the argument count all come from this table.
+struct Command
+{
+    const char *name;      // the words that select it ("get --raw")
+    const char *arguments; // the arguments after the name; [X] is optional, X... one or more
+    const char *help;      // lines of --help, each printed indented
+    Run run;
+};
+
+int runGet(const QStringList &args);
+int runGetRaw(const QStringList &args);
+int runKeys(const QStringList &args);
+int runSections(const QStringList &args);
+int runSet(const QStringList &args);
+int runCheck(const QStringList &args);
+int runImport(const QStringList &args);
+int runErrlog(const QStringList &args);
+int runSummary(const QStringList &args);
+int runFlightplan(const QStringList &args);
+int runPackOutline(const QStringList &args);
+
+const Command kCommands[] = {
+    {"get", "FILE SECTION KEY",
+     "Prints the value of KEY in SECTION. A value of the form %name% prints the text\n"
+     "stored under \"name\" in section strings. A missing key prints an empty line.\n"
+     "Values longer than 1023 characters are cut there, as the editor reads them.",
+     runGet},
+    {"get --raw", "FILE SECTION KEY [DEFAULT]",
+     "Prints the value as stored, without following %name% references; prints\n"
+     "DEFAULT (or nothing) when the file, the key or the section is missing.",
+     runGetRaw},
+    {"keys", "FILE SECTION", "Prints the key names of SECTION in file order, one per line.", runKeys},
+    {"sections", "FILE", "Prints the section names in file order, one per line.", runSections},
+    {"set", "FILE SECTION KEY VALUE",
+     "Stores VALUE under KEY, creating the key, the section or the file as needed.\n"
+     "When the key holds a %name% reference, the referenced text in section strings\n"
+     "is changed instead. Only that key's line changes; every other byte stays.\n"
+     "Exits 1 with the reason on standard error when the write is refused (no such\n"
+     "folder, a read-only file, a value holding a line break); the file is then\n"
+     "untouched.",
+     runSet},
+    {"check", "FILE...",
+     "Checks each mission (a folder: every .mis file in it) and prints what will\n"
+     "break it, one finding a line as\n"
+     "FILE:SECTION:KEY: error|warning: message. References that match nothing,\n"
+     "records hidden behind a gap in the numbering, duplicate ids, coordinates,\n"
+     "codes and waypoints no reader can use. Exits 1 when any error is found.\n"
+     "Reads the files only.",
+     runCheck},
+    {"import", "SRC DEST",
+     "Appends the unit types, units and runways of mission SRC to mission DEST, after\n"
+     "the records DEST already holds, giving the imported units fresh ids in their id\n"
+     "bands (1000, 2000, 3000, 4000 and above), as the editor's Import Mission does.\n"
+     "DEST is written once. Prints how many records of each kind were copied. Exits 1\n"
+     "with the reason on standard error when DEST cannot be written.",
+     runImport},
+    {"errlog", "SIMDIR",
+     "Lists the simulator's \"Mission file error\" entries as key:value lines, the\n"
+     "newest first, from the log named in SIMDIR/combatfs.cfg (error.log by default).",
+     runErrlog},
+    {"summary", "FILE",
+     "Prints the mission header lines the mission editor's Print appends to the print\n"
+     "file: title, summary, objective, date and allegiance.",
+     runSummary},
+    {"flightplan", "FILE",
+     "Prints the flight plan of every waypoint path, as the waypoint path editor's\n"
+     "Print All appends it: per waypoint its ETA, and heading, miles and time to the next.",
+     runFlightplan},
+    {"pack-outline", "TEXTFILE PACKEDFILE",
+     "Writes the packed form of a text outline file (8 bytes a point: latitude and\n"
+     "longitude as little-endian single-precision floats; 0,0 a segment break), as the\n"
+     "map window does under the mapwrite setting. The packed file loads much faster.",
+     runPackOutline},
+};
+
+const char kIntro[] = "Reads and writes the keys of mission files (and any other profile file) the way the\n"
+                      "Brisca Mission Editor does.\n";
+
+const char kClosing[] =
     "Section and key names match without regard to letter case. Values are written to\n"
     "standard output as the file's bytes (Windows-1252), each followed by a line break.\n"
-    "Exit status: 0 done, 1 write refused or errors found, 2 wrong call.\n";
+    "A FILE that is missing or cannot be read is named on standard error (get --raw\n"
+    "and set excepted: for them a missing file is an empty one).\n"
+    "Exit status: 0 done, 1 write refused or errors found, 2 wrong call or a FILE that\n"
+    "cannot be read.\n";
+
+QStringList words(const char *text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// How many arguments a command takes: optional ones in brackets, "X..." any number from one.
+struct Arity
+{
+    qsizetype least = 0;
+    qsizetype most = 0; // -1: no limit
+};
+
+Arity arityOf(const Command &c)
+{
+    Arity a;
+    for (const QString &w : words(c.arguments)) {
+        if (w.endsWith(QLatin1String("..."))) {
+            ++a.least;
+            a.most = -1;
+        } else if (w.startsWith(QLatin1Char('['))) {
+            if (a.most >= 0)
+                ++a.most;
+        } else {
+            ++a.least;
+            if (a.most >= 0)
+                ++a.most;
+        }
+    }
+    return a;
+}
+
+QByteArray usageText()
+{
+    QByteArray out;
+    const char *lead = "usage: ";
+    for (const Command &c : kCommands) {
+        out += QByteArray(lead) + "brisca-tool " + c.name + ' ' + c.arguments + '\n';
+        lead = "       ";
+    }
+    out += "       brisca-tool --help\n";
+    return out;
+}
+
+QByteArray helpText()
+{
+    QByteArray out = usageText() + '\n' + kIntro + '\n';
+    for (const Command &c : kCommands) {
+        out += QByteArray("  ") + c.name + ' ' + c.arguments + '\n';
+        for (const QByteArray &line : QByteArray(c.help).split('\n'))
+            out += "      " + line + '\n';
+    }
+    return out + '\n' + kClosing;
+}
+
+int usage()
+{
+    std::fputs(usageText().constData(), stderr);
+    return kWrongCall;
+}
+
+void printError(const QString &text)
+{
+    std::fprintf(stderr, "brisca-tool: %s\n", text.toLocal8Bit().constData());
+}
 
 // Prints a refused write as the editor's box words it, then the reason.
 void printRefusal(const WriteResult &r)
 {
-    std::fprintf(stderr, "brisca-tool: %s\n", WriteErrorText(r).toLocal8Bit().constData());
+    printError(WriteErrorText(r));
     if (!r.reason.isEmpty())
-        std::fprintf(stderr, "brisca-tool: %s\n", r.reason.toLocal8Bit().constData());
+        printError(r.reason);
+}
+
+// Why `path` cannot be read as a file ("" when it can).
+QString unreadable(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("no such file");
+    if (info.isDir())
+        return QStringLiteral("a folder, not a file");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot be read (%1)").arg(f.errorString());
+    return {};
+}
+
+// True when `path` can be read; otherwise names it on standard error.
+bool readable(const QString &path)
+{
+    const QString why = unreadable(path);
+    if (why.isEmpty())
+        return true;
+    printError(path + QStringLiteral(": ") + why);
+    return false;
 }
 
 void printValue(const QString &path, const QString &text)
@@ -105,10 +222,164 @@ void printValue(const QString &path, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
-int usage()
+void printLines(const QString &path, const QStringList &lines)
 {
-    std::fputs(kUsage, stderr);
-    return 2;
+    for (const QString &line : lines)
+        printValue(path, line);
+}
+
+int runGet(const QStringList &args)
+{
+    if (!readable(args[0]))
+        return kWrongCall;
+    printValue(args[0], ReadMissionKeyAt(args[0], args[1], args[2]));
+    return kDone;
+}
+
+int runGetRaw(const QStringList &args)
+{
+    // Exactly the profile function: a file that is not there reads as the default.
+    printValue(args[0], ReadProfileString(args[0], args[1], args[2], args.value(3), kMissionBuffer));
+    return kDone;
+}
+
+int runKeys(const QStringList &args)
+{
+    if (!readable(args[0]))
+        return kWrongCall;
+    printLines(args[0], ProfileKeyNames(args[0], args[1]));
+    return kDone;
+}
+
+int runSections(const QStringList &args)
+{
+    if (!readable(args[0]))
+        return kWrongCall;
+    printLines(args[0], ProfileSectionNames(args[0]));
+    return kDone;
+}
+
+int runSet(const QStringList &args)
+{
+    const WriteResult r = WriteMissionKeyAt(args[0], args[1], args[2], args[3]);
+    if (r.ok())
+        return kDone;
+    printRefusal(r);
+    return kRefusedOrFound;
+}
+
+int runCheck(const QStringList &args)
+{
+    // A folder stands for the missions in it (names ending in .mis in any letter case).
+    QStringList files;
+    bool anyUnreadable = false;
+    for (const QString &a : args) {
+        const QFileInfo info(a);
+        if (!info.isDir()) {
+            files.append(a);
+            continue;
+        }
+        if (!info.isReadable()) {
+            printError(a + QStringLiteral(": the folder cannot be read"));
+            anyUnreadable = true;
+            continue;
+        }
+        const QDir dir(a);
+        QStringList names = dir.entryList(QDir::Files);
+        names.sort(Qt::CaseInsensitive);
+        for (const QString &n : names)
+            if (n.endsWith(QLatin1String(".mis"), Qt::CaseInsensitive))
+                files.append(dir.filePath(n));
+    }
+    bool anyError = false;
+    for (const QString &file : files) {
+        if (!readable(file)) {
+            anyUnreadable = true;
+            continue;
+        }
+        for (const Finding &f : CheckMission(file)) {
+            anyError = anyError || f.severity == Finding::Severity::Error;
+            const QByteArray line = FindingLine(file, f).toLocal8Bit() + '\n';
+            std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        }
+    }
+    if (anyUnreadable)
+        return kWrongCall;
+    return anyError ? kRefusedOrFound : kDone;
+}
+
+int runImport(const QStringList &args)
+{
+    if (!readable(args[0]))
+        return kWrongCall;
+    const ImportResult r = ImportMission(args[0], args[1]);
+    for (const WriteResult &refused : r.failures)
+        printRefusal(refused);
+    if (!r.ok())
+        return kRefusedOrFound;
+    std::printf("imported %d unit types, %d units, %d runways\n", r.unitTypes, r.units, r.runways);
+    return kDone;
+}
+
+int runErrlog(const QStringList &args)
+{
+    printLines(args[0], ErrorLogEntries(args[0]));
+    return kDone;
+}
+
+int runSummary(const QStringList &args)
+{
+    if (!readable(args[0]))
+        return kWrongCall;
+    printLines(args[0], MissionSummaryLinesOf(args[0]));
+    return kDone;
+}
+
+int runFlightplan(const QStringList &args)
+{
+    if (!readable(args[0]))
+        return kWrongCall;
+    printLines(args[0], FlightPlanLinesOf(args[0]));
+    return kDone;
+}
+
+int runPackOutline(const QStringList &args)
+{
+    if (!readable(args[0]))
+        return kWrongCall;
+    if (!IsTextOutline(args[0])) {
+        printError(args[0] + QStringLiteral(": a text outline's name ends in .txt"));
+        return kRefusedOrFound;
+    }
+    // The packed copy holds the whole file whatever the view, so any view will do.
+    struct NoDrawing : OutlineSink {
+        void polyline(const QPointF *, int) override {}
+    } sink;
+    const MapBounds world{90, -180, -90, 180};
+    MapOutline outline(args[0], args[1]);
+    const OutlineResult r = outline.draw(world, MapProjection(world, QSizeF(3600, 1800)), sink);
+    if (r.errors > 0 || !outline.conversionFile().isEmpty()) {
+        printError(r.lastError.isEmpty() ? QStringLiteral("the packed copy was not written") : r.lastError);
+        return kRefusedOrFound;
+    }
+    std::printf("%lld records written\n", static_cast<long long>(QFileInfo(args[1]).size() / 8));
+    return kDone;
+}
+
+// The command the arguments call for: the row whose name words they start with, the longest
+// such name winning ("get --raw" over "get").
+const Command *find(const QStringList &args)
+{
+    const Command *best = nullptr;
+    qsizetype bestWords = 0;
+    for (const Command &c : kCommands) {
+        const QStringList name = words(c.name);
+        if (name.size() > bestWords && args.mid(0, name.size()) == name) {
+            best = &c;
+            bestWords = name.size();
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -119,135 +390,17 @@ int main(int argc, char **argv)
     // A file-size limit must fail the write (and leave the old file), not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    QStringList args = app.arguments().mid(1);
+    const QStringList args = app.arguments().mid(1);
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
-        std::fputs(kUsage, stdout);
-        std::fputs("\n", stdout);
-        std::fputs(kHelp, stdout);
-        return 0;
+        std::fputs(helpText().constData(), stdout);
+        return kDone;
     }
-    if (args.isEmpty())
+    const Command *command = find(args);
+    if (!command)
         return usage();
-    const QString command = args.takeFirst();
-
-    if (command == QLatin1String("get")) {
-        const bool raw = !args.isEmpty() && args[0] == QLatin1String("--raw");
-        if (raw)
-            args.removeFirst();
-        if (raw ? (args.size() != 3 && args.size() != 4) : args.size() != 3)
-            return usage();
-        const QString v = raw ? ReadProfileString(args[0], args[1], args[2], args.value(3), kMissionBuffer)
-                              : ReadMissionKeyAt(args[0], args[1], args[2]);
-        printValue(args[0], v);
-        return 0;
-    }
-    if (command == QLatin1String("keys")) {
-        if (args.size() != 2)
-            return usage();
-        for (const QString &k : ProfileKeyNames(args[0], args[1]))
-            printValue(args[0], k);
-        return 0;
-    }
-    if (command == QLatin1String("sections")) {
-        if (args.size() != 1)
-            return usage();
-        for (const QString &s : ProfileSectionNames(args[0]))
-            printValue(args[0], s);
-        return 0;
-    }
-    if (command == QLatin1String("set")) {
-        if (args.size() != 4)
-            return usage();
-        const WriteResult r = WriteMissionKeyAt(args[0], args[1], args[2], args[3]);
-        if (r.ok())
-            return 0;
-        printRefusal(r);
-        return 1;
-    }
-    if (command == QLatin1String("check")) {
-        if (args.isEmpty())
-            return usage();
-        // A folder stands for the missions in it (names ending in .mis in any letter case).
-        QStringList files;
-        for (const QString &a : args) {
-            if (!QFileInfo(a).isDir()) {
-                files.append(a);
-                continue;
-            }
-            const QDir dir(a);
-            QStringList names = dir.entryList(QDir::Files);
-            names.sort(Qt::CaseInsensitive);
-            for (const QString &n : names)
-                if (n.endsWith(QLatin1String(".mis"), Qt::CaseInsensitive))
-                    files.append(dir.filePath(n));
-        }
-        bool anyError = false;
-        for (const QString &file : files) {
-            for (const Finding &f : CheckMission(file)) {
-                anyError = anyError || f.severity == Finding::Severity::Error;
-                const QByteArray line = FindingLine(file, f).toLocal8Bit() + '\n';
-                std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-            }
-        }
-        return anyError ? 1 : 0;
-    }
-    if (command == QLatin1String("import")) {
-        if (args.size() != 2)
-            return usage();
-        if (!QFileInfo(args[0]).isFile()) {
-            std::fprintf(stderr, "brisca-tool: %s: no such file\n", args[0].toLocal8Bit().constData());
-            return 1;
-        }
-        const ImportResult n = ImportMission(args[0], args[1]);
-        for (const WriteResult &r : n.failures)
-            printRefusal(r);
-        if (!n.ok())
-            return 1;
-        std::printf("imported %d unit types, %d units, %d runways\n", n.unitTypes, n.units, n.runways);
-        return 0;
-    }
-    if (command == QLatin1String("errlog")) {
-        if (args.size() != 1)
-            return usage();
-        for (const QString &item : ErrorLogEntries(args[0]))
-            printValue(args[0], item);
-        return 0;
-    }
-    if (command == QLatin1String("summary") || command == QLatin1String("flightplan")) {
-        if (args.size() != 1)
-            return usage();
-        const QStringList lines =
-            command == QLatin1String("summary") ? MissionSummaryLinesOf(args[0]) : FlightPlanLinesOf(args[0]);
-        for (const QString &line : lines)
-            printValue(args[0], line);
-        return 0;
-    }
-    if (command == QLatin1String("pack-outline")) {
-        if (args.size() != 2)
-            return usage();
-        if (!QFileInfo(args[0]).isFile()) {
-            std::fprintf(stderr, "brisca-tool: %s: no such file\n", args[0].toLocal8Bit().constData());
-            return 1;
-        }
-        if (!IsTextOutline(args[0])) {
-            std::fprintf(stderr, "brisca-tool: %s: a text outline's name ends in .txt\n", args[0].toLocal8Bit().constData());
-            return 1;
-        }
-        // The packed copy holds the whole file whatever the view, so any view will do.
-        struct NoDrawing : OutlineSink {
-            void polyline(const QPointF *, int) override {}
-        } sink;
-        const MapBounds world{90, -180, -90, 180};
-        MapOutline outline(args[0], args[1]);
-        const OutlineResult r = outline.draw(world, MapProjection(world, QSizeF(3600, 1800)), sink);
-        if (r.errors > 0 || !outline.conversionFile().isEmpty()) {
-            std::fprintf(stderr, "brisca-tool: %s\n",
-                         (r.lastError.isEmpty() ? QStringLiteral("the packed copy was not written") : r.lastError)
-                             .toLocal8Bit().constData());
-            return 1;
-        }
-        std::printf("%lld records written\n", static_cast<long long>(QFileInfo(args[1]).size() / 8));
-        return 0;
-    }
-    return usage();
+    const QStringList rest = args.mid(words(command->name).size());
+    const Arity arity = arityOf(*command);
+    if (rest.size() < arity.least || (arity.most >= 0 && rest.size() > arity.most))
+        return usage();
+    return command->run(rest);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using brisca::test::TempDir;
 using brisca::test::readBytes;
@@ -47,7 +48,8 @@ TEST(Tool, GetFollowsReferencesAndRawDoesNot)
         {{S("keys"), f, S("mission")}, "title\nSummary\n"},
         {{S("keys"), f, S("absent")}, ""},
         {{S("sections"), f}, "mission\nunit.0\nstrings\n"},
-        {{S("get"), dir.file(S("missing.mis")), S("mission"), S("title")}, "\n"},
+        // The raw form is the profile function itself: a missing file gives the default.
+        {{S("get"), S("--raw"), dir.file(S("missing.mis")), S("mission"), S("title"), S("fallback")}, "fallback\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -146,11 +148,114 @@ TEST(Tool, CheckTakesFilesAndFoldersOfMissions)
         << "only the missions of the folder, and a.mis has nothing to say";
 }
 
+// Every command that reads a FILE names a file it cannot read and exits 2, printing nothing
+// on standard output; `bad` is such a file. A folder is a valid argument of check only.
+void expectEveryReaderRefuses(const TempDir &dir, const QString &bad, const char *why, bool checkToo = true)
+{
+    const QString good = dir.write(S("good.mis"), "[mission]\r\ntitle=clean\r\n");
+    const QString dest = dir.write(S("dest.mis"), kMission);
+    QList<QStringList> calls = {
+        {S("get"), bad, S("mission"), S("title")},
+        {S("keys"), bad, S("mission")},
+        {S("sections"), bad},
+        {S("summary"), bad},
+        {S("flightplan"), bad},
+        {S("import"), bad, dest},
+        {S("pack-outline"), bad, dir.file(S("packed.bin"))},
+    };
+    if (checkToo)
+        calls.append({S("check"), bad});
+    for (const QStringList &args : calls) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const ToolRun r = tool(args);
+        EXPECT_EQ(r.exitCode, 2) << r.err.constData();
+        EXPECT_TRUE(r.err.startsWith("brisca-tool: " + QFile::encodeName(bad) + ": ")) << r.err.constData();
+        EXPECT_TRUE(r.err.contains(why)) << r.err.constData();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.constData();
+    }
+    EXPECT_EQ(readBytes(dest), kMission) << "an import from a file that cannot be read writes nothing";
+    EXPECT_FALSE(QFile::exists(dir.file(S("packed.bin"))));
+    if (!checkToo)
+        return;
+
+    // check goes on with the files it can read, and still exits 2.
+    const QString faulty = dir.write(S("faulty.mis"), "[unit.0]\r\nid=1000\r\ntype_id=9999\r\n");
+    const ToolRun r = tool({S("check"), faulty, bad, good});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, QFile::encodeName(faulty) + ":unit.0:type_id: error: unit type 9999 matches no unit_type\n");
+}
+
+TEST(Tool, AMissingFileIsNamedAndExitsTwo)
+{
+    TempDir dir;
+    expectEveryReaderRefuses(dir, dir.file(S("typo.mis")), "no such file");
+}
+
+TEST(Tool, AFolderInPlaceOfAFileIsNamedAndExitsTwo)
+{
+    TempDir dir;
+    const QString folder = dir.file(S("folder.mis"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    // Only check takes a folder (it stands for the missions in it); the others refuse it.
+    TempDir other;
+    expectEveryReaderRefuses(other, folder, "a folder", false);
+    const ToolRun r = tool({S("check"), folder});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.err.isEmpty() && r.out.isEmpty()) << "a folder without missions has nothing to say";
+}
+
+TEST(Tool, AnUnreadableFileIsNamedAndExitsTwo)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    TempDir dir;
+    const QString locked = dir.write(S("locked.mis"), kMission);
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0200), 0);
+    expectEveryReaderRefuses(dir, locked, "cannot be read");
+    // The raw form is the profile function: it reads an unreadable file as empty.
+    const ToolRun raw = tool({S("get"), S("--raw"), locked, S("mission"), S("title"), S("dflt")});
+    EXPECT_EQ(raw.exitCode, 0);
+    EXPECT_EQ(raw.out, QByteArray("dflt\n"));
+}
+
+TEST(Tool, ImportIntoAFileThatCannotBeWrittenExitsOne)
+{
+    TempDir dir;
+    const QString src = dir.write(S("src.mis"), "[unit_type.0]\r\ntype_id=1101\r\n[unit.0]\r\nid=1005\r\n");
+    const QString readOnly = dir.write(S("ro.mis"), kMission);
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    struct Case { QString dest; const char *reason; } cases[] = {
+        {readOnly, "read-only"},
+        {dir.file(S("none/dest.mis")), "folder does not exist"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        const QByteArray before = QFile::exists(c.dest) ? readBytes(c.dest) : QByteArray();
+        const ToolRun r = tool({S("import"), src, c.dest});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains("Error  0 Writing to " + QFile::encodeName(c.dest))) << r.err.constData();
+        EXPECT_TRUE(r.err.contains(c.reason)) << r.err.constData();
+        EXPECT_TRUE(r.out.isEmpty()) << "no count of records that were not copied";
+        EXPECT_EQ(QFile::exists(c.dest) ? readBytes(c.dest) : QByteArray(), before);
+    }
+    EXPECT_FALSE(QDir(dir.file(S("none"))).exists());
+
+    // Into a file that does not exist yet in a folder that does: created.
+    const QString fresh = dir.file(S("fresh.mis"));
+    const ToolRun r = tool({S("import"), src, fresh});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(r.out, QByteArray("imported 1 unit types, 1 units, 0 runways\n"));
+    EXPECT_TRUE(readBytes(fresh).contains("id=1001"));
+}
+
 TEST(Tool, WrongCallsPrintUsageAndExitTwo)
 {
     const QStringList calls[] = {{}, {S("get")}, {S("get"), S("f"), S("s")}, {S("set"), S("f"), S("s"), S("k")},
                                  {S("frobnicate")}, {S("keys"), S("f")}, {S("sections")},
-                                 {S("get"), S("--raw"), S("f"), S("s")}};
+                                 {S("get"), S("--raw"), S("f"), S("s")},
+                                 {S("get"), S("--raw"), S("f"), S("s"), S("k"), S("d"), S("extra")},
+                                 {S("check")}, {S("import"), S("a")}, {S("sections"), S("a"), S("b")},
+                                 {S("--raw"), S("f"), S("s"), S("k")}};
     for (const QStringList &args : calls) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
         const ToolRun r = tool(args);
@@ -160,8 +265,14 @@ TEST(Tool, WrongCallsPrintUsageAndExitTwo)
     }
     const ToolRun help = tool({S("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char *word : {"get FILE SECTION KEY", "--raw", "keys FILE SECTION", "sections FILE", "set FILE"})
-        EXPECT_TRUE(help.out.contains(word)) << word;
+    // Each command's call appears in the usage and as the head of its entry in --help.
+    for (const char *call : {"get FILE SECTION KEY", "get --raw FILE SECTION KEY [DEFAULT]", "keys FILE SECTION",
+                             "sections FILE", "set FILE SECTION KEY VALUE", "check FILE...", "import SRC DEST",
+                             "errlog SIMDIR", "summary FILE", "flightplan FILE", "pack-outline TEXTFILE PACKEDFILE"}) {
+        EXPECT_TRUE(help.out.contains(QByteArray("brisca-tool ") + call + '\n')) << call;
+        EXPECT_TRUE(help.out.contains(QByteArray("\n  ") + call + "\n      ")) << call;
+    }
+    EXPECT_TRUE(help.out.contains("2 wrong call or a FILE that"));
 }
 
 } // namespace
