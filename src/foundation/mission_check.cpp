@@ -4,6 +4,7 @@
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
 
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -56,6 +57,7 @@ private:
     void checkInside(const QString &section, QStringView key, std::optional<double> lat, std::optional<double> lon);
     void checkReferences();
     void checkStringsReferences();
+    void checkByteOrderMark();
 
     QString m_path;
     std::vector<Finding> m_findings;
@@ -291,10 +293,42 @@ void Checker::checkReferences()
     }
 }
 
+// The editor reads past a UTF-8 byte-order mark; the simulator's profile functions on
+// Windows 10 do not, so for them the first line begins with three odd bytes.
+void Checker::checkByteOrderMark()
+{
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray head = f.read(64 * 1024);
+    const QByteArrayView mark("\xEF\xBB\xBF");
+    if (!head.startsWith(mark))
+        return;
+    // The first line, up to its line break, with the blanks the reader trims left out.
+    QByteArrayView line = QByteArrayView(head).sliced(mark.size());
+    qsizetype end = 0;
+    while (end < line.size() && line[end] != '\r' && line[end] != '\n')
+        ++end;
+    line = line.first(end);
+    while (!line.isEmpty() && (line.front() == '\t' || line.front() == '\v' || line.front() == '\f' ||
+                               line.front() == '\x1A' || line.front() == ' '))
+        line = line.sliced(1);
+    const bool header = line.startsWith('[') && line.contains(']');
+    const QString first = m_sections.value(0);
+    const QString what = QStringLiteral("the file starts with a UTF-8 byte-order mark, which the simulator's "
+                                        "profile functions on Windows 10 do not skip: ");
+    if (header && !m_sections.isEmpty())
+        add(Severity::Warning, first, u"",
+            what + QStringLiteral("they never find section %1, whose header is the first line").arg(first));
+    else
+        add(Severity::Warning, first, u"", what + QStringLiteral("they read it as part of the first line"));
+}
+
 std::vector<Finding> Checker::run()
 {
     m_sections = ProfileSectionNames(m_path);
     const QString mission = fmt::mission::section.toString();
+    checkByteOrderMark();
 
     // The map area first: later checks place units and waypoints in it.
     const auto top = coordinate(mission, fmt::mission::mapTop, read(mission, fmt::mission::mapTop), true);

@@ -100,6 +100,44 @@ TEST(MissionCheck, MapAreaWithoutHeightOrWidth)
     }
 }
 
+TEST(MissionCheck, AUtf8ByteOrderMarkIsAWarning)
+{
+    brisca::test::TempDir dir;
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const QByteArray body = "[mission]\r\ntitle=T\r\n[unit_type.0]\r\ntype_id=1101\r\n";
+    struct Case { const char *what; QByteArray bytes; const char *section; const char *words; } cases[] = {
+        {"first section's header", mark + body, "mission", "they never find section mission"},
+        {"CR-only line ends", mark + "[mission]\rtitle=T\r", "mission", "they never find section mission"},
+        {"blanks before the header", mark + "  [mission]\r\ntitle=T\r\n", "mission", "never find section mission"},
+        {"a comment first", mark + "; made by hand\r\n" + body, "mission", "they read it as part of the first line"},
+        {"no section at all", mark + "just text\r\n", "", "they read it as part of the first line"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.write(QStringLiteral("bom.mis"), c.bytes);
+        ProfileCache::instance().beginAction();
+        ProfileCache::instance().clear();
+        const auto found = CheckMission(path);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].severity, Finding::Severity::Warning);
+        EXPECT_EQ(found[0].section, QString::fromLatin1(c.section));
+        EXPECT_EQ(found[0].key, QString());
+        EXPECT_TRUE(found[0].message.startsWith(QStringLiteral("the file starts with a UTF-8 byte-order mark")))
+            << qPrintable(found[0].message);
+        EXPECT_TRUE(found[0].message.contains(QString::fromLatin1(c.words))) << qPrintable(found[0].message);
+    }
+
+    // Without the mark, or with a UTF-16 one (which the simulator's functions do read), nothing.
+    const QByteArray others[] = {body, QByteArray("\xEF\xBB") + body, QByteArray("\xFF\xFE[\0m\0]\0\r\0\n\0", 14)};
+    for (const QByteArray &bytes : others) {
+        const QString path = dir.write(QStringLiteral("plain.mis"), bytes);
+        ProfileCache::instance().beginAction();
+        ProfileCache::instance().clear();
+        for (const Finding &f : CheckMission(path))
+            ADD_FAILURE() << qPrintable(FindingLine(path, f));
+    }
+}
+
 TEST(MissionCheck, DemoMissionsAreClean)
 {
     const QDir demo(QStringLiteral(BRISCA_DEMO_DIR "/combatfs"));
