@@ -60,6 +60,41 @@ TEST_F(MissionImport, ReadsAndWritesTheNamedFilesOnly)
     EXPECT_EQ(readBytes(elsewhere), current);
 }
 
+// Each band's counter is the highest id of that band alone, in whatever order the ids stand:
+// a higher band's id seen after a larger one of its own band must not count for the band
+// below it.
+TEST_F(MissionImport, UnitIdsOutOfOrderStayInTheirBands)
+{
+    struct Case {
+        const char *what;
+        std::vector<const char *> dest;
+        std::vector<const char *> source;
+        QStringList imported;
+    } cases[] = {
+        {"fourth band falling", {"4500", "4200"}, {"3005", "4010"}, {S("3001"), S("4501")}},
+        {"third band falling", {"3500", "3200"}, {"2005", "3010"}, {S("2001"), S("3501")}},
+        {"second band falling", {"2500", "2200"}, {"1005", "2010"}, {S("1001"), S("2501")}},
+        {"fourth band rising", {"4200", "4500"}, {"4001"}, {S("4501")}},
+        {"all bands mixed", {"4500", "3100", "4200", "2100", "3050", "1100", "2050", "1050"},
+         {"1001", "2001", "3001", "4001"}, {S("1101"), S("2101"), S("3101"), S("4501")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray destBytes, sourceBytes;
+        for (size_t i = 0; i < c.dest.size(); ++i)
+            destBytes += "[unit." + QByteArray::number(qsizetype(i)) + "]\r\nid=" + c.dest[i] + "\r\n";
+        for (size_t i = 0; i < c.source.size(); ++i)
+            sourceBytes += "[unit." + QByteArray::number(qsizetype(i)) + "]\r\nid=" + c.source[i] + "\r\n";
+        const QString dest = file(destBytes);
+        const ImportResult r = ImportMission(file(sourceBytes), dest);
+        ASSERT_TRUE(r.ok());
+        QStringList got;
+        for (int i = 0; i < int(c.source.size()); ++i)
+            got.append(id(dest, int(c.dest.size()) + i));
+        EXPECT_EQ(got, c.imported);
+    }
+}
+
 TEST_F(MissionImport, ADestinationThatCannotBeWrittenIsOneRefusal)
 {
     const QString src = file("[unit.0]\r\nid=1005\r\n[unit.1]\r\nid=1006\r\n");
@@ -79,8 +114,9 @@ TEST_F(MissionImport, ADestinationThatCannotBeWrittenIsOneRefusal)
         EXPECT_EQ(r.failures[0].file, c.dest);
         EXPECT_FALSE(r.failures[0].reason.isEmpty());
         EXPECT_EQ(r.units, 0) << "nothing is copied";
-        if (!c.dest.isEmpty())
+        if (!c.dest.isEmpty()) {
             EXPECT_EQ(QFile::exists(c.dest) ? readBytes(c.dest) : QByteArray(), before);
+        }
     }
 }
 
