@@ -3,7 +3,7 @@
 #include "foundation/error_log_entries.h"
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
-#include "mainwin/twips.h"
+#include "ui/twips.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>
