@@ -3,6 +3,7 @@
 // name), and the key its Save writes.
 #include "mission_fixture.h"
 
+#include "editors/record_editor.h"
 #include "foundation/profile_store.h"
 #include "map/map2.h"
 
@@ -205,6 +206,32 @@ TEST_F(ControlTable, EachControlSavesTheKeyOfItsRow)
                   QString::fromLatin1(c.stored));
         closeAll();
     }
+}
+
+// Each window class and each control class of the editors carries its own meta-object, so
+// qobject_cast and the class names tools show see the real class, not its Qt base.
+TEST_F(ControlTable, WindowAndControlClassesHaveTheirOwnMetaObject)
+{
+    const std::pair<QString, const char *> windowsAndClasses[] = {
+        {windows::Unit, "brisca::UnitEditor"},       {windows::UnitTypes, "brisca::UnitTypeEditor"},
+        {windows::Formation, "brisca::FormationEditor"}, {windows::Mission, "brisca::MissionEditor"},
+        {windows::Runway, "brisca::RunwayEditor"},   {windows::WyptPath, "brisca::WyptPathEditor"},
+        {windows::Map2, "brisca::Map2"},
+    };
+    for (const auto &[name, className] : windowsAndClasses) {
+        QWidget *window = open(name);
+        ASSERT_NE(window, nullptr);
+        EXPECT_STREQ(window->metaObject()->className(), className);
+    }
+    const std::tuple<QString, const char *, const char *> controls[] = {
+        {windows::Unit, "UnitIx", "brisca::DigitsOnlyBox"},
+        {windows::WyptPath, "WPIx", "brisca::DigitsOnlyBox"},
+        {windows::Mission, "MSummary", "brisca::WrappedLineBox"},
+    };
+    for (const auto &[window, control, className] : controls)
+        EXPECT_STREQ(child<QWidget>(open(window), QString::fromLatin1(control))->metaObject()->className(), className);
+    EXPECT_NE(qobject_cast<RecordEditor *>(open(windows::Runway)), nullptr);
+    EXPECT_EQ(qobject_cast<RecordEditor *>(open(windows::Mission)), nullptr) << "the mission editor has no index";
 }
 
 } // namespace
