@@ -2,6 +2,7 @@
 // an untouched document serialises to its own bytes; writing one key changes no line but its
 // own (or adds lines); the written value reads back; every other key reads as before.
 #include "foundation/profile_document.h"
+#include "foundation/text.h"
 
 #include <QByteArray>
 
@@ -17,12 +18,6 @@
 using brisca::ProfileDocument;
 
 namespace {
-
-bool blank(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 9 && u <= 13) || u == 0x1A || u == 0x20;
-}
 
 // Everything the reader sees: (section index, key) -> value, first occurrences only.
 std::map<std::pair<int, std::string>, std::string> snapshot(const ProfileDocument &d)
@@ -70,13 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
     section = section.trimmed();
     key = key.trimmed();
-    while (!section.isEmpty() && blank(section.front()))
+    while (!section.isEmpty() && brisca::isBlank(section.front()))
         section.remove(0, 1);
-    while (!key.isEmpty() && blank(key.back()))
+    while (!key.isEmpty() && brisca::isBlank(key.back()))
         key.chop(1);
-    while (!key.isEmpty() && blank(key.front()))
+    while (!key.isEmpty() && brisca::isBlank(key.front()))
         key.remove(0, 1);
-    while (!section.isEmpty() && blank(section.back()))
+    while (!section.isEmpty() && brisca::isBlank(section.back()))
         section.chop(1);
     if (key.isEmpty() || key.contains('=') || key.startsWith(';') || key.startsWith('['))
         return 0;
@@ -108,9 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray got = again.value(si, key, &found);
     check(found, "the key is found after the write");
     QByteArray expect = value;
-    while (!expect.isEmpty() && blank(expect.front()))
+    while (!expect.isEmpty() && brisca::isBlank(expect.front()))
         expect.remove(0, 1);
-    while (!expect.isEmpty() && blank(expect.back()))
+    while (!expect.isEmpty() && brisca::isBlank(expect.back()))
         expect.chop(1);
     if (expect.size() >= 2 && (expect.front() == '"' || expect.front() == '\'') && expect.back() == expect.front())
         expect = expect.mid(1, expect.size() - 2);

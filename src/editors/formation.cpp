@@ -43,39 +43,84 @@ FormationEditor::FormationEditor(QWidget *parent)
                     Placement::BottomLeft},
                    parent)
 {
-    m_name = NewTextBox(QStringLiteral("tName"), this);
-    m_patterns = NewEditableCombo(QStringLiteral("FTypes"), this);
+    auto key = [](QStringView k) { return k.toString(); };
+    const QString flagStored = QStringLiteral("; stored as 1 or 0");
+    std::vector<FieldRow> rows = {
+        {.control = {&m_name, QStringLiteral("tName"), QStringLiteral("Name:"),
+                     QStringLiteral("Name of the formation")},
+         .key = key(f::name), .loadPos = 1, .savePos = 1},
+        {.control = {&m_patterns, QStringLiteral("FTypes"), QStringLiteral("Pattern:"),
+                     QStringLiteral("Formation pattern: its 4-character key of formation_patterns in "
+                                    "Brisca.ini, \"-\" and its name, stored whole. Double-click an empty unit "
+                                    "row to lay it out from this pattern")},
+         .key = key(f::xtype), .loadPos = 2, .savePos = 3},
+        {.control = {&m_id, QStringLiteral("Id"), QStringLiteral("Id:"),
+                     QStringLiteral("Formation identifier; type a single space to get 6000 + the record "
+                                    "number")},
+         .key = key(f::id), .loadPos = 3, .savePos = 2},
+        {.control = {&m_type, QStringLiteral("FType"), QStringLiteral("Type:"),
+                     QStringLiteral("Formation type, \"air\" or \"ground\", stored whole")},
+         .key = key(f::type), .loadPos = 4, .savePos = 4},
+        {.control = {&m_isPlayer, QStringLiteral("IsPlayer"), {},
+                     QStringLiteral("Checked when this is the player's formation, drawn darker on the map") +
+                         flagStored,
+                     QStringLiteral("Is Player Formation")},
+         .key = key(f::playersFormation), .binding = Binding::Flag, .loadPos = 5, .savePos = 5},
+        {.control = {&m_wpId, QStringLiteral("WPId"), QStringLiteral("Waypoint Path Id:"),
+                     QStringLiteral("Id of the waypoint path the formation flies; its first 4 characters name "
+                                    "the path. Type a single space to get 5000 + the record number; "
+                                    "double-click to open the path")},
+         .key = key(f::waypointPathId), .loadPos = 6, .savePos = 6},
+        {.control = {&m_suspended, QStringLiteral("Suspended"), {},
+                     QStringLiteral("Checked when the formation is suspended") + flagStored,
+                     QStringLiteral("Suspended")},
+         .key = key(f::suspended), .binding = Binding::Flag, .loadPos = 7, .savePos = 7},
+        {.control = {&m_directive, QStringLiteral("Directive"), QStringLiteral("Attack:"),
+                     QStringLiteral("Attack directive: what the formation attacks")},
+         .key = key(f::directive), .binding = Binding::Coded, .codes = fmt::codes::directive, .loadPos = 8,
+         .savePos = 8},
+        {.control = {&m_ldgRunway, QStringLiteral("LdgRunway"), QStringLiteral("Landing:"),
+                     QStringLiteral("Id of the landing runway, compared whole; double-click to open it")},
+         .key = key(f::landingRunwayId), .loadPos = 9, .savePos = 10},
+        {.control = {&m_toRunway, QStringLiteral("TORunway"), QStringLiteral("TakeOff:"),
+                     QStringLiteral("Id of the take-off runway, compared whole; double-click to open it")},
+         .key = key(f::takeoffRunwayId), .loadPos = 10, .savePos = 9},
+        {.control = {&m_toffLand, QStringLiteral("TOffLand"), QStringLiteral("T/L:"),
+                     QStringLiteral("Whether the formation takes off, lands, both or neither")},
+         .key = key(f::takeoffLandFlag), .binding = Binding::Coded, .codes = fmt::codes::takeoffLand,
+         .loadPos = 11, .savePos = 11},
+    };
+    // Each member row is a field of its own, so each has its own change flag.
+    for (int r = 0; r < kRows; ++r)
+        rows.push_back(
+            {.control = {&m_rows[std::size_t(r)], QStringLiteral("UPos_%1").arg(r), QStringLiteral("Unit %1:").arg(r),
+                         QStringLiteral("Member row %1%2: unit identifier (its first 4 characters name the unit), "
+                                        "\",\", level, \",\", then the position fields of the pattern row. "
+                                        "Double-click to open the unit, or to lay an empty row out from the pattern")
+                             .arg(r)
+                             .arg(r == 0 ? QStringLiteral(", the leading unit") : QString())},
+             .key = rowKey(r), .loadPos = 12 + r, .savePos = 12 + r});
+    addRows(std::move(rows));
     m_patterns->setMinimumContentsLength(20);
-    m_id = NewTextBox(QStringLiteral("Id"), this);
-    m_type = NewEditableCombo(QStringLiteral("FType"), this);
     m_type->setMinimumContentsLength(8);
-    m_isPlayer = new QCheckBox(QStringLiteral("Is Player Formation"), this);
-    m_isPlayer->setObjectName(QStringLiteral("IsPlayer"));
-    m_wpId = NewTextBox(QStringLiteral("WPId"), this);
-    m_suspended = new QCheckBox(QStringLiteral("Suspended"), this);
-    m_suspended->setObjectName(QStringLiteral("Suspended"));
-    m_directive = NewEditableCombo(QStringLiteral("Directive"), this);
     m_directive->setMinimumContentsLength(20);
-    m_ldgRunway = NewTextBox(QStringLiteral("LdgRunway"), this);
-    m_toRunway = NewTextBox(QStringLiteral("TORunway"), this);
-    m_toffLand = NewEditableCombo(QStringLiteral("TOffLand"), this);
 
     QGridLayout *grid = body();
-    AddLabelled(grid, 0, 0, QStringLiteral("Name:"), m_name, 3);
-    AddLabelled(grid, 1, 0, QStringLiteral("Id:"), m_id);
-    AddLabelled(grid, 1, 2, QStringLiteral("Type:"), m_type);
-    AddLabelled(grid, 2, 0, QStringLiteral("Pattern:"), m_patterns, 3);
-    AddLabelled(grid, 3, 0, QStringLiteral("Waypoint Path Id:"), m_wpId);
-    AddLabelled(grid, 3, 2, QStringLiteral("Attack:"), m_directive);
+    addLabelled(grid, 0, 0, m_name, 3);
+    addLabelled(grid, 1, 0, m_id);
+    addLabelled(grid, 1, 2, m_type);
+    addLabelled(grid, 2, 0, m_patterns, 3);
+    addLabelled(grid, 3, 0, m_wpId);
+    addLabelled(grid, 3, 2, m_directive);
     grid->addWidget(m_isPlayer, 4, 1);
     grid->addWidget(m_suspended, 4, 3);
 
     auto *runway = new QGroupBox(QStringLiteral("Runway"), this);
     runway->setObjectName(QStringLiteral("Frame2"));
     auto *rgrid = new QGridLayout(runway);
-    AddLabelled(rgrid, 0, 0, QStringLiteral("TakeOff:"), m_toRunway);
-    AddLabelled(rgrid, 0, 2, QStringLiteral("Landing:"), m_ldgRunway);
-    AddLabelled(rgrid, 0, 4, QStringLiteral("T/L:"), m_toffLand);
+    addLabelled(rgrid, 0, 0, m_toRunway);
+    addLabelled(rgrid, 0, 2, m_ldgRunway);
+    addLabelled(rgrid, 0, 4, m_toffLand);
     grid->addWidget(runway, 5, 0, 1, 4);
 
     auto *units = new QGroupBox(QStringLiteral("Unit Id/Level/Position"), this);
@@ -83,33 +128,10 @@ FormationEditor::FormationEditor(QWidget *parent)
     auto *ugrid = new QGridLayout(units);
     constexpr int kRowsPerColumn = kRows / 2;
     for (int r = 0; r < kRows; ++r) {
-        m_rows[std::size_t(r)] = NewTextBox(QStringLiteral("UPos_%1").arg(r), this);
         m_rows[std::size_t(r)]->installEventFilter(this);
-        AddLabelled(ugrid, r % kRowsPerColumn, 2 * (r / kRowsPerColumn), QStringLiteral("Unit %1:").arg(r),
-                    m_rows[std::size_t(r)]);
+        addLabelled(ugrid, r % kRowsPerColumn, 2 * (r / kRowsPerColumn), m_rows[std::size_t(r)]);
     }
     grid->addWidget(units, 6, 0, 1, 4);
-
-    auto key = [](QStringView k) { return k.toString(); };
-    addFields({
-        {.key = key(f::name), .control = m_name, .loadPos = 1, .savePos = 1},
-        {.key = key(f::xtype), .control = m_patterns, .loadPos = 2, .savePos = 3},
-        {.key = key(f::id), .control = m_id, .loadPos = 3, .savePos = 2},
-        {.key = key(f::type), .control = m_type, .loadPos = 4, .savePos = 4},
-        {.key = key(f::playersFormation), .control = m_isPlayer, .binding = Binding::Flag, .loadPos = 5,
-         .savePos = 5},
-        {.key = key(f::waypointPathId), .control = m_wpId, .loadPos = 6, .savePos = 6},
-        {.key = key(f::suspended), .control = m_suspended, .binding = Binding::Flag, .loadPos = 7, .savePos = 7},
-        {.key = key(f::directive), .control = m_directive, .binding = Binding::Coded, .codes = fmt::codes::directive,
-         .loadPos = 8, .savePos = 8},
-        {.key = key(f::landingRunwayId), .control = m_ldgRunway, .loadPos = 9, .savePos = 10},
-        {.key = key(f::takeoffRunwayId), .control = m_toRunway, .loadPos = 10, .savePos = 9},
-        {.key = key(f::takeoffLandFlag), .control = m_toffLand, .binding = Binding::Coded,
-         .codes = fmt::codes::takeoffLand, .loadPos = 11, .savePos = 11},
-    });
-    // Each member row is a field of its own, so each has its own change flag.
-    for (int r = 0; r < kRows; ++r)
-        addField({.key = rowKey(r), .control = m_rows[std::size_t(r)], .loadPos = 12 + r, .savePos = 12 + r});
 
     enableAutomaticId(m_id, f::idBase);
     enableAutomaticId(m_wpId, f::waypointPathIdBase);

@@ -14,6 +14,7 @@ namespace brisca {
 
 class FormationEditor final : public RecordEditor
 {
+    Q_OBJECT
 public:
     static constexpr int kRows = fmt::formation::rowCount;
 

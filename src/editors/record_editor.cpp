@@ -29,36 +29,48 @@ namespace brisca {
 
 FieldEditor::FieldEditor(QWidget *parent) : QWidget(parent) {}
 
-int FieldEditor::addField(Field field)
+void FieldEditor::addRows(std::vector<FieldRow> rows)
 {
-    m_fields.push_back({std::move(field), false});
-    const int index = int(m_fields.size()) - 1;
-    track(index);
-    return index;
+    for (FieldRow &row : rows) {
+        ControlRow c = row.control;
+        c.tip = TipWithCodes(c.tip, row.codes);
+        const BuiltControl built = BuildControl(c, this);
+        if (auto *combo = qobject_cast<QComboBox *>(built.control))
+            MakeEditableCombo(combo);
+        if (built.label)
+            m_labels.insert(built.control, built.label);
+        if (!row.isField())
+            continue;
+        m_fields.push_back({std::move(row), built.control, false});
+        track(int(m_fields.size()) - 1);
+    }
 }
 
-void FieldEditor::addFields(std::vector<Field> fields)
+QLabel *FieldEditor::addLabelled(QGridLayout *grid, int row, int column, QWidget *control, int span) const
 {
-    for (Field &f : fields)
-        addField(std::move(f));
+    QLabel *label = labelOf(control);
+    if (label)
+        grid->addWidget(label, row, column);
+    grid->addWidget(control, row, column + 1, 1, span);
+    return label;
 }
 
 void FieldEditor::track(int index)
 {
-    const Field &f = m_fields[std::size_t(index)].def;
-    if (f.binding == Binding::Custom || !f.control)
+    const Entry &e = m_fields[std::size_t(index)];
+    if (e.def.binding == Binding::Custom || !e.control)
         return;
     auto mark = [this, index] { markChanged(index); };
-    if (auto *combo = qobject_cast<QComboBox *>(f.control)) {
+    if (auto *combo = qobject_cast<QComboBox *>(e.control)) {
         if (combo->isEditable())
             connect(combo, &QComboBox::editTextChanged, this, mark);
         else
             connect(combo, &QComboBox::currentTextChanged, this, mark);
         // A click on a list item is an edit even when it leaves the text as it was.
         connect(combo, &QComboBox::activated, this, mark);
-    } else if (auto *box = qobject_cast<QLineEdit *>(f.control)) {
+    } else if (auto *box = qobject_cast<QLineEdit *>(e.control)) {
         connect(box, &QLineEdit::textChanged, this, mark);
-    } else if (auto *check = qobject_cast<QCheckBox *>(f.control)) {
+    } else if (auto *check = qobject_cast<QCheckBox *>(e.control)) {
         connect(check, &QCheckBox::clicked, this, mark);
     }
 }
@@ -67,6 +79,14 @@ int FieldEditor::fieldIndex(const QString &key) const
 {
     for (std::size_t i = 0; i < m_fields.size(); ++i)
         if (keyOf(int(i)).compare(key, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+int FieldEditor::fieldOf(const QWidget *control) const
+{
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].control == control)
             return int(i);
     return -1;
 }
@@ -92,28 +112,29 @@ void FieldEditor::markChanged(const QString &key)
 
 QString FieldEditor::keyOf(int index) const
 {
-    const Field &f = m_fields[std::size_t(index)].def;
+    const FieldRow &f = m_fields[std::size_t(index)].def;
     return f.keyOf ? f.keyOf() : f.key;
 }
 
 QString FieldEditor::valueOf(int index) const
 {
-    const Field &f = m_fields[std::size_t(index)].def;
+    const Entry &e = m_fields[std::size_t(index)];
+    const FieldRow &f = e.def;
     if (f.value)
         return f.value();
     switch (f.binding) {
     case Binding::Text:
-        if (auto *combo = qobject_cast<QComboBox *>(f.control))
+        if (auto *combo = qobject_cast<QComboBox *>(e.control))
             return combo->currentText();
-        if (auto *box = qobject_cast<QLineEdit *>(f.control))
+        if (auto *box = qobject_cast<QLineEdit *>(e.control))
             return box->text();
         return {};
     case Binding::Coded:
-        if (auto *combo = qobject_cast<QComboBox *>(f.control))
+        if (auto *combo = qobject_cast<QComboBox *>(e.control))
             return fmt::codeFromItemText(combo->currentText());
         return {};
     case Binding::Flag:
-        if (auto *check = qobject_cast<QCheckBox *>(f.control))
+        if (auto *check = qobject_cast<QCheckBox *>(e.control))
             return (check->isChecked() ? fmt::flag::yes : fmt::flag::no).toString();
         return {};
     case Binding::Custom:
@@ -124,28 +145,29 @@ QString FieldEditor::valueOf(int index) const
 
 void FieldEditor::showValue(int index, const QString &value)
 {
-    const Field &f = m_fields[std::size_t(index)].def;
+    const Entry &e = m_fields[std::size_t(index)];
+    const FieldRow &f = e.def;
     if (f.show) {
         f.show(value);
         return;
     }
     switch (f.binding) {
     case Binding::Text:
-        if (auto *combo = qobject_cast<QComboBox *>(f.control)) {
+        if (auto *combo = qobject_cast<QComboBox *>(e.control)) {
             if (combo->isEditable())
                 combo->setEditText(value);
             else
                 combo->setCurrentText(value);
-        } else if (auto *box = qobject_cast<QLineEdit *>(f.control)) {
+        } else if (auto *box = qobject_cast<QLineEdit *>(e.control)) {
             box->setText(value);
         }
         break;
     case Binding::Coded:
-        if (auto *combo = qobject_cast<QComboBox *>(f.control))
+        if (auto *combo = qobject_cast<QComboBox *>(e.control))
             combo->setEditText(fmt::codeDisplayText(f.codes, value));
         break;
     case Binding::Flag:
-        if (auto *check = qobject_cast<QCheckBox *>(f.control)) {
+        if (auto *check = qobject_cast<QCheckBox *>(e.control)) {
             check->setChecked(false);
             check->setChecked(fmt::flag::isSet(value));
         }
@@ -161,7 +183,7 @@ std::vector<int> FieldEditor::order(bool forSave) const
     for (std::size_t i = 0; i < indices.size(); ++i)
         indices[i] = int(i);
     auto pos = [&](int i) {
-        const Field &f = m_fields[std::size_t(i)].def;
+        const FieldRow &f = m_fields[std::size_t(i)].def;
         const int p = forSave ? f.savePos : f.loadPos;
         return p > 0 ? p : i + 1;
     };
@@ -302,22 +324,25 @@ RecordEditor::RecordEditor(RecordKindInfo info, QWidget *parent) : FieldEditor(p
 
     auto *outer = new QVBoxLayout(this);
 
-    auto *indexRow = new QHBoxLayout;
-    auto *indexLabel = new QLabel(m_info.indexLabel, this);
-    m_index = new DigitsOnlyBox(this);
-    m_index->setObjectName(editorControls::index);
-    m_index->setMaximumWidth(Twips(1200));
-    indexLabel->setBuddy(m_index);
-    m_scroll = new QScrollBar(Qt::Vertical, this);
-    m_scroll->setObjectName(editorControls::scroll);
+    QString kind = m_info.indexLabel;
+    if (kind.endsWith(u'.'))
+        kind.chop(1);
+    const ControlRow indexRows[] = {
+        {&m_index, editorControls::index, m_info.indexLabel,
+         QStringLiteral("Number of the %1 record shown (section %2.number); type a number to show that record")
+             .arg(kind.toLower(), m_info.sectionPrefix)},
+        {&m_scroll, editorControls::scroll, {}, QStringLiteral("Steps to the next or previous record"), {},
+         kind + QStringLiteral(" record number")},
+    };
+    QLabel *indexLabel = BuildControl(indexRows[0], this).label;
+    BuildControl(indexRows[1], this);
+    m_index->setMaximumWidth(twips(1200));
     m_scroll->setRange(0, kMaxIndex);
     m_scroll->setSingleStep(1);
     m_scroll->setPageStep(1);
     m_scroll->setFixedHeight(m_index->sizeHint().height());
-    QString kind = m_info.indexLabel;
-    if (kind.endsWith(u'.'))
-        kind.chop(1);
-    m_scroll->setAccessibleName(kind + QStringLiteral(" record number"));
+
+    auto *indexRow = new QHBoxLayout;
     indexRow->addWidget(indexLabel);
     indexRow->addWidget(m_index);
     indexRow->addWidget(m_scroll);
@@ -478,33 +503,22 @@ void FillList(QComboBox *combo, const QStringList &items)
         combo->setEditText(text);
 }
 
-QComboBox *NewEditableCombo(const QString &objectName, QWidget *parent)
+void MakeEditableCombo(QComboBox *combo)
 {
-    auto *combo = new QComboBox(parent);
-    combo->setObjectName(objectName);
     combo->setEditable(true);
     // What the user types is what is stored: no completion, no new items on Enter.
     combo->setCompleter(nullptr);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(12);
-    return combo;
 }
 
-QLineEdit *NewTextBox(const QString &objectName, QWidget *parent)
+QString TipWithCodes(const QString &tip, fmt::CodeList codes)
 {
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(objectName);
-    return box;
-}
-
-QLabel *AddLabelled(QGridLayout *grid, int row, int column, const QString &label, QWidget *input, int span)
-{
-    auto *l = new QLabel(label);
-    l->setBuddy(input);
-    grid->addWidget(l, row, column);
-    grid->addWidget(input, row, column + 1, 1, span);
-    return l;
+    if (codes.empty())
+        return tip;
+    return tip + QStringLiteral("\nCodes: ") + fmt::codeItemTexts(codes).join(QStringLiteral(", ")) +
+           QStringLiteral("; the first character is stored.");
 }
 
 int FindReferencedRecord(const fmt::ReferenceRule &rule, QStringView reference)

@@ -3,11 +3,15 @@
 // fields, one change flag per field, the dirty flag, Save writing only what was edited,
 // and the save prompts. RecordEditor adds the record index of the numbered sections.
 #include "foundation/formats.h"
+#include "ui/control_row.h"
+#include "ui/twips.h"
 #include "ui/window_links.h"
 
 #include <QLineEdit>
 #include <QString>
 #include <QWidget>
+
+#include <QHash>
 
 #include <functional>
 #include <span>
@@ -48,14 +52,16 @@ enum class Binding {
     Custom, // the window supplies show and value and marks the field itself
 };
 
-// One stored key and the control bound to it. A window declares its fields once; the base
-// loads, tracks and saves from the table.
-struct Field
+// One row of a window's control table: the control (its member, object name, label and
+// tooltip) and the stored key it edits, with how the base loads and saves it. Each control
+// is declared once, here; the base builds it, labels it, loads, tracks and saves it.
+// A row with neither key nor keyOf is a control that only shows or steers.
+struct FieldRow
 {
-    QString key;                  // the key name; ignored when keyOf is given
-    QWidget *control = nullptr;   // the bound control (may be null for Custom)
+    ControlRow control;
+    QString key = {};             // the key name; ignored when keyOf is given
     Binding binding = Binding::Text;
-    fmt::CodeList codes = {};     // Coded: the code list
+    fmt::CodeList codes = {};     // the code list, also listed in the tooltip (Coded and Custom)
     int loadPos = 0;              // position in the load order; 0 keeps the table order
     int savePos = 0;              // position in the save order; 0 keeps the table order
     // Keys that depend on the window's state (the waypoint keys of the shown waypoint).
@@ -63,6 +69,8 @@ struct Field
     // Replace the binding's own show or save step (the runway id saved as 4 characters).
     std::function<void(const QString &)> show = {};
     std::function<QString()> value = {};
+
+    bool isField() const { return !key.isEmpty() || keyOf; }
 };
 
 // Field tracking, Save and the close prompt for a window editing one section at a time.
@@ -70,6 +78,7 @@ struct Field
 // the change came from typing or from code; a load clears every flag last.
 class FieldEditor : public QWidget
 {
+    Q_OBJECT
 public:
     explicit FieldEditor(QWidget *parent = nullptr);
 
@@ -80,12 +89,18 @@ public:
     void save();
 
 protected:
-    // Adds a field and connects its control's change events; returns its index.
-    int addField(Field field);
-    // A table at once: fields in table order (their load and save positions decide the rest).
-    void addFields(std::vector<Field> fields);
-    const Field &field(int index) const { return m_fields[std::size_t(index)].def; }
+    // Builds the table's controls in row order as children of this window, each with its
+    // object name, tooltip and buddy label, and binds the rows that have a key: their change
+    // events set the field's flag. Combo boxes are made editable lists (MakeEditableCombo).
+    // Load and save positions order the fields across all tables of the window.
+    void addRows(std::vector<FieldRow> rows);
+    // The buddy label a row gave `control`; null when it has none.
+    QLabel *labelOf(const QWidget *control) const { return m_labels.value(control); }
+    // Puts a control and its row's label into a grid row: the label at `column`, the control
+    // after it spanning `span` columns. Returns the label.
+    QLabel *addLabelled(QGridLayout *grid, int row, int column, QWidget *control, int span = 1) const;
     int fieldIndex(const QString &key) const; // -1 when no field has that key
+    int fieldOf(const QWidget *control) const; // -1 when the control is bound to no field
     int fieldCount() const { return int(m_fields.size()); }
 
     void markChanged(int index);
@@ -98,7 +113,10 @@ protected:
     void clearChanges();
     void setCurrentSection(const QString &section) { m_section = section; }
     QString keyOf(int index) const;
+    // What Save would write for the field now, unsaved edits included.
     QString valueOf(int index) const;
+    // Field indices in the order Save writes them.
+    std::vector<int> saveOrder() const { return order(true); }
     void showValue(int index, const QString &value);
 
     // Runs after each full load, before the flags are cleared (fills for empty boxes).
@@ -112,13 +130,15 @@ protected:
 private:
     struct Entry
     {
-        Field def;
+        FieldRow def;
+        QWidget *control = nullptr;
         bool changed = false;
     };
     std::vector<int> order(bool forSave) const;
     void track(int index);
 
     std::vector<Entry> m_fields;
+    QHash<const QWidget *, QLabel *> m_labels;
     QString m_section;
     bool m_dirty = false;
 };
@@ -128,6 +148,7 @@ private:
 // that type nothing (Delete, arrows, Home, End) work as usual.
 class DigitsOnlyBox : public QLineEdit
 {
+    Q_OBJECT
 public:
     explicit DigitsOnlyBox(QWidget *parent = nullptr);
 
@@ -155,6 +176,7 @@ struct RecordKindInfo
 // text shows that record, after asking to save the one shown so far.
 class RecordEditor : public FieldEditor, public RecordIndexTarget
 {
+    Q_OBJECT
 public:
     static constexpr int kMaxIndex = 32767;
 
@@ -207,12 +229,11 @@ private:
 // Fills a combo box's list without changing its text and without raising change events
 // (a combo box would otherwise pick its first item and count that as an edit).
 void FillList(QComboBox *combo, const QStringList &items);
-// An editable combo box that stores what is typed: no completion, no items added on Enter.
-QComboBox *NewEditableCombo(const QString &objectName, QWidget *parent = nullptr);
-QLineEdit *NewTextBox(const QString &objectName, QWidget *parent = nullptr);
-// Puts a label and its input into a grid row; the label becomes the input's buddy.
-QLabel *AddLabelled(QGridLayout *grid, int row, int column, const QString &label, QWidget *input,
-                    int span = 1);
+// Makes a combo box an editable list that stores what is typed: no completion, no items
+// added on Enter.
+void MakeEditableCombo(QComboBox *combo);
+// A combo box's tooltip lists its codes after what the value means.
+QString TipWithCodes(const QString &tip, fmt::CodeList codes);
 
 // The reference look-up: the first section prefix.i, counting from 0, whose key matches
 // `reference` under the rule; the scan ends at the first index whose key is empty, so
@@ -222,8 +243,5 @@ int FindReferencedRecord(const fmt::ReferenceRule &rule, QStringView reference);
 // returns true; does nothing and returns false when no record matches.
 bool OpenReferencedRecord(const QString &window, const fmt::ReferenceRule &rule,
                           QStringView reference);
-
-// Twips to pixels: 15 twips make one pixel.
-constexpr int Twips(int twips) { return twips / 15; }
 
 } // namespace brisca

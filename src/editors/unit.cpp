@@ -51,63 +51,75 @@ UnitEditor::UnitEditor(QWidget *parent)
     : RecordEditor({windows::Unit, QStringLiteral("Units: "), f::prefix, QStringLiteral("Unit."), Placement::TopLeft},
                    parent)
 {
-    m_id = NewTextBox(QStringLiteral("Id"), this);
-    m_typeId = NewTextBox(QStringLiteral("TypeId"), this);
-    m_name = NewEditableCombo(QStringLiteral("UName"), this);
+    // Load and save order are the same: the table order.
+    addRows({
+        {.control = {&m_id, QStringLiteral("Id"), QStringLiteral("Id:"),
+                     QStringLiteral("Unit identifier, a whole number; formation rows name the unit by its "
+                                    "first 4 characters")},
+         .key = f::id.toString()},
+        {.control = {&m_typeId, QStringLiteral("TypeId"), QStringLiteral("Type Id:"),
+                     QStringLiteral("Type Id of the unit's unit type; one beginning with 3 or 4 is a ground "
+                                    "unit on the map. Double-click to open that unit type")},
+         .key = f::typeId.toString()},
+        {.control = {&m_name, QStringLiteral("UName"), QStringLiteral("Name:"),
+                     QStringLiteral("Name of the unit, normally its unit type's name; choosing a unit type "
+                                    "from the list sets Type Id and Name")},
+         .key = f::name.toString()},
+        {.control = {&m_lat, QStringLiteral("PLat"), QStringLiteral("Lat:"),
+                     QStringLiteral("Latitude: hemisphere, degrees, a blank and minutes, as N51 30.500")},
+         .key = f::positionLat.toString()},
+        {.control = {&m_long, QStringLiteral("PLong"), QStringLiteral("Long:"),
+                     QStringLiteral("Longitude: hemisphere, degrees, a blank and minutes, as W1 0.250")},
+         .key = f::positionLon.toString()},
+        {.control = {&m_alt, QStringLiteral("PAlt"), QStringLiteral("Alt:"),
+                     QStringLiteral("Altitude, stored as typed")},
+         .key = f::positionAlt.toString()},
+        {.control = {&m_pbh, QStringLiteral("Pbh"), QStringLiteral("Pbh:"),
+                     QStringLiteral("Pitch, bank and heading of the unit, stored as typed")},
+         .key = f::positionPbh.toString()},
+        {.control = {&m_speed, QStringLiteral("Speed"), QStringLiteral("Speed:"),
+                     QStringLiteral("Speed of the unit, stored as typed")},
+         .key = f::speed.toString()},
+        {.control = {&m_skill, QStringLiteral("Skill"), QStringLiteral("Skill:"), QStringLiteral("Skill of the unit")},
+         .key = f::skill.toString(), .binding = Binding::Coded, .codes = fmt::codes::skill},
+        {.control = {&m_isPlayer, QStringLiteral("IsPlayer"), QStringLiteral("Is Player:"),
+                     QStringLiteral("Checked when this unit is the player's own aircraft; stored as 1 or 0")},
+         .key = f::isPlayerAircraft.toString(), .binding = Binding::Flag},
+        {.control = {&m_level, QStringLiteral("Level"), QStringLiteral("Level:"), QStringLiteral("Level of the unit")},
+         .key = f::level.toString(), .binding = Binding::Coded, .codes = fmt::codes::level},
+        {.control = {&m_points, QStringLiteral("Points"), QStringLiteral("Points:"),
+                     QStringLiteral("Points of the unit, stored as typed")},
+         .key = f::points.toString()},
+        {.control = {&m_damage, QStringLiteral("Damage"), QStringLiteral("Damage:"),
+                     QStringLiteral("Damage of the unit")},
+         .key = f::damage.toString(), .binding = Binding::Coded, .codes = fmt::codes::damage},
+    });
     m_name->setMinimumContentsLength(24);
-    m_lat = NewTextBox(QStringLiteral("PLat"), this);
-    m_long = NewTextBox(QStringLiteral("PLong"), this);
-    m_alt = NewTextBox(QStringLiteral("PAlt"), this);
-    m_pbh = NewTextBox(QStringLiteral("Pbh"), this);
-    m_speed = NewTextBox(QStringLiteral("Speed"), this);
-    m_skill = NewEditableCombo(QStringLiteral("Skill"), this);
-    m_isPlayer = new QCheckBox(this);
-    m_isPlayer->setObjectName(QStringLiteral("IsPlayer"));
-    m_level = NewEditableCombo(QStringLiteral("Level"), this);
-    m_points = NewTextBox(QStringLiteral("Points"), this);
-    m_damage = NewEditableCombo(QStringLiteral("Damage"), this);
 
     QGridLayout *grid = body();
-    AddLabelled(grid, 0, 0, QStringLiteral("Id:"), m_id);
-    AddLabelled(grid, 1, 0, QStringLiteral("Type Id:"), m_typeId);
-    AddLabelled(grid, 2, 0, QStringLiteral("Name:"), m_name, 3);
+    addLabelled(grid, 0, 0, m_id);
+    addLabelled(grid, 1, 0, m_typeId);
+    addLabelled(grid, 2, 0, m_name, 3);
 
     auto *position = new QGroupBox(QStringLiteral("Position"), this);
     position->setObjectName(QStringLiteral("Frame1"));
     auto *pgrid = new QGridLayout(position);
-    AddLabelled(pgrid, 0, 0, QStringLiteral("Lat:"), m_lat);
-    AddLabelled(pgrid, 0, 2, QStringLiteral("Long:"), m_long);
-    AddLabelled(pgrid, 1, 0, QStringLiteral("Alt:"), m_alt);
-    AddLabelled(pgrid, 1, 2, QStringLiteral("Pbh:"), m_pbh);
+    addLabelled(pgrid, 0, 0, m_lat);
+    addLabelled(pgrid, 0, 2, m_long);
+    addLabelled(pgrid, 1, 0, m_alt);
+    addLabelled(pgrid, 1, 2, m_pbh);
     grid->addWidget(position, 3, 0, 1, 4);
 
-    AddLabelled(grid, 4, 0, QStringLiteral("Speed:"), m_speed);
-    AddLabelled(grid, 4, 2, QStringLiteral("Skill:"), m_skill);
-    AddLabelled(grid, 5, 0, QStringLiteral("Is Player:"), m_isPlayer);
-    AddLabelled(grid, 5, 2, QStringLiteral("Level:"), m_level);
-    AddLabelled(grid, 6, 0, QStringLiteral("Points:"), m_points);
-    AddLabelled(grid, 6, 2, QStringLiteral("Damage:"), m_damage);
+    addLabelled(grid, 4, 0, m_speed);
+    addLabelled(grid, 4, 2, m_skill);
+    addLabelled(grid, 5, 0, m_isPlayer);
+    addLabelled(grid, 5, 2, m_level);
+    addLabelled(grid, 6, 0, m_points);
+    addLabelled(grid, 6, 2, m_damage);
 
     m_dup = new QPushButton(QStringLiteral("Duplicate"), this);
     m_dup->setObjectName(QStringLiteral("cDup"));
     addButton(m_dup);
-
-    // Load and save order are the same: the table order.
-    addFields({
-        {.key = f::id.toString(), .control = m_id},
-        {.key = f::typeId.toString(), .control = m_typeId},
-        {.key = f::name.toString(), .control = m_name},
-        {.key = f::positionLat.toString(), .control = m_lat},
-        {.key = f::positionLon.toString(), .control = m_long},
-        {.key = f::positionAlt.toString(), .control = m_alt},
-        {.key = f::positionPbh.toString(), .control = m_pbh},
-        {.key = f::speed.toString(), .control = m_speed},
-        {.key = f::skill.toString(), .control = m_skill, .binding = Binding::Coded, .codes = fmt::codes::skill},
-        {.key = f::isPlayerAircraft.toString(), .control = m_isPlayer, .binding = Binding::Flag},
-        {.key = f::level.toString(), .control = m_level, .binding = Binding::Coded, .codes = fmt::codes::level},
-        {.key = f::points.toString(), .control = m_points},
-        {.key = f::damage.toString(), .control = m_damage, .binding = Binding::Coded, .codes = fmt::codes::damage},
-    });
 
     connect(m_name, &QComboBox::activated, this, &UnitEditor::pickType);
     connect(m_dup, &QPushButton::clicked, this, &UnitEditor::duplicate);
@@ -171,22 +183,17 @@ void UnitEditor::duplicate()
         dialogs().message(target + QStringLiteral(" already exists!"), mb::Exclamation | mb::OkOnly, AppTitle);
         return;
     }
-    // The copy is what the window shows now, unsaved edits included; it is never the
-    // player's aircraft, so is_player_aircraft is left out.
-    const std::pair<QStringView, QString> copy[] = {
-        {f::id, NumberAsText(NumberFromText(m_id->text()) + 1)},
-        {f::typeId, m_typeId->text()},
-        {f::name, m_name->currentText()},
-        {f::positionLat, m_lat->text()},
-        {f::positionLon, m_long->text()},
-        {f::positionAlt, m_alt->text()},
-        {f::positionPbh, m_pbh->text()},
-        {f::speed, m_speed->text()},
-        {f::skill, fmt::codeFromItemText(m_skill->currentText())},
-        {f::level, fmt::codeFromItemText(m_level->currentText())},
-        {f::points, m_points->text()},
-        {f::damage, fmt::codeFromItemText(m_damage->currentText())},
-    };
+    // The copy is every field in save order as the window shows it now, unsaved edits
+    // included, with the next identifier; it is never the player's aircraft, so
+    // is_player_aircraft is left out.
+    std::vector<std::pair<QString, QString>> copy;
+    for (int i : saveOrder()) {
+        const QString key = keyOf(i);
+        if (key == f::id)
+            copy.emplace_back(key, NumberAsText(NumberFromText(m_id->text()) + 1));
+        else if (key != f::isPlayerAircraft)
+            copy.emplace_back(key, valueOf(i));
+    }
     {
         ReportingWriteBatch batch;
         for (const auto &[key, value] : copy)

@@ -12,6 +12,7 @@ namespace brisca {
 
 class UnitEditor final : public RecordEditor, public PositionTarget
 {
+    Q_OBJECT
 public:
     explicit UnitEditor(QWidget *parent = nullptr);
 

@@ -38,57 +38,93 @@ UnitTypeEditor::UnitTypeEditor(QWidget *parent)
                     Placement::TopRight},
                    parent)
 {
-    m_typeId = NewTextBox(QStringLiteral("TypeId"), this);
-    m_name = NewEditableCombo(QStringLiteral("UName"), this);
-    m_name->setMinimumContentsLength(24);
+    // The family value itself is held in a hidden label; tFamily only shows its name.
     m_family = new QLabel(this);
     m_family->setObjectName(QStringLiteral("lFamily"));
     m_family->hide();
-    m_tFamily = NewTextBox(QStringLiteral("tFamily"), this);
+
+    const QString fromCatalogue = QStringLiteral(" of the static ground unit, from the catalogue; shown only");
+    addRows({
+        {.control = {&m_typeId, QStringLiteral("TypeId"), QStringLiteral("Type Id:"),
+                     QStringLiteral("Unit type identifier, 4 characters, a key of the unit_types catalogue "
+                                    "in Brisca.ini; a known identifier fills the record from the catalogue")},
+         .key = f::typeId.toString(), .loadPos = 1, .savePos = 1},
+        {.control = {&m_name, QStringLiteral("UName"), QStringLiteral("Name:"),
+                     QStringLiteral("Name of the unit type; choosing a type from the catalogue list fills "
+                                    "the record")},
+         .key = f::name.toString(), .loadPos = 2, .savePos = 2},
+        {.control = {&m_tFamily, QStringLiteral("tFamily"), QStringLiteral("Family:"),
+                     QStringLiteral("Family of the unit type; Toggle changes it")},
+         .key = f::unitFamily.toString(), .binding = Binding::Custom, .codes = fmt::codes::unitFamily,
+         .loadPos = 3, .savePos = 7,
+         .show =
+             [this](const QString &v) {
+                 showWeapons(true);
+                 setFamily(v);
+             },
+         .value = [this] { return fmt::codeFromItemText(family()); }},
+        {.control = {&m_allegiance, QStringLiteral("Allegiance"), QStringLiteral("Allegiance:"),
+                     QStringLiteral("Side the unit type belongs to")},
+         .key = f::allegiance.toString(), .binding = Binding::Coded, .codes = fmt::codes::unitTypeAllegiance,
+         .loadPos = 4, .savePos = 8},
+        {.control = {&m_gunAmmo, QStringLiteral("GAmmo"), QStringLiteral("Gun Ammo:"),
+                     QStringLiteral("Gun ammunition, stored as typed")},
+         .key = f::gunAmmo.toString(), .loadPos = 5, .savePos = 3},
+        {.control = {&m_cannonAmmo, QStringLiteral("CAmmo"), QStringLiteral("Cannon Ammo:"),
+                     QStringLiteral("Cannon ammunition, stored as typed")},
+         .key = f::cannonAmmo.toString(), .loadPos = 6, .savePos = 4},
+        {.control = {&m_rocketLoad, QStringLiteral("RLoad"), QStringLiteral("Rocket Load:"),
+                     QStringLiteral("Rocket load, stored as typed")},
+         .key = f::rocketLoad.toString(), .loadPos = 7, .savePos = 5},
+        {.control = {&m_bombLoad, QStringLiteral("BLoad"), QStringLiteral("Bomb Load:"),
+                     QStringLiteral("Bomb load, stored as typed")},
+         .key = f::bombLoad.toString(), .loadPos = 8, .savePos = 6},
+        {.control = {&m_addons, QStringLiteral("Addons"), QStringLiteral("Addons:"),
+                     QStringLiteral("Add-on string, stored as typed and never interpreted; an empty one is "
+                                    "offered as 31 zeros")},
+         .key = f::addons.toString(), .loadPos = 9, .savePos = 9},
+        // The static ground unit's description: filled from the catalogue, never stored.
+        {.control = {&m_description, QStringLiteral("Description"), QStringLiteral("Description:"),
+                     QStringLiteral("Description") + fromCatalogue}},
+        {.control = {&m_facing, QStringLiteral("Facing"), QStringLiteral("Facing:"),
+                     QStringLiteral("Facing") + fromCatalogue}},
+        {.control = {&m_dx, QStringLiteral("Dx"), QStringLiteral("Dimensions(km)- Dx:"),
+                     QStringLiteral("Dimension Dx in km") + fromCatalogue}},
+        {.control = {&m_dy, QStringLiteral("Dy"), QStringLiteral("Dy:"),
+                     QStringLiteral("Dimension Dy in km") + fromCatalogue}},
+        {.control = {&m_aaArm, QStringLiteral("AAArm"), QStringLiteral("AA Armament:"),
+                     QStringLiteral("AA armament") + fromCatalogue}},
+    });
+    m_name->setMinimumContentsLength(24);
     m_tFamily->setEnabled(false);
-    m_allegiance = NewEditableCombo(QStringLiteral("Allegiance"), this);
+    m_description->setReadOnly(true); // shown only: typed characters are dropped
+    for (QLabel *value : {m_facing, m_dx, m_dy, m_aaArm})
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     QGridLayout *grid = body();
-    AddLabelled(grid, 0, 0, QStringLiteral("Type Id:"), m_typeId);
-    AddLabelled(grid, 1, 0, QStringLiteral("Name:"), m_name, 3);
-    AddLabelled(grid, 2, 0, QStringLiteral("Family:"), m_tFamily);
-    AddLabelled(grid, 2, 2, QStringLiteral("Allegiance:"), m_allegiance);
+    addLabelled(grid, 0, 0, m_typeId);
+    addLabelled(grid, 1, 0, m_name, 3);
+    addLabelled(grid, 2, 0, m_tFamily);
+    addLabelled(grid, 2, 2, m_allegiance);
 
     m_weapons = new QGroupBox(kWeaponsCaption, this);
     m_weapons->setObjectName(QStringLiteral("WpnFrame"));
     auto *wgrid = new QGridLayout(m_weapons);
-    m_gunAmmo = NewTextBox(QStringLiteral("GAmmo"), m_weapons);
-    m_cannonAmmo = NewTextBox(QStringLiteral("CAmmo"), m_weapons);
-    m_rocketLoad = NewTextBox(QStringLiteral("RLoad"), m_weapons);
-    m_bombLoad = NewTextBox(QStringLiteral("BLoad"), m_weapons);
-    m_addons = NewTextBox(QStringLiteral("Addons"), m_weapons);
-    AddLabelled(wgrid, 0, 0, QStringLiteral("Gun Ammo:"), m_gunAmmo);
-    AddLabelled(wgrid, 0, 2, QStringLiteral("Cannon Ammo:"), m_cannonAmmo);
-    AddLabelled(wgrid, 1, 0, QStringLiteral("Rocket Load:"), m_rocketLoad);
-    AddLabelled(wgrid, 1, 2, QStringLiteral("Bomb Load:"), m_bombLoad);
-    AddLabelled(wgrid, 2, 0, QStringLiteral("Addons:"), m_addons, 3);
+    addLabelled(wgrid, 0, 0, m_gunAmmo);
+    addLabelled(wgrid, 0, 2, m_cannonAmmo);
+    addLabelled(wgrid, 1, 0, m_rocketLoad);
+    addLabelled(wgrid, 1, 2, m_bombLoad);
+    addLabelled(wgrid, 2, 0, m_addons, 3);
 
     // The ground frame shares the weapons frame's place; one of the two is shown.
     m_ground = new QGroupBox(fmt::codeLabelText(fmt::codes::unitFamily, f::staticFamily), this);
     m_ground->setObjectName(QStringLiteral("GrndFrame"));
     auto *ggrid = new QGridLayout(m_ground);
-    m_description = NewTextBox(QStringLiteral("Description"), m_ground);
-    m_description->setReadOnly(true); // shown only: typed characters are dropped
-    auto valueLabel = [this](const QString &name) {
-        auto *l = new QLabel(m_ground);
-        l->setObjectName(name);
-        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        return l;
-    };
-    m_facing = valueLabel(QStringLiteral("Facing"));
-    m_dx = valueLabel(QStringLiteral("Dx"));
-    m_dy = valueLabel(QStringLiteral("Dy"));
-    m_aaArm = valueLabel(QStringLiteral("AAArm"));
-    AddLabelled(ggrid, 0, 0, QStringLiteral("Description:"), m_description, 3);
-    AddLabelled(ggrid, 1, 0, QStringLiteral("Facing:"), m_facing);
-    AddLabelled(ggrid, 2, 0, QStringLiteral("Dimensions(km)- Dx:"), m_dx);
-    AddLabelled(ggrid, 2, 2, QStringLiteral("Dy:"), m_dy);
-    AddLabelled(ggrid, 3, 0, QStringLiteral("AA Armament:"), m_aaArm, 3);
+    addLabelled(ggrid, 0, 0, m_description, 3);
+    addLabelled(ggrid, 1, 0, m_facing);
+    addLabelled(ggrid, 2, 0, m_dx);
+    addLabelled(ggrid, 2, 2, m_dy);
+    addLabelled(ggrid, 3, 0, m_aaArm, 3);
     grid->addWidget(m_weapons, 3, 0, 1, 4);
     grid->addWidget(m_ground, 3, 0, 1, 4);
     showWeapons(true);
@@ -96,25 +132,6 @@ UnitTypeEditor::UnitTypeEditor(QWidget *parent)
     m_toggle = new QPushButton(QStringLiteral("Toggle"), this);
     m_toggle->setObjectName(QStringLiteral("cFToggle"));
     addButton(m_toggle);
-
-    addFields({
-        {.key = f::typeId.toString(), .control = m_typeId, .loadPos = 1, .savePos = 1},
-        {.key = f::name.toString(), .control = m_name, .loadPos = 2, .savePos = 2},
-        {.key = f::unitFamily.toString(), .control = m_family, .binding = Binding::Custom, .loadPos = 3, .savePos = 7,
-         .show =
-             [this](const QString &v) {
-                 showWeapons(true);
-                 setFamily(v);
-             },
-         .value = [this] { return fmt::codeFromItemText(family()); }},
-        {.key = f::allegiance.toString(), .control = m_allegiance, .binding = Binding::Coded,
-         .codes = fmt::codes::unitTypeAllegiance, .loadPos = 4, .savePos = 8},
-        {.key = f::gunAmmo.toString(), .control = m_gunAmmo, .loadPos = 5, .savePos = 3},
-        {.key = f::cannonAmmo.toString(), .control = m_cannonAmmo, .loadPos = 6, .savePos = 4},
-        {.key = f::rocketLoad.toString(), .control = m_rocketLoad, .loadPos = 7, .savePos = 5},
-        {.key = f::bombLoad.toString(), .control = m_bombLoad, .loadPos = 8, .savePos = 6},
-        {.key = f::addons.toString(), .control = m_addons, .loadPos = 9, .savePos = 9},
-    });
 
     // After the table, so the identifier's own flag is set before the look-up runs.
     connect(m_typeId, &QLineEdit::textChanged, this, [this] { lookUpCatalogue(); });

@@ -13,6 +13,7 @@ namespace brisca {
 
 class UnitTypeEditor final : public RecordEditor
 {
+    Q_OBJECT
 public:
     explicit UnitTypeEditor(QWidget *parent = nullptr);
 

@@ -194,10 +194,9 @@ void Checker::checkStringsReferences()
         const QStringList keys = ProfileKeyNames(m_path, s);
         for (const QString &k : keys) {
             const QString v = readRaw(s, k);
-            if (v.size() <= 2 || v.front() != fmt::strings::referenceMarker)
+            if (!isReference(v))
                 continue;
-            const QString name = v.sliced(1, v.size() - 2);
-            const QString quoted = fmt::strings::key(name);
+            const QString quoted = stringsKeyOf(v);
             if (ReadProfileString(m_path, strings, quoted, u"\x01", kMissionBuffer) == QStringView(u"\x01"))
                 add(Severity::Error, s, k,
                     QStringLiteral("%1 refers to the text %2, which section strings does not hold; it reads as empty")

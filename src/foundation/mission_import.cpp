@@ -22,22 +22,6 @@ constexpr int kLastFirstIndex = 999;
 
 using Record = QStringList; // the values of the kind's import keys, in their order
 
-bool isBlank(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20;
-}
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && isBlank(text[b]))
-        ++b;
-    while (e > b && isBlank(text[e - 1]))
-        --e;
-    return text.mid(b, e - b);
-}
-
 // A unit id as a whole number: the number read from its text, rounded half to even; text
 // that is no number counts as 0. Kept within a range where adding 1 is always exact.
 qint64 idNumber(QStringView text)
@@ -163,7 +147,7 @@ QString importedUnitId(const QString &sourceId, Bands &b)
         if (n >= starts[size_t(k)])
             return QString::number(++b.counter[size_t(k)]);
     }
-    return trimBlanks(sourceId);
+    return trimBlanks(sourceId).toString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "foundation/profile_document.h"
 
 #include "foundation/ansi.h"
+#include "foundation/text.h"
 
 #include <QtEndian>
 
@@ -8,12 +9,6 @@
 
 namespace brisca {
 namespace {
-
-inline bool isBlank(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20;
-}
 
 inline char foldCase(char c)
 {
@@ -409,16 +404,7 @@ bool ProfileDocument::encode(QStringView text, QByteArray &out) const
 
 bool ProfileDocument::encodeName(QStringView name, QByteArray &out) const
 {
-    auto blank = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20;
-    };
-    qsizetype b = 0, e = name.size();
-    while (b < e && blank(name[b]))
-        ++b;
-    while (e > b && blank(name[e - 1]))
-        --e;
-    return encode(name.sliced(b, e - b), out);
+    return encode(trimBlanks(name), out);
 }
 
 } // namespace brisca

@@ -11,11 +11,7 @@ namespace {
 QString trimTrailingBlanks(QStringView v)
 {
     qsizetype e = v.size();
-    auto blank = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20;
-    };
-    while (e > 0 && blank(v[e - 1]))
+    while (e > 0 && isBlank(v[e - 1]))
         --e;
     return v.first(e).toString();
 }
@@ -122,18 +118,6 @@ QString ReadMissionKeyRaw(QStringView section, QStringView key, QStringView defa
 }
 
 namespace {
-// The key of section "strings" a %name% reference stands for: the text between its first
-// and last character, in double quotes.
-QString stringsKeyOf(const QString &reference)
-{
-    return QLatin1Char('"') + reference.sliced(1, reference.size() - 2) + QLatin1Char('"');
-}
-
-bool isReference(const QString &v)
-{
-    return v.size() > 2 && v.front() == QLatin1Char('%');
-}
-
 const QString kStrings = QStringLiteral("strings");
 } // namespace
 

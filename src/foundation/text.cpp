@@ -1,5 +1,7 @@
 #include "foundation/text.h"
 
+#include "foundation/formats.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,24 +12,6 @@
 namespace brisca {
 
 namespace {
-
-// The characters the profile files treat as blanks when trimming a value.
-bool isBlank(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20;
-}
-
-QString trimBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin).toString();
-}
 
 // Plain decimal numbers are written for magnitudes in [1e-5, 1e15); outside that range, which
 // no field of the editor holds, NumberAsText switches to the exponent form "1.5E+15".
@@ -132,6 +116,27 @@ float parseCoordinate(const QString &s, QChar positive)
 
 } // namespace
 
+QStringView trimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+bool isReference(QStringView value)
+{
+    return value.size() > 2 && value.front() == fmt::strings::referenceMarker;
+}
+
+QString stringsKeyOf(QStringView reference)
+{
+    return fmt::strings::key(reference.sliced(1, reference.size() - 2));
+}
+
 QString NextToken(QString &list, QChar delimiter)
 {
     qsizetype e = list.indexOf(delimiter);
@@ -148,10 +153,10 @@ QString NextToken(QString &list, QChar delimiter)
 
     QString field;
     if (e >= 0) {
-        field = trimBlanks(QStringView(list).first(e));
+        field = trimBlanks(QStringView(list).first(e)).toString();
         list.remove(0, e + 1);
     } else {
-        field = trimBlanks(list);
+        field = trimBlanks(list).toString();
         list.clear();
     }
     if (!field.isEmpty()) {

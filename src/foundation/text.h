@@ -1,10 +1,36 @@
 #pragma once
 // Small pure helpers shared by every window: list splitting, angles, coordinate text,
 // path forms and the editor's two number conventions.
+#include <QChar>
 #include <QString>
 #include <QStringView>
 
 namespace brisca {
+
+// The characters every reader of the profile and outline files trims as blanks: tab, line
+// feed, vertical tab, form feed, carriage return (0x09 to 0x0D), Ctrl+Z (0x1A) and space.
+constexpr bool isBlank(char16_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x20;
+}
+constexpr bool isBlank(QChar c)
+{
+    return isBlank(c.unicode());
+}
+// A byte of a file: bytes from 0x80 up are never blanks.
+constexpr bool isBlank(char c)
+{
+    return isBlank(char16_t(static_cast<unsigned char>(c)));
+}
+// `text` without the blanks at either end.
+QStringView trimBlanks(QStringView text);
+
+// A mission value longer than 2 characters that starts with "%" refers to a shared text in
+// section "strings": "%name%" stands for the key "name" there, double quotes included (its
+// first and last characters give way to the quotes, whatever they are).
+bool isReference(QStringView value);
+// The key of section "strings" that a reference stands for.
+QString stringsKeyOf(QStringView reference);
 
 // Splits off the first field of `list` at `delimiter`, honouring one pair of double quotes.
 // `list` keeps what follows the delimiter.

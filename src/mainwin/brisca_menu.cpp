@@ -10,7 +10,7 @@
 #include "foundation/text.h"
 #include "mainwin/drives.h"
 #include "foundation/mission_import.h"
-#include "mainwin/twips.h"
+#include "ui/twips.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 #include "ui/reporting.h"
@@ -98,6 +98,7 @@ constexpr int kPathRole = Qt::UserRole;
 // no branch controls.
 class FolderTree final : public QTreeWidget
 {
+    Q_OBJECT
 public:
     using QTreeWidget::QTreeWidget;
 
@@ -456,3 +457,5 @@ void BriscaMenu::closeEvent(QCloseEvent *event)
 }
 
 } // namespace brisca
+
+#include "brisca_menu.moc"

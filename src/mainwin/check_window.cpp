@@ -3,7 +3,7 @@
 #include "foundation/app_state.h"
 #include "ui/dialogs.h"
 #include "foundation/formats.h"
-#include "mainwin/twips.h"
+#include "ui/twips.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 

@@ -3,8 +3,8 @@
 #include "foundation/error_log_entries.h"
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
-#include "mainwin/twips.h"
 #include "ui/reporting.h"
+#include "ui/twips.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "mainwin/progress_window.h"
 
-#include "mainwin/twips.h"
+#include "ui/twips.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -8,6 +8,8 @@
 #include "map/map_canvas.h"
 #include "map/map_print.h"
 #include "map/speed_conversion.h"
+#include "ui/control_row.h"
+#include "ui/twips.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 #include "ui/reporting.h"
@@ -36,41 +38,23 @@ namespace brisca {
 
 namespace {
 
-// Window furniture sizes, in twips as the layout was drawn (15 twips to a pixel).
-constexpr int kTwipsPerPixel = 15;
-constexpr int px(int twips)
-{
-    return twips / kTwipsPerPixel;
-}
-constexpr int kColumnWidth = px(2700);
-constexpr int kInitialWidth = px(14400);
-constexpr int kInitialHeight = px(9900);
+// Window furniture sizes, in twips as the layout was drawn.
+constexpr int kColumnWidth = twips(2700);
+constexpr int kInitialWidth = twips(14400);
+constexpr int kInitialHeight = twips(9900);
 
 const QString kZoomQuestion = QStringLiteral("Zoom to selection");
 const QString kZoomTitle = QStringLiteral("Brisca");
 const QString kOverwriteQuestion = QStringLiteral("Overwrite existing Unit coordinates?");
 const QString kErrorTitle = QStringLiteral("ShowError");
 
-QLineEdit *lineEdit(const QString &name, const QString &text, QWidget *parent)
+// Builds the rows' controls as children of `parent`; returns their buddy labels in row order.
+std::vector<QLabel *> buildRows(std::initializer_list<ControlRow> rows, QWidget *parent)
 {
-    auto *e = new QLineEdit(text, parent);
-    e->setObjectName(name);
-    return e;
-}
-
-QCheckBox *checkBox(const QString &name, const QString &caption, bool checked, QWidget *parent)
-{
-    auto *c = new QCheckBox(caption, parent);
-    c->setObjectName(name);
-    c->setChecked(checked);
-    return c;
-}
-
-QLabel *buddyLabel(const QString &caption, QWidget *buddy, QWidget *parent)
-{
-    auto *l = new QLabel(caption, parent);
-    l->setBuddy(buddy);
-    return l;
+    std::vector<QLabel *> labels;
+    for (const ControlRow &row : rows)
+        labels.push_back(BuildControl(row, parent).label);
+    return labels;
 }
 
 } // namespace
@@ -110,15 +94,18 @@ void Map2::buildControls()
     auto *frame5 = new QGroupBox(QStringLiteral("Scale"), column);
     frame5->setObjectName(QStringLiteral("Frame5"));
     auto *g5 = new QGridLayout(frame5);
-    m_hScale = new QLabel(frame5);
-    m_hScale->setObjectName(QStringLiteral("HScale"));
-    m_hScale->setAccessibleName(QStringLiteral("Horizontal extent"));
-    m_vScale = new QLabel(frame5);
-    m_vScale->setObjectName(QStringLiteral("VScale"));
-    m_vScale->setAccessibleName(QStringLiteral("Vertical extent"));
-    g5->addWidget(buddyLabel(QStringLiteral("Horiz:"), m_hScale, frame5), 0, 0);
+    const QString extent = QStringLiteral(" of the area shown, in metres, or in whole km above 9999 m");
+    const auto scaleLabels = buildRows(
+        {
+            {&m_hScale, QStringLiteral("HScale"), QStringLiteral("Horiz:"),
+             QStringLiteral("Width along the top edge") + extent, {}, QStringLiteral("Horizontal extent")},
+            {&m_vScale, QStringLiteral("VScale"), QStringLiteral("Vert:"),
+             QStringLiteral("Height down the right edge") + extent, {}, QStringLiteral("Vertical extent")},
+        },
+        frame5);
+    g5->addWidget(scaleLabels[0], 0, 0);
     g5->addWidget(m_hScale, 0, 1);
-    g5->addWidget(buddyLabel(QStringLiteral("Vert:"), m_vScale, frame5), 1, 0);
+    g5->addWidget(scaleLabels[1], 1, 0);
     g5->addWidget(m_vScale, 1, 1);
     g5->setColumnStretch(1, 1);
     col->addWidget(frame5);
@@ -127,9 +114,10 @@ void Map2::buildControls()
     auto *frame4 = new QGroupBox(QStringLiteral("Map"), column);
     frame4->setObjectName(QStringLiteral("Frame4"));
     auto *g4 = new QVBoxLayout(frame4);
-    m_map = new QComboBox(frame4);
-    m_map->setObjectName(QStringLiteral("Map"));
-    m_map->setAccessibleName(QStringLiteral("Map"));
+    buildRows({{&m_map, QStringLiteral("Map"), {},
+                QStringLiteral("The maps of the catalogue in Brisca.ini; choosing one shows its area"), {},
+                QStringLiteral("Map")}},
+              frame4);
     g4->addWidget(m_map);
     col->addWidget(frame4);
 
@@ -137,8 +125,11 @@ void Map2::buildControls()
     auto *frame3 = new QGroupBox(QStringLiteral("Ground Units"), column);
     frame3->setObjectName(QStringLiteral("Frame3"));
     auto *g3 = new QVBoxLayout(frame3);
-    m_groundColour = checkBox(QStringLiteral("chkGUCol"), QStringLiteral("Colour?"), false, frame3);
-    m_groundColour->setAccessibleName(QStringLiteral("Ground units in colour"));
+    buildRows({{&m_groundColour, QStringLiteral("chkGUCol"), {},
+                QStringLiteral("Checked: ground units of the mission's allegiance in blue, the others in red; "
+                               "unchecked: all in green"),
+                QStringLiteral("Colour?"), QStringLiteral("Ground units in colour")}},
+              frame3);
     g3->addWidget(m_groundColour);
     col->addWidget(frame3);
 
@@ -146,10 +137,15 @@ void Map2::buildControls()
     auto *frame2 = new QGroupBox(QStringLiteral("Create"), column);
     frame2->setObjectName(QStringLiteral("Frame2"));
     auto *g2 = new QHBoxLayout(frame2);
-    m_units = new QRadioButton(QStringLiteral("Units"), frame2);
-    m_units->setObjectName(QStringLiteral("oUnits"));
-    m_waypoints = new QRadioButton(QStringLiteral("Waypoints"), frame2);
-    m_waypoints->setObjectName(QStringLiteral("oWpt"));
+    buildRows(
+        {
+            {&m_units, QStringLiteral("oUnits"), {},
+             QStringLiteral("A right click on the chart hands its position to the unit editor"),
+             QStringLiteral("Units")},
+            {&m_waypoints, QStringLiteral("oWpt"), {},
+             QStringLiteral("A right click on the chart captures a waypoint there"), QStringLiteral("Waypoints")},
+        },
+        frame2);
     m_waypoints->setChecked(true);
     g2->addWidget(m_units);
     g2->addWidget(m_waypoints);
@@ -159,26 +155,38 @@ void Map2::buildControls()
     auto *frame1 = new QGroupBox(QStringLiteral("Waypoint"), column);
     frame1->setObjectName(QStringLiteral("Frame1"));
     auto *g1 = new QGridLayout(frame1);
-    m_kts = lineEdit(QStringLiteral("tKts"), QString(), frame1);
-    m_kts->setAccessibleName(QStringLiteral("Speed in knots"));
-    m_mph = lineEdit(QStringLiteral("tMph"), QString(), frame1);
-    m_mph->setAccessibleName(QStringLiteral("Speed in miles per hour"));
-    m_speed = lineEdit(QStringLiteral("tSpeed"), QString(), frame1);
-    m_speed->setAccessibleName(QStringLiteral("Speed in km/h"));
-    m_alt = lineEdit(QStringLiteral("tAlt"), QString(), frame1);
-    m_cap = checkBox(QStringLiteral("kCap"), QStringLiteral("CAP"), false, frame1);
-    m_mapFlag = checkBox(QStringLiteral("kMap"), QStringLiteral("Map"), false, frame1);
-    m_action = checkBox(QStringLiteral("kAction"), QStringLiteral("Action"), false, frame1);
-    m_waypointColour = checkBox(QStringLiteral("chkWpCol"), QStringLiteral("Colour?"), true, frame1);
-    m_waypointColour->setAccessibleName(QStringLiteral("Waypoint paths in colour"));
+    const QString speed = QStringLiteral("Speed of the waypoints captured on the chart, in ");
+    const QString captured = QStringLiteral(" of the waypoints captured on the chart");
+    const auto waypointLabels = buildRows(
+        {
+            {&m_kts, QStringLiteral("tKts"), QStringLiteral("Kts"), speed + QStringLiteral("knots"), {},
+             QStringLiteral("Speed in knots")},
+            {&m_mph, QStringLiteral("tMph"), QStringLiteral("mls"), speed + QStringLiteral("miles per hour"), {},
+             QStringLiteral("Speed in miles per hour")},
+            {&m_speed, QStringLiteral("tSpeed"), QStringLiteral("km"),
+             speed + QStringLiteral("km/h, rounded to whole km/h; the three boxes follow each other"), {},
+             QStringLiteral("Speed in km/h")},
+            {&m_alt, QStringLiteral("tAlt"), QStringLiteral("Alt:"),
+             QStringLiteral("Altitude") + captured + QStringLiteral(", rounded to a whole number")},
+            {&m_cap, QStringLiteral("kCap"), {}, QStringLiteral("CAP flag") + captured, QStringLiteral("CAP")},
+            {&m_mapFlag, QStringLiteral("kMap"), {}, QStringLiteral("Map flag") + captured, QStringLiteral("Map")},
+            {&m_action, QStringLiteral("kAction"), {}, QStringLiteral("Action flag") + captured,
+             QStringLiteral("Action")},
+            {&m_waypointColour, QStringLiteral("chkWpCol"), {},
+             QStringLiteral("Colour the waypoint paths by their formation: the player's in dark blue, "
+                            "another side's in red"),
+             QStringLiteral("Colour?"), QStringLiteral("Waypoint paths in colour")},
+        },
+        frame1);
+    m_waypointColour->setChecked(true);
     g1->addWidget(new QLabel(QStringLiteral("Spd:"), frame1), 0, 0);
     g1->addWidget(m_kts, 0, 1);
-    g1->addWidget(buddyLabel(QStringLiteral("Kts"), m_kts, frame1), 0, 2);
+    g1->addWidget(waypointLabels[0], 0, 2);
     g1->addWidget(m_mph, 1, 1);
-    g1->addWidget(buddyLabel(QStringLiteral("mls"), m_mph, frame1), 1, 2);
+    g1->addWidget(waypointLabels[1], 1, 2);
     g1->addWidget(m_speed, 2, 1);
-    g1->addWidget(buddyLabel(QStringLiteral("km"), m_speed, frame1), 2, 2);
-    g1->addWidget(buddyLabel(QStringLiteral("Alt:"), m_alt, frame1), 3, 0);
+    g1->addWidget(waypointLabels[2], 2, 2);
+    g1->addWidget(waypointLabels[3], 3, 0);
     g1->addWidget(m_alt, 3, 1, 1, 2);
     g1->addWidget(m_cap, 4, 0, 1, 2);
     g1->addWidget(m_mapFlag, 4, 2);
@@ -187,12 +195,16 @@ void Map2::buildControls()
     col->addWidget(frame1);
 
     // The position under the mouse; read only, so typing into them changes nothing.
-    m_lat = lineEdit(QStringLiteral("tLat"), QString(), column);
+    buildRows(
+        {
+            {&m_lat, QStringLiteral("tLat"), {}, QStringLiteral("Latitude under the mouse"), {},
+             QStringLiteral("Latitude under the mouse")},
+            {&m_long, QStringLiteral("tLong"), {}, QStringLiteral("Longitude under the mouse"), {},
+             QStringLiteral("Longitude under the mouse")},
+        },
+        column);
     m_lat->setReadOnly(true);
-    m_lat->setAccessibleName(QStringLiteral("Latitude under the mouse"));
-    m_long = lineEdit(QStringLiteral("tLong"), QString(), column);
     m_long->setReadOnly(true);
-    m_long->setAccessibleName(QStringLiteral("Longitude under the mouse"));
     col->addWidget(m_lat);
     col->addWidget(m_long);
     col->addStretch(1);

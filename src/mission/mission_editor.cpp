@@ -40,9 +40,8 @@ QString withoutLineBreaks(QString text)
 // ---------------------------------------------------------------------------------------------
 // WrappedLineBox
 
-WrappedLineBox::WrappedLineBox(const QString &objectName, QWidget *parent) : QPlainTextEdit(parent)
+WrappedLineBox::WrappedLineBox(QWidget *parent) : QPlainTextEdit(parent)
 {
-    setObjectName(objectName);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setTabChangesFocus(true);
@@ -78,77 +77,128 @@ MissionEditor::MissionEditor(QWidget *parent) : FieldEditor(parent)
     setObjectName(windows::Mission);
     setWindowTitle(QStringLiteral("Mission: ") + MainWindowFileName());
 
-    m_version = NewTextBox(QStringLiteral("MVersion"), this);
-    m_type = NewTextBox(QStringLiteral("MType"), this);
-    m_title = NewTextBox(QStringLiteral("MTitle"), this);
-    m_situation = NewTextBox(QStringLiteral("MSituation"), this);
-    m_summary = new WrappedLineBox(QStringLiteral("MSummary"), this);
-    m_objective = new WrappedLineBox(QStringLiteral("MObjective"), this);
-    m_tip = NewTextBox(QStringLiteral("Tip"), this);
-    m_allegiance = NewEditableCombo(QStringLiteral("Allegiance"), this);
-    m_rqdSuccess = NewTextBox(QStringLiteral("RqdSuccess"), this);
-    m_aircraft = NewTextBox(QStringLiteral("Aircraft"), this);
-    m_allowed = NewTextBox(QStringLiteral("AllwdAC"), this);
-    m_airfield = NewTextBox(QStringLiteral("Airfield"), this);
-    m_date = NewTextBox(QStringLiteral("MDate"), this);
-    m_time = NewTextBox(QStringLiteral("MTime"), this);
-    m_cloud = NewEditableCombo(QStringLiteral("Cloud"), this);
-    m_visibility = NewEditableCombo(QStringLiteral("Visibility"), this);
-    m_wind = NewEditableCombo(QStringLiteral("Wind"), this);
-    m_map = NewEditableCombo(QStringLiteral("Map"), this);
-    m_map->setAccessibleName(QStringLiteral("Map"));
-    m_top = NewTextBox(QStringLiteral("Map1"), this);
-    m_left = NewTextBox(QStringLiteral("MapLeft"), this);
-    m_bottom = NewTextBox(QStringLiteral("MapBottom"), this);
-    m_right = NewTextBox(QStringLiteral("MapRight"), this);
-    m_pre = NewTextBox(QStringLiteral("PreVideo"), this);
-    m_post = NewTextBox(QStringLiteral("PostVideo"), this);
-    m_title->setMinimumWidth(Twips(4800));
+    // The two wrapped boxes are no line edits, so the window supplies their binding.
+    auto wrapped = [](WrappedLineBox *const *box) {
+        return std::pair{[box](const QString &v) { (*box)->setPlainText(v); }, [box] { return (*box)->toPlainText(); }};
+    };
+    const auto [showSummary, summaryValue] = wrapped(&m_summary);
+    const auto [showObjective, objectiveValue] = wrapped(&m_objective);
+    auto key = [](QStringView k) { return k.toString(); };
+    // Rows in the window's order; loadPos and savePos give the orders a load and Save use.
+    // The map may fill the bounds from the catalogue, so the stored bounds are read after it.
+    addRows({
+        {.control = {&m_version, QStringLiteral("MVersion"), QStringLiteral("Version:"), QStringLiteral("Version of the mission")},
+         .key = key(f::version), .loadPos = 1, .savePos = 2},
+        {.control = {&m_type, QStringLiteral("MType"), QStringLiteral("Type:"), QStringLiteral("Mission type")},
+         .key = key(f::type), .loadPos = 2, .savePos = 7},
+        {.control = {&m_title, QStringLiteral("MTitle"), QStringLiteral("Title:"),
+                     QStringLiteral("Title of the mission, also shown in the main window")},
+         .key = key(f::title), .loadPos = 3, .savePos = 1},
+        {.control = {&m_situation, QStringLiteral("MSituation"), QStringLiteral("Situation:"),
+                     QStringLiteral("Situation briefing")},
+         .key = key(f::situation), .loadPos = 4, .savePos = 6},
+        {.control = {&m_summary, QStringLiteral("MSummary"), QStringLiteral("Summary:"),
+                     QStringLiteral("Summary briefing, one line of the file however it wraps")},
+         .key = key(f::summary), .binding = Binding::Custom, .loadPos = 5, .savePos = 3, .show = showSummary,
+         .value = summaryValue},
+        {.control = {&m_objective, QStringLiteral("MObjective"), QStringLiteral("Objective:"),
+                     QStringLiteral("Objective briefing, one line of the file however it wraps")},
+         .key = key(f::objective), .binding = Binding::Custom, .loadPos = 6, .savePos = 4, .show = showObjective,
+         .value = objectiveValue},
+        {.control = {&m_tip, QStringLiteral("Tip"), QStringLiteral("Tip:"), QStringLiteral("Tip for the player")},
+         .key = key(f::tip), .loadPos = 7, .savePos = 5},
+        {.control = {&m_allegiance, QStringLiteral("Allegiance"), QStringLiteral("Allegiance:"),
+                     QStringLiteral("The player's side; the map compares it with the allegiance of unit types")},
+         .key = key(f::allegiance), .binding = Binding::Coded, .codes = fmt::codes::missionAllegiance, .loadPos = 8,
+         .savePos = 8},
+        {.control = {&m_rqdSuccess, QStringLiteral("RqdSuccess"), QStringLiteral("Required Success:"),
+                     QStringLiteral("Required success")},
+         .key = key(f::requiredSuccess), .loadPos = 9, .savePos = 9},
+        {.control = {&m_aircraft, QStringLiteral("Aircraft"), QStringLiteral("Aircraft:"),
+                     QStringLiteral("Type Id of the player's unit type; double-click to open that unit type")},
+         .key = key(f::playerAircraft), .loadPos = 10, .savePos = 10},
+        {.control = {&m_allowed, QStringLiteral("AllwdAC"), QStringLiteral("Allowed Aircraft:"),
+                     QStringLiteral("Aircraft the player may choose")},
+         .key = key(f::allowedAircraft), .loadPos = 11, .savePos = 11},
+        {.control = {&m_airfield, QStringLiteral("Airfield"), QStringLiteral("Airfield:"), QStringLiteral("Airfield")},
+         .key = key(f::airfield), .loadPos = 12, .savePos = 12},
+        {.control = {&m_date, QStringLiteral("MDate"), QStringLiteral("Date:"), QStringLiteral("Mission date")},
+         .key = key(f::date), .loadPos = 13, .savePos = 13},
+        {.control = {&m_time, QStringLiteral("MTime"), QStringLiteral("Time:"), QStringLiteral("Mission time")},
+         .key = key(f::time), .loadPos = 14, .savePos = 14},
+        {.control = {&m_cloud, QStringLiteral("Cloud"), QStringLiteral("Cloud:"), QStringLiteral("Cloud")},
+         .key = key(f::cloud), .binding = Binding::Coded, .codes = fmt::codes::cloud, .loadPos = 20, .savePos = 15},
+        {.control = {&m_visibility, QStringLiteral("Visibility"), QStringLiteral("Visibility:"), QStringLiteral("Visibility")},
+         .key = key(f::visibility), .binding = Binding::Coded, .codes = fmt::codes::visibility, .loadPos = 21,
+         .savePos = 16},
+        {.control = {&m_wind, QStringLiteral("Wind"), QStringLiteral("Wind:"), QStringLiteral("Wind")},
+         .key = key(f::wind), .binding = Binding::Coded, .codes = fmt::codes::wind, .loadPos = 22, .savePos = 17},
+        {.control = {&m_map, QStringLiteral("Map"), {},
+                     QStringLiteral("Name of the map, a key of the maps catalogue in Brisca.ini; a known name fills the "
+                          "four bounds. Double-click to open the map"),
+                     {}, QStringLiteral("Map")},
+         .key = key(f::map), .loadPos = 15, .savePos = 18},
+        {.control = {&m_top, QStringLiteral("Map1"), QStringLiteral("Top:"),
+                     QStringLiteral("Top (northern) edge of the map area, a latitude such as N51 45.000")},
+         .key = key(f::mapTop), .loadPos = 16, .savePos = 19},
+        {.control = {&m_left, QStringLiteral("MapLeft"), QStringLiteral("Left:"),
+                     QStringLiteral("Left (western) edge of the map area, a longitude such as W1 0.000")},
+         .key = key(f::mapLeft), .loadPos = 17, .savePos = 20},
+        {.control = {&m_bottom, QStringLiteral("MapBottom"), QStringLiteral("Bottom:"),
+                     QStringLiteral("Bottom (southern) edge of the map area, a latitude such as N50 20.000")},
+         .key = key(f::mapBottom), .loadPos = 18, .savePos = 21},
+        {.control = {&m_right, QStringLiteral("MapRight"), QStringLiteral("Right:"),
+                     QStringLiteral("Right (eastern) edge of the map area, a longitude such as E2 40.000")},
+         .key = key(f::mapRight), .loadPos = 19, .savePos = 22},
+        {.control = {&m_pre, QStringLiteral("PreVideo"), QStringLiteral("Pre:"), QStringLiteral("Video shown before the mission")},
+         .key = key(f::preVideo), .loadPos = 23, .savePos = 23},
+        {.control = {&m_post, QStringLiteral("PostVideo"), QStringLiteral("Post:"), QStringLiteral("Video shown after the mission")},
+         .key = key(f::postVideo), .loadPos = 24, .savePos = 24},
+    });
+    m_title->setMinimumWidth(twips(4800));
     for (QLineEdit *bound : {m_top, m_left, m_bottom, m_right})
-        bound->setMinimumWidth(Twips(1500));
+        bound->setMinimumWidth(twips(1500));
 
     auto *outer = new QVBoxLayout(this);
     auto *columns = new QHBoxLayout;
     auto *left = new QGridLayout;
     int row = 0;
-    AddLabelled(left, row++, 0, QStringLiteral("Version:"), m_version);
-    AddLabelled(left, row++, 0, QStringLiteral("Type:"), m_type);
-    AddLabelled(left, row++, 0, QStringLiteral("Title:"), m_title);
-    AddLabelled(left, row++, 0, QStringLiteral("Situation:"), m_situation);
-    AddLabelled(left, row, 0, QStringLiteral("Summary:"), m_summary)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ++row;
-    AddLabelled(left, row, 0, QStringLiteral("Objective:"), m_objective)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ++row;
-    AddLabelled(left, row++, 0, QStringLiteral("Tip:"), m_tip);
-    AddLabelled(left, row++, 0, QStringLiteral("Allegiance:"), m_allegiance);
-    AddLabelled(left, row++, 0, QStringLiteral("Required Success:"), m_rqdSuccess);
-    AddLabelled(left, row++, 0, QStringLiteral("Aircraft:"), m_aircraft);
-    AddLabelled(left, row++, 0, QStringLiteral("Allowed Aircraft:"), m_allowed);
-    AddLabelled(left, row++, 0, QStringLiteral("Airfield:"), m_airfield);
+    addLabelled(left, row++, 0, m_version);
+    addLabelled(left, row++, 0, m_type);
+    addLabelled(left, row++, 0, m_title);
+    addLabelled(left, row++, 0, m_situation);
+    addLabelled(left, row++, 0, m_summary)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    addLabelled(left, row++, 0, m_objective)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    addLabelled(left, row++, 0, m_tip);
+    addLabelled(left, row++, 0, m_allegiance);
+    addLabelled(left, row++, 0, m_rqdSuccess);
+    addLabelled(left, row++, 0, m_aircraft);
+    addLabelled(left, row++, 0, m_allowed);
+    addLabelled(left, row++, 0, m_airfield);
     left->setRowStretch(row, 1);
     columns->addLayout(left, 3);
 
     auto *right = new QGridLayout;
     row = 0;
-    AddLabelled(right, row++, 0, QStringLiteral("Date:"), m_date);
-    AddLabelled(right, row++, 0, QStringLiteral("Time:"), m_time);
-    AddLabelled(right, row++, 0, QStringLiteral("Cloud:"), m_cloud);
-    AddLabelled(right, row++, 0, QStringLiteral("Visibility:"), m_visibility);
-    AddLabelled(right, row++, 0, QStringLiteral("Wind:"), m_wind);
+    addLabelled(right, row++, 0, m_date);
+    addLabelled(right, row++, 0, m_time);
+    addLabelled(right, row++, 0, m_cloud);
+    addLabelled(right, row++, 0, m_visibility);
+    addLabelled(right, row++, 0, m_wind);
     auto *mapFrame = new QGroupBox(QStringLiteral("Map"), this);
     mapFrame->setObjectName(QStringLiteral("Frame1"));
     auto *mgrid = new QGridLayout(mapFrame);
     mgrid->addWidget(m_map, 0, 0, 1, 4);
-    AddLabelled(mgrid, 1, 0, QStringLiteral("Top:"), m_top);
-    AddLabelled(mgrid, 1, 2, QStringLiteral("Left:"), m_left);
-    AddLabelled(mgrid, 2, 0, QStringLiteral("Bottom:"), m_bottom);
-    AddLabelled(mgrid, 2, 2, QStringLiteral("Right:"), m_right);
+    addLabelled(mgrid, 1, 0, m_top);
+    addLabelled(mgrid, 1, 2, m_left);
+    addLabelled(mgrid, 2, 0, m_bottom);
+    addLabelled(mgrid, 2, 2, m_right);
     right->addWidget(mapFrame, row++, 0, 1, 2);
     auto *videoFrame = new QGroupBox(QStringLiteral("Video"), this);
     videoFrame->setObjectName(QStringLiteral("Frame2"));
     auto *vgrid = new QGridLayout(videoFrame);
-    AddLabelled(vgrid, 0, 0, QStringLiteral("Pre:"), m_pre);
-    AddLabelled(vgrid, 1, 0, QStringLiteral("Post:"), m_post);
+    addLabelled(vgrid, 0, 0, m_pre);
+    addLabelled(vgrid, 1, 0, m_post);
     right->addWidget(videoFrame, row++, 0, 1, 2);
     right->setRowStretch(row, 1);
     columns->addLayout(right, 2);
@@ -167,46 +217,6 @@ MissionEditor::MissionEditor(QWidget *parent) : FieldEditor(parent)
     buttons->addWidget(m_close);
     outer->addLayout(buttons);
 
-    // The two wrapped boxes are no line edits, so the window supplies their binding.
-    auto wrapped = [](WrappedLineBox *box) {
-        return std::pair{[box](const QString &v) { box->setPlainText(v); }, [box] { return box->toPlainText(); }};
-    };
-    const auto [showSummary, summaryValue] = wrapped(m_summary);
-    const auto [showObjective, objectiveValue] = wrapped(m_objective);
-    auto key = [](QStringView k) { return k.toString(); };
-    // Table order is the load order; savePos gives the order Save writes in.
-    addFields({
-        {.key = key(f::version), .control = m_version, .savePos = 2},
-        {.key = key(f::type), .control = m_type, .savePos = 7},
-        {.key = key(f::title), .control = m_title, .savePos = 1},
-        {.key = key(f::situation), .control = m_situation, .savePos = 6},
-        {.key = key(f::summary), .control = m_summary, .binding = Binding::Custom, .savePos = 3,
-         .show = showSummary, .value = summaryValue},
-        {.key = key(f::objective), .control = m_objective, .binding = Binding::Custom, .savePos = 4,
-         .show = showObjective, .value = objectiveValue},
-        {.key = key(f::tip), .control = m_tip, .savePos = 5},
-        {.key = key(f::allegiance), .control = m_allegiance, .binding = Binding::Coded,
-         .codes = fmt::codes::missionAllegiance, .savePos = 8},
-        {.key = key(f::requiredSuccess), .control = m_rqdSuccess, .savePos = 9},
-        {.key = key(f::playerAircraft), .control = m_aircraft, .savePos = 10},
-        {.key = key(f::allowedAircraft), .control = m_allowed, .savePos = 11},
-        {.key = key(f::airfield), .control = m_airfield, .savePos = 12},
-        {.key = key(f::date), .control = m_date, .savePos = 13},
-        {.key = key(f::time), .control = m_time, .savePos = 14},
-        // The map may fill the bounds from the catalogue; the stored bounds are read after it.
-        {.key = key(f::map), .control = m_map, .savePos = 18},
-        {.key = key(f::mapTop), .control = m_top, .savePos = 19},
-        {.key = key(f::mapLeft), .control = m_left, .savePos = 20},
-        {.key = key(f::mapBottom), .control = m_bottom, .savePos = 21},
-        {.key = key(f::mapRight), .control = m_right, .savePos = 22},
-        {.key = key(f::cloud), .control = m_cloud, .binding = Binding::Coded, .codes = fmt::codes::cloud,
-         .savePos = 15},
-        {.key = key(f::visibility), .control = m_visibility, .binding = Binding::Coded,
-         .codes = fmt::codes::visibility, .savePos = 16},
-        {.key = key(f::wind), .control = m_wind, .binding = Binding::Coded, .codes = fmt::codes::wind, .savePos = 17},
-        {.key = key(f::preVideo), .control = m_pre, .savePos = 23},
-        {.key = key(f::postVideo), .control = m_post, .savePos = 24},
-    });
     const int summaryField = fieldIndex(key(f::summary));
     const int objectiveField = fieldIndex(key(f::objective));
     connect(m_summary, &QPlainTextEdit::textChanged, this, [this, summaryField] { markChanged(summaryField); });

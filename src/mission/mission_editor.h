@@ -17,8 +17,9 @@ namespace brisca {
 // stored as one key.
 class WrappedLineBox : public QPlainTextEdit
 {
+    Q_OBJECT
 public:
-    explicit WrappedLineBox(const QString &objectName, QWidget *parent = nullptr);
+    explicit WrappedLineBox(QWidget *parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -28,6 +29,7 @@ protected:
 
 class MissionEditor final : public FieldEditor
 {
+    Q_OBJECT
 public:
     explicit MissionEditor(QWidget *parent = nullptr);
 

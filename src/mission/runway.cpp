@@ -18,58 +18,71 @@ RunwayEditor::RunwayEditor(QWidget *parent)
                     Placement::BottomCentre},
                    parent)
 {
-    m_id = NewEditableCombo(QStringLiteral("Id"), this);
+    const QString pair = QStringLiteral(": a pair of two numbers separated by a comma");
+    addRows({
+        // Id shows identifier-dash-name; only the identifier is stored.
+        {.control = {&m_id, QStringLiteral("Id"), QStringLiteral("Id:"),
+                     QStringLiteral("Runway identifier, 4 characters, a key of the runways catalogue in "
+                                    "Brisca.ini; a known identifier fills the record. Only the 4 characters "
+                                    "are stored")},
+         .key = f::id.toString(), .loadPos = 1, .savePos = 1,
+         .value = [this] { return m_id->currentText().left(fmt::catalogue::entryKeyLength); }},
+        {.control = {&m_heading, QStringLiteral("Heading"), QStringLiteral("Heading:"),
+                     QStringLiteral("Runway heading in degrees")},
+         .key = f::heading.toString(), .loadPos = 2, .savePos = 2},
+        {.control = {&m_unitsAcross, QStringLiteral("UnitsAcross"), QStringLiteral("Units Across:"),
+                     QStringLiteral("Number of units side by side")},
+         .key = f::unitsAcross.toString(), .loadPos = 3, .savePos = 3},
+        {.control = {&m_baseLat, QStringLiteral("BLat"), QStringLiteral("Lat:"),
+                     QStringLiteral("Latitude of the runway base, as N51 19.848")},
+         .key = f::baseLat.toString(), .loadPos = 9, .savePos = 4},
+        {.control = {&m_baseLon, QStringLiteral("BLong"), QStringLiteral("Long:"),
+                     QStringLiteral("Longitude of the runway base, as E0 1.950")},
+         .key = f::baseLon.toString(), .loadPos = 10, .savePos = 5},
+        {.control = {&m_baseAlt, QStringLiteral("BAlt"), QStringLiteral("Alt:"),
+                     QStringLiteral("Altitude of the runway base, stored as typed")},
+         .key = f::baseAlt.toString(), .loadPos = 11, .savePos = 6},
+        {.control = {&m_toStart, QStringLiteral("ToStartP"), QStringLiteral("Start:"),
+                     QStringLiteral("Take-off start position") + pair},
+         .key = f::takeoffStartPos.toString(), .loadPos = 4, .savePos = 7},
+        {.control = {&m_toStop, QStringLiteral("ToStopP"), QStringLiteral("Stop:"),
+                     QStringLiteral("Take-off stop position") + pair},
+         .key = f::takeoffStopPos.toString(), .loadPos = 5, .savePos = 8},
+        {.control = {&m_ldgStart, QStringLiteral("LdgStartP"), QStringLiteral("Start:"),
+                     QStringLiteral("Landing start position") + pair},
+         .key = f::landingStartPos.toString(), .loadPos = 6, .savePos = 9},
+        {.control = {&m_ldgTouch, QStringLiteral("LdgTouchP"), QStringLiteral("Touch Down:"),
+                     QStringLiteral("Landing touchdown position") + pair},
+         .key = f::landingTouchdownPos.toString(), .loadPos = 7, .savePos = 10},
+        {.control = {&m_ldgStop, QStringLiteral("LdgStopP"), QStringLiteral("Stop:"),
+                     QStringLiteral("Landing stop position") + pair},
+         .key = f::landingStopPos.toString(), .loadPos = 8, .savePos = 11},
+    });
     m_id->setMinimumContentsLength(20);
-    m_heading = NewTextBox(QStringLiteral("Heading"), this);
-    m_unitsAcross = NewTextBox(QStringLiteral("UnitsAcross"), this);
-    m_baseLat = NewTextBox(QStringLiteral("BLat"), this);
-    m_baseLon = NewTextBox(QStringLiteral("BLong"), this);
-    m_baseAlt = NewTextBox(QStringLiteral("BAlt"), this);
-    m_toStart = NewTextBox(QStringLiteral("ToStartP"), this);
-    m_toStop = NewTextBox(QStringLiteral("ToStopP"), this);
-    m_ldgStart = NewTextBox(QStringLiteral("LdgStartP"), this);
-    m_ldgTouch = NewTextBox(QStringLiteral("LdgTouchP"), this);
-    m_ldgStop = NewTextBox(QStringLiteral("LdgStopP"), this);
 
     QGridLayout *grid = body();
-    AddLabelled(grid, 0, 0, QStringLiteral("Id:"), m_id, 3);
-    AddLabelled(grid, 1, 0, QStringLiteral("Heading:"), m_heading);
-    AddLabelled(grid, 1, 2, QStringLiteral("Units Across:"), m_unitsAcross);
+    addLabelled(grid, 0, 0, m_id, 3);
+    addLabelled(grid, 1, 0, m_heading);
+    addLabelled(grid, 1, 2, m_unitsAcross);
 
     auto frame = [this](const QString &title) {
         auto *box = new QGroupBox(title, this);
         return std::pair{box, new QGridLayout(box)};
     };
     auto [position, pgrid] = frame(QStringLiteral("Position"));
-    AddLabelled(pgrid, 0, 0, QStringLiteral("Lat:"), m_baseLat);
-    AddLabelled(pgrid, 0, 2, QStringLiteral("Long:"), m_baseLon);
-    AddLabelled(pgrid, 1, 0, QStringLiteral("Alt:"), m_baseAlt);
+    addLabelled(pgrid, 0, 0, m_baseLat);
+    addLabelled(pgrid, 0, 2, m_baseLon);
+    addLabelled(pgrid, 1, 0, m_baseAlt);
     grid->addWidget(position, 2, 0, 1, 4);
     auto [takeOff, tgrid] = frame(QStringLiteral("Take Off"));
-    AddLabelled(tgrid, 0, 0, QStringLiteral("Start:"), m_toStart);
-    AddLabelled(tgrid, 1, 0, QStringLiteral("Stop:"), m_toStop);
+    addLabelled(tgrid, 0, 0, m_toStart);
+    addLabelled(tgrid, 1, 0, m_toStop);
     grid->addWidget(takeOff, 3, 0, 1, 2);
     auto [landing, lgrid] = frame(QStringLiteral("Landing"));
-    AddLabelled(lgrid, 0, 0, QStringLiteral("Start:"), m_ldgStart);
-    AddLabelled(lgrid, 1, 0, QStringLiteral("Touch Down:"), m_ldgTouch);
-    AddLabelled(lgrid, 2, 0, QStringLiteral("Stop:"), m_ldgStop);
+    addLabelled(lgrid, 0, 0, m_ldgStart);
+    addLabelled(lgrid, 1, 0, m_ldgTouch);
+    addLabelled(lgrid, 2, 0, m_ldgStop);
     grid->addWidget(landing, 3, 2, 1, 2);
-
-    addFields({
-        // Id shows identifier-dash-name; only the identifier is stored.
-        {.key = f::id.toString(), .control = m_id, .loadPos = 1, .savePos = 1,
-         .value = [this] { return m_id->currentText().left(fmt::catalogue::entryKeyLength); }},
-        {.key = f::heading.toString(), .control = m_heading, .loadPos = 2, .savePos = 2},
-        {.key = f::unitsAcross.toString(), .control = m_unitsAcross, .loadPos = 3, .savePos = 3},
-        {.key = f::baseLat.toString(), .control = m_baseLat, .loadPos = 9, .savePos = 4},
-        {.key = f::baseLon.toString(), .control = m_baseLon, .loadPos = 10, .savePos = 5},
-        {.key = f::baseAlt.toString(), .control = m_baseAlt, .loadPos = 11, .savePos = 6},
-        {.key = f::takeoffStartPos.toString(), .control = m_toStart, .loadPos = 4, .savePos = 7},
-        {.key = f::takeoffStopPos.toString(), .control = m_toStop, .loadPos = 5, .savePos = 8},
-        {.key = f::landingStartPos.toString(), .control = m_ldgStart, .loadPos = 6, .savePos = 9},
-        {.key = f::landingTouchdownPos.toString(), .control = m_ldgTouch, .loadPos = 7, .savePos = 10},
-        {.key = f::landingStopPos.toString(), .control = m_ldgStop, .loadPos = 8, .savePos = 11},
-    });
 
     connect(m_id, &QComboBox::editTextChanged, this, [this] { fillFromCatalogue(); });
     connect(m_id, &QComboBox::activated, this, [this] { fillFromCatalogue(); });

@@ -10,6 +10,7 @@ namespace brisca {
 
 class RunwayEditor final : public RecordEditor
 {
+    Q_OBJECT
 public:
     explicit RunwayEditor(QWidget *parent = nullptr);
 

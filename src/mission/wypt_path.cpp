@@ -43,13 +43,6 @@ qint64 waypointNumber(const QString &digits)
     return ok && n < kLastWaypoint ? n : kLastWaypoint;
 }
 
-QLabel *buddyLabel(const QString &text, QWidget *buddy)
-{
-    auto *label = new QLabel(text);
-    label->setBuddy(buddy);
-    return label;
-}
-
 } // namespace
 
 WyptPathEditor::WyptPathEditor(QWidget *parent)
@@ -57,29 +50,69 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
                     Placement::BottomRight, /*emptyIndexBeforePrompt=*/true},
                    parent)
 {
-    m_id = NewTextBox(QStringLiteral("Id"), this);
-    m_id->setMaximumWidth(Twips(1200));
-    m_wpIx = new DigitsOnlyBox(this);
-    m_wpIx->setObjectName(QStringLiteral("WPIx"));
-    m_wpIx->setAccessibleName(QStringLiteral("Waypoint number"));
-    m_wpIx->setMaximumWidth(Twips(900));
-    m_scroll2 = new QScrollBar(Qt::Vertical, this);
-    m_scroll2->setObjectName(QStringLiteral("VScroll2"));
-    m_scroll2->setAccessibleName(QStringLiteral("Waypoint number scroll bar"));
+    // The waypoint keys follow the waypoint being edited; the window fills their boxes itself,
+    // from the number in WPIx, so a path load leaves them to showWaypoint().
+    auto waypointField = [this](ControlRow control, QStringView prefix, QLineEdit *const *box, int savePos) {
+        return FieldRow{.control = std::move(control), .binding = Binding::Custom, .savePos = savePos,
+                        .keyOf = [this, prefix] { return waypointKey(prefix, m_current); },
+                        .show = [](const QString &) {},
+                        .value = [box] { return (*box)->text(); }};
+    };
+    const QString toNext = QStringLiteral(" to the next waypoint, worked out from the two waypoints' settings");
+    addRows({
+        {.control = {&m_id, QStringLiteral("Id"), QStringLiteral("Id:"),
+                     QStringLiteral("Identifier of the path; formations name it by its first 4 characters. "
+                                    "Type a single space to get 5000 + the path number")},
+         .key = f::id.toString(), .savePos = 1},
+        {.control = {&m_wpIx, QStringLiteral("WPIx"), {},
+                     QStringLiteral("Number of the waypoint shown, counting from 0; digits only"), {},
+                     QStringLiteral("Waypoint number")}},
+        {.control = {&m_scroll2, QStringLiteral("VScroll2"), {},
+                     QStringLiteral("Steps to the next or previous waypoint"), {},
+                     QStringLiteral("Waypoint number scroll bar")}},
+        waypointField({&m_name, QStringLiteral("WPName"), QStringLiteral("Name:"),
+                       QStringLiteral("Name of the waypoint")},
+                      f::waypointName, &m_name, 2),
+        waypointField({&m_pos, QStringLiteral("WPos"), QStringLiteral("Settings:"),
+                       QStringLiteral("Settings of the waypoint: eleven fields separated by commas, as the "
+                                      "line above names them:\n"
+                                      "Action: flag, 0 or 1\n"
+                                      "Map: flag, 0 or 1\n"
+                                      "Lat: latitude, as N51 30.500\n"
+                                      "Long: longitude, as W1 0.250\n"
+                                      "Alt: altitude, a whole number\n"
+                                      "P, B, H: pitch, bank and heading, may be empty\n"
+                                      "Speed: a whole number, km/h\n"
+                                      "Time: may be empty\n"
+                                      "CAP: flag, 0 or 1")},
+                      f::waypoint, &m_pos, 3),
+        waypointField({&m_tip, QStringLiteral("WPTip"), QStringLiteral("Tip:"),
+                       QStringLiteral("Tip text of the waypoint; type a single space to fill in the heading, "
+                                      "leg time and distance to the next waypoint")},
+                      f::waypointTip, &m_tip, 4),
+        {.control = {&m_eta, QStringLiteral("tETA"), QStringLiteral("ETA:"),
+                     QStringLiteral("Running flying time at this waypoint, minutes:seconds")}},
+        {.control = {&m_hdg, QStringLiteral("tHdg"), QStringLiteral("Hdg:"),
+                     QStringLiteral("Heading") + toNext + QStringLiteral(", whole degrees")}},
+        {.control = {&m_for, QStringLiteral("tFor"), QStringLiteral("for:"),
+                     QStringLiteral("Flying time") + toNext +
+                         QStringLiteral(" at this waypoint's speed, minutes:seconds")}},
+        {.control = {&m_miles, QStringLiteral("Miles"), QStringLiteral(" mls"),
+                     QStringLiteral("Distance") + toNext + QStringLiteral(", whole miles")}},
+    });
+    m_idField = fieldOf(m_id);
+    m_nameField = fieldOf(m_name);
+    m_posField = fieldOf(m_pos);
+    m_tipField = fieldOf(m_tip);
+    m_id->setMaximumWidth(twips(1200));
+    m_wpIx->setMaximumWidth(twips(900));
     m_scroll2->setRange(0, kMaxIndex);
     m_scroll2->setSingleStep(1);
     m_scroll2->setPageStep(1);
     m_scroll2->setFixedHeight(m_wpIx->sizeHint().height());
-    m_name = NewTextBox(QStringLiteral("WPName"), this);
-    m_pos = NewTextBox(QStringLiteral("WPos"), this);
-    m_pos->setMinimumWidth(Twips(5400));
-    m_tip = NewTextBox(QStringLiteral("WPTip"), this);
-    m_eta = NewTextBox(QStringLiteral("tETA"), this);
-    m_hdg = NewTextBox(QStringLiteral("tHdg"), this);
-    m_for = NewTextBox(QStringLiteral("tFor"), this);
-    m_miles = NewTextBox(QStringLiteral("Miles"), this);
+    m_pos->setMinimumWidth(twips(5400));
     for (QLineEdit *box : {m_eta, m_hdg, m_for, m_miles})
-        box->setMaximumWidth(Twips(900));
+        box->setMaximumWidth(twips(900));
     m_insert = new QPushButton(QStringLiteral("Insert"), this);
     m_insert->setObjectName(QStringLiteral("cInsWPt"));
     m_delete = new QPushButton(QStringLiteral("Delete"), this);
@@ -91,7 +124,7 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
 
     QGridLayout *grid = body();
     auto *idRow = new QHBoxLayout;
-    idRow->addWidget(buddyLabel(QStringLiteral("Id:"), m_id));
+    idRow->addWidget(labelOf(m_id));
     idRow->addWidget(m_id);
     idRow->addStretch(1);
     grid->addLayout(idRow, 0, 0);
@@ -106,41 +139,27 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     indexRow->addWidget(m_insert);
     indexRow->addWidget(m_delete);
     fgrid->addLayout(indexRow, 0, 0, 1, 2);
-    AddLabelled(fgrid, 1, 0, QStringLiteral("Name:"), m_name);
+    addLabelled(fgrid, 1, 0, m_name);
     auto *guide = new QLabel(fmt::waypoint::fieldCaption.toString(), frame);
     guide->setObjectName(QStringLiteral("lGuide"));
     guide->setFont(QFont(QStringLiteral("Arial")));
     fgrid->addWidget(guide, 2, 1);
-    AddLabelled(fgrid, 3, 0, QStringLiteral("Settings:"), m_pos);
-    AddLabelled(fgrid, 4, 0, QStringLiteral("Tip:"), m_tip);
+    addLabelled(fgrid, 3, 0, m_pos);
+    addLabelled(fgrid, 4, 0, m_tip);
     auto *legRow = new QHBoxLayout;
-    legRow->addWidget(buddyLabel(QStringLiteral("ETA:"), m_eta));
-    legRow->addWidget(m_eta);
-    legRow->addWidget(buddyLabel(QStringLiteral("Hdg:"), m_hdg));
-    legRow->addWidget(m_hdg);
-    legRow->addWidget(buddyLabel(QStringLiteral("for:"), m_for));
-    legRow->addWidget(m_for);
+    for (QLineEdit *box : {m_eta, m_hdg, m_for}) {
+        legRow->addWidget(labelOf(box));
+        legRow->addWidget(box);
+    }
+    // The distance reads "… mls": its label comes after the box.
     legRow->addWidget(m_miles);
-    legRow->addWidget(buddyLabel(QStringLiteral(" mls"), m_miles));
+    legRow->addWidget(labelOf(m_miles));
     legRow->addStretch(1);
     fgrid->addLayout(legRow, 5, 0, 1, 2);
     grid->addWidget(frame, 1, 0);
 
     addButton(m_import);
     addButton(m_print);
-
-    // The waypoint keys follow the waypoint being edited; the window fills their boxes itself,
-    // from the number in WPIx, so a path load leaves them to showWaypoint().
-    auto waypointField = [this](QStringView prefix, QLineEdit *box, int savePos) {
-        return Field{.key = {}, .control = box, .binding = Binding::Custom, .savePos = savePos,
-                     .keyOf = [this, prefix] { return waypointKey(prefix, m_current); },
-                     .show = [](const QString &) {},
-                     .value = [box] { return box->text(); }};
-    };
-    m_idField = addField({.key = f::id.toString(), .control = m_id, .savePos = 1});
-    m_nameField = addField(waypointField(f::waypointName, m_name, 2));
-    m_posField = addField(waypointField(f::waypoint, m_pos, 3));
-    m_tipField = addField(waypointField(f::waypointTip, m_tip, 4));
 
     connect(m_name, &QLineEdit::textChanged, this, [this] { waypointEdited(m_nameField); });
     connect(m_pos, &QLineEdit::textChanged, this, [this] { waypointEdited(m_posField); });

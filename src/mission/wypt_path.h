@@ -13,6 +13,7 @@ namespace brisca {
 
 class WyptPathEditor final : public RecordEditor
 {
+    Q_OBJECT
 public:
     explicit WyptPathEditor(QWidget *parent = nullptr);
 

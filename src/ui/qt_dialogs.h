@@ -23,6 +23,7 @@ private:
 // store looks at the files on disk again before the action's first read.
 class ActionWatcher final : public QObject
 {
+    Q_OBJECT
 public:
     explicit ActionWatcher(QObject *parent = nullptr) : QObject(parent) {}
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -376,3 +377,58 @@ TEST(NumberAsText, ReadsBackByTheNumberRule)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The blank and reference rules every reader shares
+
+TEST(Blanks, AreTabToCarriageReturnCtrlZAndSpace)
+{
+    const char16_t blanks[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x1A, 0x20};
+    auto listed = [&](int u) { return std::find(std::begin(blanks), std::end(blanks), u) != std::end(blanks); };
+    // Text up past Latin-1 (0xA0 is a no-break space, not a blank), and every byte of a file,
+    // where the bytes from 0x80 up are negative chars.
+    for (int u = 0; u < 0x300; ++u)
+        EXPECT_EQ(isBlank(QChar(char16_t(u))), listed(u)) << std::hex << u;
+    for (int b = CHAR_MIN; b <= CHAR_MAX; ++b)
+        EXPECT_EQ(isBlank(char(b)), listed(b & 0xFF)) << std::hex << b;
+}
+
+TEST(Blanks, AreTrimmedAtBothEndsOnly)
+{
+    const std::pair<QStringView, const char *> cases[] = {
+        {u" \x1A\ta b\r\n\x0B", "a b"},
+        {u"\x0C\x0D", ""},
+        {u"", ""},
+        {u"\x0E" "x\x19", "\x0E" "x\x19"},
+        {u"\u00A0x\u00A0", "\xC2\xA0x\xC2\xA0"},
+    };
+    for (const auto &[text, trimmed] : cases)
+        EXPECT_EQ(str(trimBlanks(text).toString()), trimmed) << str(text.toString());
+}
+
+TEST(StringsReference, IsAPercentValueOfMoreThanTwoCharacters)
+{
+    struct Case {
+        QStringView value;
+        bool reference;
+        const char *key;
+    };
+    const Case cases[] = {
+        {u"%s1%", true, "\"s1\""},
+        {u"%ab", true, "\"a\""},     // the last character gives way whatever it is
+        {u"%%%", true, "\"%\""},
+        {u"% x %", true, "\" x \""}, // blanks belong to the name
+        {u"%%", false, ""},
+        {u"%a", false, ""},
+        {u"%", false, ""},
+        {u"", false, ""},
+        {u"x%y%", false, ""},
+        {u" %y%", false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(str(c.value.toString()));
+        EXPECT_EQ(isReference(c.value), c.reference);
+        if (c.reference)
+            EXPECT_EQ(str(stringsKeyOf(c.value)), c.key);
+    }
+}
