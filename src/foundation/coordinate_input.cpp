@@ -79,10 +79,10 @@ Mark markAt(QStringView t, qsizetype &i)
 // What a typed coordinate says, before the axis is taken into account.
 struct Parsed
 {
-    QString reason;      // "" when it reads
-    QChar letter;        // upper-case hemisphere letter, or null
+    QString reason; // "" when it reads
+    QChar letter;   // upper-case hemisphere letter, or null
     bool negative = false;
-    double minutes = 0;  // magnitude, in minutes of arc
+    double minutes = 0; // magnitude, in minutes of arc
 };
 
 struct Number
@@ -286,9 +286,11 @@ CoordinateReading ReadCoordinateInput(QStringView typed, CoordinateAxis axis)
     if (!p.reason.isEmpty())
         return refuse(p.reason);
     if (!p.letter.isNull() && !letterFitsAxis(p.letter, axis))
-        return refuse(QStringLiteral("%1 is a %2 letter; a %3 takes %4")
-                          .arg(QString(p.letter), axisWord(isLatitude(axis) ? CoordinateAxis::Longitude : CoordinateAxis::Latitude),
-                               axisWord(axis), isLatitude(axis) ? QStringLiteral("N or S") : QStringLiteral("E or W")));
+        return refuse(
+            QStringLiteral("%1 is a %2 letter; a %3 takes %4")
+                .arg(QString(p.letter),
+                     axisWord(isLatitude(axis) ? CoordinateAxis::Longitude : CoordinateAxis::Latitude),
+                     axisWord(axis), isLatitude(axis) ? QStringLiteral("N or S") : QStringLiteral("E or W")));
     // Checked after rounding, so 89.9999999 still reads and 90.00001 does not.
     const qint64 thousandths = std::llround(std::min(p.minutes, 1e12) * 1000);
     if (thousandths > qint64(limit) * kThousandthsPerDegree)

@@ -121,7 +121,9 @@ std::optional<double> numberOf(const QString &text)
 MissionData collect(const QString &mission, const QString &settings)
 {
     MissionData d;
-    auto read = [&](const QString &section, QStringView key) { return ReadMissionKeyAt(mission, section, key); };
+    auto read = [&](const QString &section, QStringView key) {
+        return ReadMissionKeyAt(mission, section, key);
+    };
     const QString header = fmt::mission::section.toString();
     d.title = read(header, fmt::mission::title);
     d.mapName = read(header, fmt::mission::map);
@@ -299,7 +301,8 @@ QString xmlSafe(const QString &text)
     QString out = text;
     for (QChar &c : out) {
         const char16_t u = c.unicode();
-        if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF || c.isSurrogate())
+        if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF ||
+            c.isSurrogate())
             c = QChar(0xFFFD);
     }
     return out;
@@ -325,8 +328,8 @@ QJsonObject jsonFeature(const QString &type, const QJsonValue &coordinates, cons
 {
     return QJsonObject{
         {QStringLiteral("type"), QStringLiteral("Feature")},
-        {QStringLiteral("geometry"), QJsonObject{{QStringLiteral("type"), type},
-                                                 {QStringLiteral("coordinates"), coordinates}}},
+        {QStringLiteral("geometry"),
+         QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("coordinates"), coordinates}}},
         {QStringLiteral("properties"), properties},
     };
 }
@@ -363,7 +366,8 @@ QByteArray writeGeoJson(const MissionData &d)
         if (r.corners) {
             QJsonObject outline = properties;
             outline.insert(QStringLiteral("kind"), QStringLiteral("runway_outline"));
-            features.append(jsonFeature(QStringLiteral("Polygon"), jsonRing(runwayRing(*r.corners)), outline));
+            features.append(
+                jsonFeature(QStringLiteral("Polygon"), jsonRing(runwayRing(*r.corners)), outline));
         }
     }
     for (const PathRecord &p : d.paths)
@@ -477,7 +481,10 @@ public:
     void endPlacemark() { m_xml.writeEndElement(); }
 
 private:
-    static QString tuple(const Position &p) { return degreesText(p.lon) + QLatin1Char(',') + degreesText(p.lat); }
+    static QString tuple(const Position &p)
+    {
+        return degreesText(p.lon) + QLatin1Char(',') + degreesText(p.lat);
+    }
     QXmlStreamWriter m_xml;
 };
 
@@ -701,7 +708,8 @@ fmt::Waypoint defaultWaypoint()
 
 QString waypointLine(const fmt::Waypoint &t, const RoutePoint &p)
 {
-    const QString altitude = p.elevation ? QString::number(std::llround(*p.elevation / kMetresPerFoot)) : t.altitude;
+    const QString altitude =
+        p.elevation ? QString::number(std::llround(*p.elevation / kMetresPerFoot)) : t.altitude;
     return QStringList{t.action,
                        t.map,
                        CoordinateText(p.latitude, CoordinateAxis::Latitude),
@@ -775,14 +783,17 @@ RouteImportPlan PlanRouteImport(const QString &mission, int pathIndex, const std
         return refuse(QStringLiteral("there is no waypoint path %1").arg(pathIndex));
     plan.section = fmt::sectionName(wp::prefix, pathIndex);
     if (ReadMissionKeyAt(mission, plan.section, wp::id).isEmpty())
-        return refuse(QStringLiteral("%1 has no id, so no reader sees it; give the path an id first").arg(plan.section));
+        return refuse(QStringLiteral("%1 has no id, so no reader sees it; give the path an id first")
+                          .arg(plan.section));
     if (points.empty())
         return refuse(QStringLiteral("the route holds no points"));
     if (points.size() > size_t(kMaxRoutePoints))
-        return refuse(QStringLiteral("the route has more than %1 points; routes of at most %1 points are read")
-                          .arg(kMaxRoutePoints));
+        return refuse(
+            QStringLiteral("the route has more than %1 points; routes of at most %1 points are read")
+                .arg(kMaxRoutePoints));
 
-    while (!ReadMissionKeyAt(mission, plan.section, fmt::numberedKey(wp::waypoint, plan.oldWaypoints)).isEmpty())
+    while (
+        !ReadMissionKeyAt(mission, plan.section, fmt::numberedKey(wp::waypoint, plan.oldWaypoints)).isEmpty())
         ++plan.oldWaypoints;
     const QString first = ReadMissionKeyAt(mission, plan.section, fmt::numberedKey(wp::waypoint, 0));
     const fmt::Waypoint pattern = first.isEmpty() ? defaultWaypoint() : fmt::parseWaypoint(first);
@@ -801,14 +812,15 @@ RouteImportPlan PlanRouteImport(const QString &mission, int pathIndex, const std
     for (int k = 0; k < n; ++k) {
         const QString name = trimmedBlanks(points[size_t(k)].name);
         if (const QString why = nameProblem(name, doc); !why.isEmpty())
-            return refuse(QStringLiteral("the name of point %1 (\"%2\") %3").arg(k + 1).arg(name.left(40), why));
+            return refuse(
+                QStringLiteral("the name of point %1 (\"%2\") %3").arg(k + 1).arg(name.left(40), why));
         const QString nameKey = fmt::numberedKey(wp::waypointName, k);
         if (!name.isEmpty())
             plan.edits.push_back({plan.section, nameKey, name, false});
         else if (has(k, WaypointKey::Name))
             plan.edits.push_back({plan.section, nameKey, QString(), true});
-        plan.edits.push_back({plan.section, fmt::numberedKey(wp::waypoint, k), waypointLine(pattern, points[size_t(k)]),
-                              false});
+        plan.edits.push_back({plan.section, fmt::numberedKey(wp::waypoint, k),
+                              waypointLine(pattern, points[size_t(k)]), false});
         // A note was written for the waypoint that stood here, not for the new one.
         if (has(k, WaypointKey::Tip))
             plan.edits.push_back({plan.section, fmt::numberedKey(wp::waypointTip, k), QString(), true});
@@ -847,7 +859,8 @@ RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan
     if (!failed.isEmpty())
         return result(S::Refused, failed);
     const int removed = std::max(0, plan.oldWaypoints - plan.waypoints);
-    QString message = QStringLiteral("%1: %2 now holds %3 waypoints").arg(mission, plan.section).arg(plan.waypoints);
+    QString message =
+        QStringLiteral("%1: %2 now holds %3 waypoints").arg(mission, plan.section).arg(plan.waypoints);
     if (removed > 0)
         message += QStringLiteral(" (%1 old waypoints removed)").arg(removed);
     return result(S::Written, message, plan.waypoints);

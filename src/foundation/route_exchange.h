@@ -19,9 +19,9 @@ inline constexpr double kMetresPerFoot = 0.3048;
 struct ExportResult
 {
     bool ok = false;
-    QByteArray data;      // the file's content, UTF-8
-    QString error;        // why nothing was made, naming the mission
-    QStringList leftOut;  // records whose position no reader can use, one line each
+    QByteArray data;     // the file's content, UTF-8
+    QString error;       // why nothing was made, naming the mission
+    QStringList leftOut; // records whose position no reader can use, one line each
 };
 
 // Units, runways (with the outline of the catalogue entry their id names, when it has

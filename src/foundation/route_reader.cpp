@@ -34,14 +34,17 @@ public:
     {
         const int number = int(m_reading.points.size()) + 1;
         if (number > kMaxRoutePoints)
-            return fail(QStringLiteral("the route has more than %1 points; routes of at most %1 points are read")
-                            .arg(kMaxRoutePoints));
+            return fail(
+                QStringLiteral("the route has more than %1 points; routes of at most %1 points are read")
+                    .arg(kMaxRoutePoints));
         if (!std::isfinite(lat) || lat < -90 || lat > 90)
             return fail(QStringLiteral("point %1 has latitude %2, outside -90 to 90").arg(number).arg(lat));
         if (!std::isfinite(lon) || lon < -180 || lon > 180)
-            return fail(QStringLiteral("point %1 has longitude %2, outside -180 to 180").arg(number).arg(lon));
+            return fail(
+                QStringLiteral("point %1 has longitude %2, outside -180 to 180").arg(number).arg(lon));
         if (elevation && (!std::isfinite(*elevation) || std::fabs(*elevation) > 100000))
-            return fail(QStringLiteral("point %1 has elevation %2 m, beyond 100 km").arg(number).arg(*elevation));
+            return fail(
+                QStringLiteral("point %1 has elevation %2 m, beyond 100 km").arg(number).arg(*elevation));
         m_reading.points.push_back({lat, lon, elevation, name});
         return true;
     }
@@ -150,13 +153,15 @@ RouteReading Reader::readXml(QByteArrayView data)
     while (!done && !xml.atEnd() && m_error.isEmpty()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::DTD:
-            return refuse(QStringLiteral("it has a document type declaration (<!DOCTYPE>); route files need none, "
-                                         "so it is not read"));
+            return refuse(
+                QStringLiteral("it has a document type declaration (<!DOCTYPE>); route files need none, "
+                               "so it is not read"));
         case QXmlStreamReader::EntityReference:
             return refuse(QStringLiteral("it refers to an entity (&%1;), which is not read").arg(xml.name()));
         case QXmlStreamReader::StartElement: {
             if (++depth > kMaxRouteNesting)
-                return refuse(QStringLiteral("its elements nest deeper than %1 levels").arg(kMaxRouteNesting));
+                return refuse(
+                    QStringLiteral("its elements nest deeper than %1 levels").arg(kMaxRouteNesting));
             const QStringView local = xml.name();
             if (depth == 1) {
                 if (local == u"gpx") {
@@ -166,8 +171,9 @@ RouteReading Reader::readXml(QByteArrayView data)
                     root = Root::Kml;
                     m_reading.format = ExchangeFormat::Kml;
                 } else {
-                    return refuse(QStringLiteral("it is XML but neither GPX nor KML (its root element is <%1>)")
-                                      .arg(local));
+                    return refuse(
+                        QStringLiteral("it is XML but neither GPX nor KML (its root element is <%1>)")
+                            .arg(local));
                 }
             } else if (root == Root::Gpx) {
                 if (routeDepth < 0) {
@@ -176,8 +182,9 @@ RouteReading Reader::readXml(QByteArrayView data)
                         track = local == u"trk";
                     }
                 } else if (pointDepth < 0) {
-                    const bool isPoint = track ? (segmentDepth > 0 && depth == segmentDepth + 1 && local == u"trkpt")
-                                               : (depth == routeDepth + 1 && local == u"rtept");
+                    const bool isPoint =
+                        track ? (segmentDepth > 0 && depth == segmentDepth + 1 && local == u"trkpt")
+                              : (depth == routeDepth + 1 && local == u"rtept");
                     if (track && segmentDepth < 0 && depth == routeDepth + 1 && local == u"trkseg")
                         segmentDepth = depth;
                     if (isPoint) {
@@ -300,9 +307,12 @@ RouteReading Reader::readJson(QByteArrayView data)
 {
     m_reading.format = ExchangeFormat::GeoJson;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(data.data(), data.size()), &error);
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArray::fromRawData(data.data(), data.size()), &error);
     if (doc.isNull())
-        return refuse(QStringLiteral("it is not valid JSON (at byte %1: %2)").arg(error.offset).arg(error.errorString()));
+        return refuse(QStringLiteral("it is not valid JSON (at byte %1: %2)")
+                          .arg(error.offset)
+                          .arg(error.errorString()));
     const JsonLine line = firstJsonLine(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), 0);
     if (!line.found)
         return refuse(QStringLiteral("it holds no LineString"));
@@ -310,8 +320,9 @@ RouteReading Reader::readJson(QByteArrayView data)
         return refuse(QStringLiteral("the coordinates of its LineString are not a list of positions"));
     const QJsonArray positions = line.coordinates.toArray();
     if (positions.size() > kMaxRoutePoints)
-        return refuse(QStringLiteral("the route has more than %1 points; routes of at most %1 points are read")
-                          .arg(kMaxRoutePoints));
+        return refuse(
+            QStringLiteral("the route has more than %1 points; routes of at most %1 points are read")
+                .arg(kMaxRoutePoints));
     for (const QJsonValue &p : positions) {
         const QJsonArray a = p.toArray();
         const auto n = m_reading.points.size() + 1;
@@ -359,9 +370,10 @@ RouteReading ReadRouteData(QByteArrayView data, const QString &name)
 {
     Reader reader(name);
     if (data.size() > kMaxRouteFileBytes)
-        return reader.refuse(QStringLiteral("it is %1 bytes; route files of at most 16 MB (%2 bytes) are read")
-                                 .arg(data.size())
-                                 .arg(kMaxRouteFileBytes));
+        return reader.refuse(
+            QStringLiteral("it is %1 bytes; route files of at most 16 MB (%2 bytes) are read")
+                .arg(data.size())
+                .arg(kMaxRouteFileBytes));
     qsizetype i = 0;
     if (data.startsWith("\xEF\xBB\xBF"))
         i = 3;
@@ -382,9 +394,10 @@ RouteReading ReadRouteFile(const QString &path)
         return reader.refuse(QStringLiteral("no such file"));
     // Checked before reading: a parser given a huge file needs many times its size in memory.
     if (info.size() > kMaxRouteFileBytes)
-        return reader.refuse(QStringLiteral("it is %1 bytes; route files of at most 16 MB (%2 bytes) are read")
-                                 .arg(info.size())
-                                 .arg(kMaxRouteFileBytes));
+        return reader.refuse(
+            QStringLiteral("it is %1 bytes; route files of at most 16 MB (%2 bytes) are read")
+                .arg(info.size())
+                .arg(kMaxRouteFileBytes));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return reader.refuse(QStringLiteral("it cannot be read (%1)").arg(file.errorString()));

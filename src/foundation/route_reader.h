@@ -24,8 +24,8 @@ inline constexpr int kMaxRouteNesting = 256;
 
 struct RoutePoint
 {
-    double latitude = 0;  // degrees, north positive
-    double longitude = 0; // degrees, east positive
+    double latitude = 0;             // degrees, north positive
+    double longitude = 0;            // degrees, east positive
     std::optional<double> elevation; // metres
     QString name;                    // "" when the file gives none
 };

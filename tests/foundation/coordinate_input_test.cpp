@@ -122,7 +122,7 @@ TEST(CoordinateInput, StoresEachFormInTheFilesFormOrRefusesIt)
 struct PairRow
 {
     const char16_t *typed;
-    const char16_t *latitude;  // stored text, or a part of the reason when refused
+    const char16_t *latitude; // stored text, or a part of the reason when refused
     const char16_t *longitude;
 };
 
@@ -146,8 +146,8 @@ TEST(CoordinateInput, APastedPairFillsBothBoxes)
         SCOPED_TRACE(typed.toStdString());
         const auto pair = ReadPositionPair(typed);
         ASSERT_TRUE(pair.has_value());
-        for (const auto &[reading, expected] : {std::pair{pair->latitude, row.latitude},
-                                                std::pair{pair->longitude, row.longitude}}) {
+        for (const auto &[reading, expected] :
+             {std::pair{pair->latitude, row.latitude}, std::pair{pair->longitude, row.longitude}}) {
             const QString want = QString::fromUtf16(expected);
             if (reading.accepted())
                 EXPECT_EQ(reading.text, want);

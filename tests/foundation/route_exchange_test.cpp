@@ -33,16 +33,19 @@ const QByteArray kMission =
     "map_1=N51 30.000\r\nmap_left=E0 30.000\r\nmap_bottom=N50 50.000\r\nmap_right=E1 40.000\r\n"
     "[unit_type.0]\r\ntype_id=1101\r\nallegiance=1\r\n"
     "[unit_type.1]\r\ntype_id=2101\r\nallegiance=2\r\n"
-    "[unit.0]\r\nid=1001\r\ntype_id=1101\r\nname=Spitfire\r\nposition_lat=N51 6.684\r\nposition_lon=E1 9.000\r\n"
+    "[unit.0]\r\nid=1001\r\ntype_id=1101\r\nname=Spitfire\r\nposition_lat=N51 6.684\r\nposition_lon=E1 "
+    "9.000\r\n"
     "position_alt=1000\r\n"
-    "[unit.1]\r\nid=2001\r\ntype_id=2101\r\nname=Bf 109 <&>\r\nposition_lat=N50 52.500\r\nposition_lon=W0 1.500\r\n"
+    "[unit.1]\r\nid=2001\r\ntype_id=2101\r\nname=Bf 109 <&>\r\nposition_lat=N50 52.500\r\nposition_lon=W0 "
+    "1.500\r\n"
     // A lower-case letter is read as another place by the simulator: left out, with a word.
     "[unit.2]\r\nid=1003\r\ntype_id=1101\r\nname=Bad\r\nposition_lat=n51 0.000\r\nposition_lon=E1 0.000\r\n"
     // After the gap at unit.3: no reader sees it.
     "[unit.4]\r\nid=1005\r\ntype_id=1101\r\nposition_lat=N51 0.000\r\nposition_lon=E1 0.000\r\n"
     "[runway.0]\r\nid=HAWK\r\nbase_lat=N51 6.684\r\nbase_lon=E1 9.000\r\nbase_alt=550\r\n"
     "[runway.1]\r\nid=NONE\r\nbase_lat=N51 20.532\r\nbase_lon=E1 20.766\r\nbase_alt=170\r\n"
-    "[waypoint_path.0]\r\nid=5000\r\nwaypointname.0=Hawkinge\r\nwaypoint.0=0,1,N51 6.684,E1 9.000,550,,,,180,,0\r\n"
+    "[waypoint_path.0]\r\nid=5000\r\nwaypointname.0=Hawkinge\r\nwaypoint.0=0,1,N51 6.684,E1 "
+    "9.000,550,,,,180,,0\r\n"
     "waypointname.1=Dover\r\nwaypoint.1=0,1,N51 8.000,E1 19.000,8000,,,,420,,0\r\n"
     "waypointname.2=Patrol %south%\r\nwaypoint.2=0,1,N51 5.000,W0 30.017,15000,,,,450,,1\r\n"
     "[waypoint_path.1]\r\nid=5001\r\nwaypoint.0=0,1,N51 20.532,E1 20.766,170,,,,180,,0\r\n"
@@ -72,8 +75,8 @@ QString run(const QString &name, const QStringList &args)
     QProcess p;
     p.start(path, args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << name.toStdString() << " " << args.join(u' ').toStdString() << " failed: "
-                      << p.readAllStandardError().toStdString();
+        ADD_FAILURE() << name.toStdString() << " " << args.join(u' ').toStdString()
+                      << " failed: " << p.readAllStandardError().toStdString();
         return {};
     }
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -82,8 +85,8 @@ QString run(const QString &name, const QStringList &args)
 // Layer name -> feature count, as ogrinfo's summary gives them.
 QMap<QString, int> ogrCounts(const QString &file)
 {
-    const QString summary = run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"),
-                                                           QStringLiteral("-so"), file});
+    const QString summary = run(QStringLiteral("ogrinfo"),
+                                {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-so"), file});
     QMap<QString, int> counts;
     QString layer;
     for (const QString &line : summary.split(u'\n')) {
@@ -166,13 +169,16 @@ TEST_F(ExportFixture, GeoJsonReadsInOgrinfoWithEveryRecord)
     EXPECT_EQ(g[5], QStringLiteral("POINT (1.15 51.1114)"));
     EXPECT_EQ(g[7], QStringLiteral("POINT (-0.5002833 51.0833333)"));
     EXPECT_EQ(g[8], QStringLiteral("POINT (1.3461 51.3422)"));
-    EXPECT_EQ(g[10], QStringLiteral("LINESTRING Z (1.15 51.1114 167.64,1.3166667 51.1333333 2438.4,-0.5002833 "
-                                    "51.0833333 4572)"));
-    EXPECT_EQ(g[12], QStringLiteral("POLYGON ((0.5 50.8333333,1.6666667 50.8333333,1.6666667 51.5,0.5 51.5,0.5 "
-                                    "50.8333333))"));
+    EXPECT_EQ(g[10],
+              QStringLiteral("LINESTRING Z (1.15 51.1114 167.64,1.3166667 51.1333333 2438.4,-0.5002833 "
+                             "51.0833333 4572)"));
+    EXPECT_EQ(g[12],
+              QStringLiteral("POLYGON ((0.5 50.8333333,1.6666667 50.8333333,1.6666667 51.5,0.5 51.5,0.5 "
+                             "50.8333333))"));
 
     // The properties, straight from the file.
-    const QJsonArray features = QJsonDocument::fromJson(readBytes(file)).object().value(u"features").toArray();
+    const QJsonArray features =
+        QJsonDocument::fromJson(readBytes(file)).object().value(u"features").toArray();
     const QJsonObject unit = features[1].toObject().value(u"properties").toObject();
     EXPECT_EQ(unit.value(u"section").toString(), QStringLiteral("unit.1"));
     EXPECT_EQ(unit.value(u"id").toString(), QStringLiteral("2001"));
@@ -180,7 +186,8 @@ TEST_F(ExportFixture, GeoJsonReadsInOgrinfoWithEveryRecord)
     EXPECT_EQ(unit.value(u"name").toString(), QStringLiteral("Bf 109 <&>"));
     EXPECT_EQ(unit.value(u"allegiance").toString(), QStringLiteral("2"));
     EXPECT_TRUE(unit.value(u"altitude").isNull());
-    EXPECT_DOUBLE_EQ(features[0].toObject().value(u"properties").toObject().value(u"altitude").toDouble(), 304.8);
+    EXPECT_DOUBLE_EQ(features[0].toObject().value(u"properties").toObject().value(u"altitude").toDouble(),
+                     304.8);
     const QJsonObject waypoint = features[7].toObject().value(u"properties").toObject();
     EXPECT_EQ(waypoint.value(u"path").toString(), QStringLiteral("5000"));
     EXPECT_EQ(waypoint.value(u"index").toInt(), 2);
@@ -195,17 +202,17 @@ TEST_F(ExportFixture, KmlReadsInOgrinfoOneFolderPerKind)
 {
     const QString file = exportTo(ExchangeFormat::Kml);
     EXPECT_EQ(ogrCounts(file), (QMap<QString, int>{{QStringLiteral("Units"), 2},
-                                                    {QStringLiteral("Runways"), 3},
-                                                    {QStringLiteral("Waypoints"), 5},
-                                                    {QStringLiteral("Paths"), 2},
-                                                    {QStringLiteral("Map area"), 1}}));
+                                                   {QStringLiteral("Runways"), 3},
+                                                   {QStringLiteral("Waypoints"), 5},
+                                                   {QStringLiteral("Paths"), 2},
+                                                   {QStringLiteral("Map area"), 1}}));
     EXPECT_EQ(ogrGeometries(file, QStringLiteral("Units")),
               (QStringList{QStringLiteral("POINT (1.15 51.1114)"), QStringLiteral("POINT (-0.025 50.875)")}));
     const QStringList paths = ogrGeometries(file, QStringLiteral("Paths"));
     ASSERT_EQ(paths.size(), 2);
     EXPECT_EQ(paths[1], QStringLiteral("LINESTRING Z (1.3461 51.3422 51.82,1.5 51.25 2438.4)"));
-    const QString all = run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-q"), file,
-                                                        QStringLiteral("Units")});
+    const QString all = run(QStringLiteral("ogrinfo"),
+                            {QStringLiteral("-ro"), QStringLiteral("-q"), file, QStringLiteral("Units")});
     EXPECT_TRUE(all.contains(QStringLiteral("Name (String) = Bf 109 <&>")));
     EXPECT_TRUE(all.contains(QStringLiteral("type_id (String) = 2101")));
     EXPECT_TRUE(all.contains(QStringLiteral("allegiance (String) = 2")));
@@ -231,7 +238,8 @@ TEST_F(ExportFixture, GpxReadsInOgrinfoPathsAsRoutesUnitsAsWaypoints)
 // its altitudes, and with its names where the format carries them (GPX).
 TEST_F(ExportFixture, RoundTripKeepsPositionsWithinAThousandthOfAMinute)
 {
-    struct Original {
+    struct Original
+    {
         const char *lat, *lon;
         int feet;
         const char *name;
@@ -258,8 +266,8 @@ TEST_F(ExportFixture, RoundTripKeepsPositionsWithinAThousandthOfAMinute)
         const RouteImportResult r = ApplyRouteImport(copy, PlanRouteImport(copy, 1, route.points));
         ASSERT_EQ(r.status, RouteImportResult::Status::Written) << r.message.toStdString();
         for (int i = 0; i < 3; ++i) {
-            const fmt::Waypoint w =
-                fmt::parseWaypoint(ReadMissionKeyAt(copy, u"waypoint_path.1", fmt::numberedKey(u"waypoint", i)));
+            const fmt::Waypoint w = fmt::parseWaypoint(
+                ReadMissionKeyAt(copy, u"waypoint_path.1", fmt::numberedKey(u"waypoint", i)));
             EXPECT_EQ(w.latitude, QString::fromLatin1(path0[i].lat));
             EXPECT_EQ(w.longitude, QString::fromLatin1(path0[i].lon));
             EXPECT_EQ(w.altitude, QString::number(path0[i].feet));
@@ -270,13 +278,14 @@ TEST_F(ExportFixture, RoundTripKeepsPositionsWithinAThousandthOfAMinute)
 TEST_F(ExportFixture, ARouteMadeByGpsbabelBecomesThePath)
 {
     const QString csv = dir.write(QStringLiteral("route.csv"), "lat,lon,name,alt\n"
-                                                              "51.1114,1.15,Hawkinge,167.64\n"
-                                                              "51.2941,1.1235,Canterbury,1524\n"
-                                                              "50.95,-0.5,West; [end] 50%,3048\n");
+                                                               "51.1114,1.15,Hawkinge,167.64\n"
+                                                               "51.2941,1.1235,Canterbury,1524\n"
+                                                               "50.95,-0.5,West; [end] 50%,3048\n");
     const QString gpx = dir.file(QStringLiteral("route.gpx"));
-    run(QStringLiteral("gpsbabel"), {QStringLiteral("-i"), QStringLiteral("unicsv"), QStringLiteral("-f"), csv,
-                                     QStringLiteral("-x"), QStringLiteral("transform,rte=wpt"), QStringLiteral("-o"),
-                                     QStringLiteral("gpx,gpxver=1.1"), QStringLiteral("-F"), gpx});
+    run(QStringLiteral("gpsbabel"),
+        {QStringLiteral("-i"), QStringLiteral("unicsv"), QStringLiteral("-f"), csv, QStringLiteral("-x"),
+         QStringLiteral("transform,rte=wpt"), QStringLiteral("-o"), QStringLiteral("gpx,gpxver=1.1"),
+         QStringLiteral("-F"), gpx});
     ASSERT_TRUE(readBytes(gpx).contains("<rte>")) << "gpsbabel made a route";
     const auto writes = ProfileCache::instance().counters().writes;
     const RouteImportResult r = ImportRoute(gpx, mission, 2);
@@ -290,7 +299,8 @@ TEST_F(ExportFixture, ARouteMadeByGpsbabelBecomesThePath)
               QStringLiteral("1,1,N51 17.646,E1 7.410,5000,,,,483,,0"));
     EXPECT_EQ(ReadMissionKeyAt(mission, u"waypoint_path.2", u"waypoint.2"),
               QStringLiteral("1,1,N50 57.000,W0 30.000,10000,,,,483,,0"));
-    EXPECT_EQ(ReadMissionKeyAt(mission, u"waypoint_path.2", u"waypointname.2"), QStringLiteral("West; [end] 50%"));
+    EXPECT_EQ(ReadMissionKeyAt(mission, u"waypoint_path.2", u"waypointname.2"),
+              QStringLiteral("West; [end] 50%"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -298,7 +308,8 @@ TEST_F(ExportFixture, ARouteMadeByGpsbabelBecomesThePath)
 
 const QByteArray kPath =
     "[waypoint_path.0]\r\nid=5000\r\n"
-    "waypointname.0=Start\r\nwaypoint.0=0,1,N51 6.684,E1 9.000,550,,,,180,12:00,1\r\nwaypointtip.0=Scramble\r\n"
+    "waypointname.0=Start\r\nwaypoint.0=0,1,N51 6.684,E1 "
+    "9.000,550,,,,180,12:00,1\r\nwaypointtip.0=Scramble\r\n"
     "waypointname.1=Two\r\nwaypoint.1=%wp1%\r\n"
     "waypointname.2=Three\r\nwaypoint.2=0,1,N51 5.000,E1 30.000,15000,,,,450,,1\r\nwaypointtip.2=%tip%\r\n"
     "waypoint.3=0,1,N51 13.000,E1 30.000,15000,,,,450,,1\r\n"
@@ -335,7 +346,8 @@ TEST(RouteImport, ReplacesTheWaypointsAndRemovesTheRest)
     const RouteImportResult r = ApplyRouteImport(path, plan);
     ASSERT_EQ(r.status, RouteImportResult::Status::Written) << r.message.toStdString();
     EXPECT_EQ(ProfileCache::instance().counters().writes, writes + 1);
-    EXPECT_EQ(r.message, path + QStringLiteral(": waypoint_path.0 now holds 2 waypoints (2 old waypoints removed)"));
+    EXPECT_EQ(r.message,
+              path + QStringLiteral(": waypoint_path.0 now holds 2 waypoints (2 old waypoints removed)"));
 
     const QByteArray after = readBytes(path);
     // The new waypoints, written raw: waypoint.1 held a %name% reference, whose text stays.
@@ -346,17 +358,17 @@ TEST(RouteImport, ReplacesTheWaypointsAndRemovesTheRest)
     EXPECT_TRUE(after.contains("\r\nwaypoint.1=0,1,N51 30.600,W0 15.600,550,,,,180,12:00,1\r\n"));
     EXPECT_TRUE(after.contains("\r\n\"wp1\"=0,1,N51 8.000,E1 19.000,8000,,,,420,,0\r\n\"tip\"=Engage\r\n"));
     // The old names and notes of replaced waypoints, and every waypoint key from 2 on, read gone.
-    for (const char *key : {"waypointname.1", "waypointtip.0", "waypointname.2", "waypoint.2", "waypointtip.2",
-                            "waypoint.3", "waypoint.5", "waypointname.5"})
+    for (const char *key : {"waypointname.1", "waypointtip.0", "waypointname.2", "waypoint.2",
+                            "waypointtip.2", "waypoint.3", "waypoint.5", "waypointname.5"})
         EXPECT_TRUE(ReadProfileString(path, u"waypoint_path.0", QString::fromLatin1(key), u"", kMissionBuffer)
                         .isEmpty())
             << key;
     // The readers see the two new waypoints and nothing after them.
     EXPECT_TRUE(ReadMissionKeyAt(path, u"waypoint_path.0", u"waypoint.2").isEmpty());
     // Every other line is as it was: the comment, the odd key, the strings.
-    const QList<QByteArray> removed{"waypointname.0", "waypoint.0",  "waypointtip.0", "waypointname.1",
-                                    "waypoint.1",     "waypointname.2", "waypoint.2", "waypointtip.2",
-                                    "waypoint.3",     "waypoint.5",  "WAYPOINTNAME.5"};
+    const QList<QByteArray> removed{"waypointname.0", "waypoint.0",     "waypointtip.0", "waypointname.1",
+                                    "waypoint.1",     "waypointname.2", "waypoint.2",    "waypointtip.2",
+                                    "waypoint.3",     "waypoint.5",     "WAYPOINTNAME.5"};
     EXPECT_EQ(linesWithout(after, removed), linesWithout(kPath, removed));
 }
 
@@ -365,7 +377,8 @@ TEST(RouteImport, RefusesAndWritesNothing)
     TempDir dir;
     const QString path = dir.write(QStringLiteral("p.mis"), kPath + "[waypoint_path.1]\r\nwaypoint.0=x\r\n");
     const QByteArray before = readBytes(path);
-    struct Case {
+    struct Case
+    {
         int index;
         RoutePoint point;
         const char *words;
@@ -383,7 +396,8 @@ TEST(RouteImport, RefusesAndWritesNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.words);
-        const RouteImportPlan plan = PlanRouteImport(path, c.index, {{50, 1, {}, QStringLiteral("ok")}, c.point});
+        const RouteImportPlan plan =
+            PlanRouteImport(path, c.index, {{50, 1, {}, QStringLiteral("ok")}, c.point});
         EXPECT_FALSE(plan.ok);
         EXPECT_TRUE(plan.edits.empty());
         EXPECT_TRUE(plan.error.startsWith(path + QStringLiteral(": "))) << plan.error.toStdString();
@@ -405,17 +419,24 @@ TEST(RouteImport, OddNamesReadBackTheSame)
 {
     TempDir dir;
     const QString path = dir.write(QStringLiteral("p.mis"), kPath);
-    const QStringList names{QStringLiteral("50% [fuel]; go"), QStringLiteral("[waypoint_path.0]"),
-                            QStringLiteral(";not a comment"), QStringLiteral("=x"), QStringLiteral("%"),
-                            QStringLiteral("%x"), QStringLiteral("caf\u00E9 \u20AC"), QStringLiteral("a\tb")};
+    const QStringList names{QStringLiteral("50% [fuel]; go"),
+                            QStringLiteral("[waypoint_path.0]"),
+                            QStringLiteral(";not a comment"),
+                            QStringLiteral("=x"),
+                            QStringLiteral("%"),
+                            QStringLiteral("%x"),
+                            QStringLiteral("caf\u00E9 \u20AC"),
+                            QStringLiteral("a\tb")};
     std::vector<RoutePoint> points;
     for (const QString &n : names)
         points.push_back({51, 1, {}, n});
-    ASSERT_EQ(ApplyRouteImport(path, PlanRouteImport(path, 0, points)).status, RouteImportResult::Status::Written);
+    ASSERT_EQ(ApplyRouteImport(path, PlanRouteImport(path, 0, points)).status,
+              RouteImportResult::Status::Written);
     ProfileCache::instance().clear();
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(ReadMissionKeyAt(path, u"waypoint_path.0", fmt::numberedKey(u"waypointname", i)), names[i]);
-    EXPECT_EQ(ProfileSectionNames(path), (QStringList{QStringLiteral("waypoint_path.0"), QStringLiteral("strings")}));
+    EXPECT_EQ(ProfileSectionNames(path),
+              (QStringList{QStringLiteral("waypoint_path.0"), QStringLiteral("strings")}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -423,7 +444,8 @@ TEST(RouteImport, OddNamesReadBackTheSame)
 
 QByteArray gpxRoute(int points)
 {
-    QByteArray b = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\"><rte>";
+    QByteArray b =
+        "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\"><rte>";
     for (int i = 0; i < points; ++i)
         b += "<rtept lat=\"51." + QByteArray::number(i % 1000) + "\" lon=\"1\"/>";
     return b + "</rte></gpx>";
@@ -431,8 +453,8 @@ QByteArray gpxRoute(int points)
 
 QByteArray kmlLine(const QByteArray &coordinates)
 {
-    return "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Placemark><LineString><coordinates>" + coordinates +
-           "</coordinates></LineString></Placemark></kml>";
+    return "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Placemark><LineString><coordinates>" +
+           coordinates + "</coordinates></LineString></Placemark></kml>";
 }
 
 QByteArray geoJsonLine(const QByteArray &coordinates)
@@ -449,22 +471,22 @@ QByteArray repeated(const QByteArray &piece, int times)
     return b;
 }
 
-const QByteArray kLaughs =
-    "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [\n<!ENTITY lol \"lol\">\n"
-    "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n"
-    "<!ENTITY lol2 \"&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;\">\n"
-    "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">\n"
-    "<!ENTITY lol4 \"&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;\">\n"
-    "<!ENTITY lol5 \"&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;\">\n"
-    "<!ENTITY lol6 \"&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;\">\n"
-    "<!ENTITY lol7 \"&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;\">\n"
-    "<!ENTITY lol8 \"&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;\">\n"
-    "<!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">\n"
-    "]>\n<gpx><rte><rtept lat=\"1\" lon=\"1\"><name>&lol9;</name></rtept></rte></gpx>";
+const QByteArray kLaughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [\n<!ENTITY lol \"lol\">\n"
+                           "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n"
+                           "<!ENTITY lol2 \"&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;\">\n"
+                           "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">\n"
+                           "<!ENTITY lol4 \"&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;\">\n"
+                           "<!ENTITY lol5 \"&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;\">\n"
+                           "<!ENTITY lol6 \"&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;\">\n"
+                           "<!ENTITY lol7 \"&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;\">\n"
+                           "<!ENTITY lol8 \"&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;\">\n"
+                           "<!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">\n"
+                           "]>\n<gpx><rte><rtept lat=\"1\" lon=\"1\"><name>&lol9;</name></rtept></rte></gpx>";
 
 TEST(RouteReader, RefusesHostileFilesWithTheReasonAndTheFilesName)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         QByteArray data;
         const char *words;
@@ -472,35 +494,43 @@ TEST(RouteReader, RefusesHostileFilesWithTheReasonAndTheFilesName)
     const Case cases[] = {
         {"entity expansion bomb", kLaughs, "document type declaration"},
         {"parameter entity bomb",
-         "<!DOCTYPE gpx [<!ENTITY % a \"aaaaaaaaaa\"><!ENTITY % b \"%a;%a;%a;%a;%a;%a;%a;%a;\">%b;%b;%b;]><gpx/>",
+         "<!DOCTYPE gpx [<!ENTITY % a \"aaaaaaaaaa\"><!ENTITY % b "
+         "\"%a;%a;%a;%a;%a;%a;%a;%a;\">%b;%b;%b;]><gpx/>",
          "not well-formed XML"}, // the reader takes no parameter entity in the internal subset
         {"external entity",
          "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">]>"
          "<gpx><rte><rtept lat=\"1\" lon=\"1\"><name>&xxe;</name></rtept></rte></gpx>",
          "document type declaration"},
-        {"external DTD", "<!DOCTYPE gpx SYSTEM \"http://example.invalid/gpx.dtd\"><gpx/>", "document type declaration"},
-        {"undeclared entity", "<gpx><rte><rtept lat=\"1\" lon=\"1\"><name>&xxe;</name></rtept></rte></gpx>", "xxe"},
-        {"deep nesting", "<gpx>" + repeated("<a>", 100000) + repeated("</a>", 100000) + "</gpx>", "deeper than 256"},
-        {"deep nesting in a point", "<gpx><rte><rtept lat=\"1\" lon=\"1\">" + repeated("<a>", 300000) + "</rtept>",
+        {"external DTD", "<!DOCTYPE gpx SYSTEM \"http://example.invalid/gpx.dtd\"><gpx/>",
+         "document type declaration"},
+        {"undeclared entity", "<gpx><rte><rtept lat=\"1\" lon=\"1\"><name>&xxe;</name></rtept></rte></gpx>",
+         "xxe"},
+        {"deep nesting", "<gpx>" + repeated("<a>", 100000) + repeated("</a>", 100000) + "</gpx>",
          "deeper than 256"},
+        {"deep nesting in a point",
+         "<gpx><rte><rtept lat=\"1\" lon=\"1\">" + repeated("<a>", 300000) + "</rtept>", "deeper than 256"},
         {"deep JSON", repeated("[", 100000) + repeated("]", 100000), "not a GPX, KML or GeoJSON"},
-        {"deep JSON object", "{\"a\":" + repeated("[", 100000) + repeated("]", 100000) + "}", "not valid JSON"},
+        {"deep JSON object", "{\"a\":" + repeated("[", 100000) + repeated("]", 100000) + "}",
+         "not valid JSON"},
         {"100,000 GPX points", gpxRoute(100000), "more than 1000 points"},
         {"1001 GPX points", gpxRoute(1001), "more than 1000 points"},
         {"100,000 KML points", kmlLine(repeated("1,51 ", 100000)), "more than 1000 points"},
-        {"100,000 GeoJSON points", geoJsonLine("[" + repeated("[1,51],", 99999) + "[1,51]]"), "more than 1000 points"},
-        {"latitude beyond 90", "<gpx><rte><rtept lat=\"90.5\" lon=\"1\"/></rte></gpx>", "latitude 90.5, outside -90"},
+        {"100,000 GeoJSON points", geoJsonLine("[" + repeated("[1,51],", 99999) + "[1,51]]"),
+         "more than 1000 points"},
+        {"latitude beyond 90", "<gpx><rte><rtept lat=\"90.5\" lon=\"1\"/></rte></gpx>",
+         "latitude 90.5, outside -90"},
         {"longitude beyond 180", "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"-181\"/></trkseg></trk></gpx>",
          "longitude -181, outside -180"},
         {"KML latitude beyond 90", kmlLine("1,51 1,95"), "point 2 has latitude 95"},
         {"GeoJSON longitude beyond 180", geoJsonLine("[[200,10]]"), "longitude 200"},
-        {"latitude not a number", "<gpx><rte><rtept lat=\"abc\" lon=\"1\"/></rte></gpx>", "\"abc\" is not a number"},
+        {"latitude not a number", "<gpx><rte><rtept lat=\"abc\" lon=\"1\"/></rte></gpx>",
+         "\"abc\" is not a number"},
         {"latitude NaN", "<gpx><rte><rtept lat=\"nan\" lon=\"1\"/></rte></gpx>", "\"nan\" is not a number"},
         {"latitude inf", "<gpx><rte><rtept lat=\"inf\" lon=\"1\"/></rte></gpx>", "\"inf\" is not a number"},
         {"elevation not a number", "<gpx><rte><rtept lat=\"1\" lon=\"1\"><ele>high</ele></rtept></rte></gpx>",
          "\"high\" is not a number"},
-        {"elevation beyond reason", "<gpx><rte><rtept lat=\"1\" lon=\"1\"><ele>1e300</ele></rtept></rte></gpx>",
-         "beyond 100 km"},
+        {"elevation beyond reason",
+         "<gpx><rte><rtept lat=\"1\" lon=\"1\"><ele>1e300</ele></rtept></rte></gpx>", "beyond 100 km"},
         {"no lat attribute", "<gpx><rte><rtept lon=\"1\"/></rte></gpx>", "no lat or lon"},
         {"KML not numbers", kmlLine("a,b"), "\"a\" is not a number"},
         {"KML four numbers", kmlLine("1,2,3,4"), "not longitude,latitude"},
@@ -508,8 +538,8 @@ TEST(RouteReader, RefusesHostileFilesWithTheReasonAndTheFilesName)
         {"GeoJSON one number", geoJsonLine("[[1]]"), "not [longitude, latitude]"},
         {"GeoJSON coordinates not a list", geoJsonLine("7"), "not a list of positions"},
         {"GPX without a route", "<gpx><wpt lat=\"1\" lon=\"1\"/></gpx>", "no route or track"},
-        {"KML without a line", "<kml><Placemark><Point><coordinates>1,2</coordinates></Point></Placemark></kml>",
-         "no LineString"},
+        {"KML without a line",
+         "<kml><Placemark><Point><coordinates>1,2</coordinates></Point></Placemark></kml>", "no LineString"},
         {"GeoJSON without a line", R"({"type":"Feature","geometry":{"type":"Point","coordinates":[1,2]}})",
          "no LineString"},
         {"empty route", "<gpx><rte></rte></gpx>", "no points"},
@@ -533,7 +563,8 @@ TEST(RouteReader, RefusesHostileFilesWithTheReasonAndTheFilesName)
 
 TEST(RouteReader, ReadsWhatMapToolsWrite)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         QByteArray data;
         ExchangeFormat format;
@@ -545,21 +576,35 @@ TEST(RouteReader, ReadsWhatMapToolsWrite)
     const Case cases[] = {
         {"1000 points, the limit", gpxRoute(1000), ExchangeFormat::Gpx, 1000, 51.999, 1, {}, ""},
         {"GPX 1.0 track over two segments, names and elevations",
-         "\xEF\xBB\xBF<?xml version=\"1.0\"?><gpx xmlns=\"http://www.topografix.com/GPX/1/0\"><wpt lat=\"9\" lon=\"9\"/>"
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?><gpx xmlns=\"http://www.topografix.com/GPX/1/0\"><wpt lat=\"9\" "
+         "lon=\"9\"/>"
          "<trk><name>T</name><trkseg><trkpt lat=\"51\" lon=\"1\"><ele>10</ele></trkpt></trkseg>"
          "<trkseg><trkpt lat=\"52\" lon=\"-1.5\"><ele> 20.5 </ele><name>\n  Last one\n</name>"
          "<extensions><name>not this</name></extensions></trkpt></trkseg></trk>"
          "<rte><rtept lat=\"0\" lon=\"0\"/></rte></gpx>",
          ExchangeFormat::Gpx, 2, 52, -1.5, 20.5, "Last one"},
-        {"empty names and elevations", "<gpx><rte><rtept lat=\"1\" lon=\"2\"><ele/><name></name></rtept></rte></gpx>",
-         ExchangeFormat::Gpx, 1, 1, 2, {}, ""},
+        {"empty names and elevations",
+         "<gpx><rte><rtept lat=\"1\" lon=\"2\"><ele/><name></name></rtept></rte></gpx>",
+         ExchangeFormat::Gpx,
+         1,
+         1,
+         2,
+         {},
+         ""},
         {"KML in a folder, blanks after commas, absolute",
-         "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><Folder><Placemark><MultiGeometry><LineString>"
+         "<kml "
+         "xmlns=\"http://www.opengis.net/kml/2.2\"><Document><Folder><Placemark><MultiGeometry><LineString>"
          "<altitudeMode>absolute</altitudeMode><coordinates>\n 1, 51, 100\n\t2 ,52 ,200 </coordinates>"
          "</LineString></MultiGeometry></Placemark></Folder></Document></kml>",
          ExchangeFormat::Kml, 2, 52, 2, 200, ""},
         {"KML on the ground: altitudes mean nothing",
-         kmlLine("1,51,0 2,52,0"), ExchangeFormat::Kml, 2, 52, 2, {}, ""},
+         kmlLine("1,51,0 2,52,0"),
+         ExchangeFormat::Kml,
+         2,
+         52,
+         2,
+         {},
+         ""},
         {"GeoJSON MultiLineString in a collection",
          R"({"type":"FeatureCollection","features":[{"type":"Feature","geometry":{"type":"Point","coordinates":[0,0]}},)"
          R"({"type":"Feature","geometry":{"type":"GeometryCollection","geometries":[{"type":"MultiLineString",)"
@@ -591,9 +636,10 @@ TEST(RouteReader, RefusesLargeFilesBeforeReadingThem)
         f.close();
         const RouteReading r = ReadRouteFile(path);
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.error, path + QStringLiteral(": it is %1 bytes; route files of at most 16 MB (16777216 bytes) "
-                                                 "are read")
-                                      .arg(size));
+        EXPECT_EQ(r.error,
+                  path + QStringLiteral(": it is %1 bytes; route files of at most 16 MB (16777216 bytes) "
+                                        "are read")
+                             .arg(size));
     }
     // Just at the limit the content decides.
     const QString path = dir.file(QStringLiteral("limit.json"));
@@ -618,7 +664,8 @@ struct Streams
 
 TEST_F(ExportFixture, ExportCommand)
 {
-    struct Case {
+    struct Case
+    {
         QStringList args;
         int exit;
         const char *err;
@@ -630,17 +677,24 @@ TEST_F(ExportFixture, ExportCommand)
         {{mission, QStringLiteral("--format"), QStringLiteral("shp")}, 2, "usage:"},
         {{mission, QStringLiteral("--format")}, 2, "usage:"},
         {{mission, mission, QStringLiteral("--format"), QStringLiteral("kml")}, 2, "usage:"},
-        {{mission, QStringLiteral("--bogus"), QStringLiteral("--format"), QStringLiteral("kml")}, 2, "usage:"},
-        {{dir.file(QStringLiteral("no.mis")), QStringLiteral("--format"), QStringLiteral("kml")}, 2, "no.mis: no such file"},
+        {{mission, QStringLiteral("--bogus"), QStringLiteral("--format"), QStringLiteral("kml")},
+         2,
+         "usage:"},
+        {{dir.file(QStringLiteral("no.mis")), QStringLiteral("--format"), QStringLiteral("kml")},
+         2,
+         "no.mis: no such file"},
         {{mission, QStringLiteral("--format"), QStringLiteral("kml"), QStringLiteral("--settings"),
           dir.file(QStringLiteral("no.ini"))},
-         2, "no.ini: no such file"},
+         2,
+         "no.ini: no such file"},
         {{mission, QStringLiteral("--format"), QStringLiteral("kml"), QStringLiteral("-o"),
           dir.file(QStringLiteral("no/such/folder.kml"))},
-         1, "folder.kml: cannot be written"},
-        {{QStringLiteral("-o"), out, mission, QStringLiteral("--format"), QStringLiteral("KML"), QStringLiteral("--settings"),
-          settings},
-         0, "unit.2: its position is not a coordinate"},
+         1,
+         "folder.kml: cannot be written"},
+        {{QStringLiteral("-o"), out, mission, QStringLiteral("--format"), QStringLiteral("KML"),
+          QStringLiteral("--settings"), settings},
+         0,
+         "unit.2: its position is not a coordinate"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -652,7 +706,8 @@ TEST_F(ExportFixture, ExportCommand)
 
     // Without -o the file goes to standard output.
     Streams s;
-    ASSERT_EQ(RunExportCommand({mission, QStringLiteral("--format"), QStringLiteral("geojson")}, s.out, s.err), 0);
+    ASSERT_EQ(
+        RunExportCommand({mission, QStringLiteral("--format"), QStringLiteral("geojson")}, s.out, s.err), 0);
     const QJsonDocument doc = QJsonDocument::fromJson(s.outText.toUtf8());
     // The Brisca.ini beside the program (the build's, whose catalogue knows HAWK) gives the outline.
     EXPECT_EQ(doc.object().value(u"features").toArray().size(), 13);
@@ -660,9 +715,12 @@ TEST_F(ExportFixture, ExportCommand)
 
 TEST_F(ExportFixture, ImportRouteCommand)
 {
-    const QString route = dir.write(QStringLiteral("r.geojson"), geoJsonLine("[[1.15,51.1114],[1.5,51.25,2438.4]]"));
-    const QString bad = dir.write(QStringLiteral("bad.gpx"), "<gpx><rte><rtept lat=\"99\" lon=\"1\"/></rte></gpx>");
-    struct Case {
+    const QString route =
+        dir.write(QStringLiteral("r.geojson"), geoJsonLine("[[1.15,51.1114],[1.5,51.25,2438.4]]"));
+    const QString bad =
+        dir.write(QStringLiteral("bad.gpx"), "<gpx><rte><rtept lat=\"99\" lon=\"1\"/></rte></gpx>");
+    struct Case
+    {
         QStringList args;
         int exit;
         const char *text; // in the error stream, or the output when done
@@ -676,7 +734,9 @@ TEST_F(ExportFixture, ImportRouteCommand)
         {{bad, mission, QStringLiteral("0")}, 2, "bad.gpx: point 1 has latitude 99"},
         {{route, dir.file(QStringLiteral("none.mis")), QStringLiteral("0")}, 2, "none.mis: no such file"},
         {{route, mission, QStringLiteral("7")}, 1, "waypoint_path.7 has no id"},
-        {{route, mission, QStringLiteral("0")}, 0, "waypoint_path.0 now holds 2 waypoints (1 old waypoints removed)"},
+        {{route, mission, QStringLiteral("0")},
+         0,
+         "waypoint_path.0 now holds 2 waypoints (1 old waypoints removed)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());

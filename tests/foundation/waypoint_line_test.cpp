@@ -16,7 +16,8 @@ using F = WaypointField;
 
 std::array<QString, 11> fieldsOf(const fmt::Waypoint &w)
 {
-    return {w.action, w.map, w.latitude, w.longitude, w.altitude, w.pitch, w.bank, w.heading, w.speed, w.time, w.cap};
+    return {w.action, w.map,     w.latitude, w.longitude, w.altitude, w.pitch,
+            w.bank,   w.heading, w.speed,    w.time,      w.cap};
 }
 
 struct Row
@@ -28,11 +29,14 @@ struct Row
 };
 
 const Row kRows[] = {
-    {u"0,1,N51 6.684,E1 9.000,550,,,,180,,0", F::Latitude, u"N51 7.000", u"0,1,N51 7.000,E1 9.000,550,,,,180,,0"},
-    {u"0,1,N51 6.684,E1 9.000,550,,,,180,,0", F::Longitude, u"W0 1.500", u"0,1,N51 6.684,W0 1.500,550,,,,180,,0"},
+    {u"0,1,N51 6.684,E1 9.000,550,,,,180,,0", F::Latitude, u"N51 7.000",
+     u"0,1,N51 7.000,E1 9.000,550,,,,180,,0"},
+    {u"0,1,N51 6.684,E1 9.000,550,,,,180,,0", F::Longitude, u"W0 1.500",
+     u"0,1,N51 6.684,W0 1.500,550,,,,180,,0"},
     {u"0,1,N51 6.684,E1 9.000,550,,,,180,,0", F::Action, u"1", u"1,1,N51 6.684,E1 9.000,550,,,,180,,0"},
     {u"0,1,N51 6.684,E1 9.000,550,,,,180,,0", F::Cap, u"1", u"0,1,N51 6.684,E1 9.000,550,,,,180,,1"},
-    {u"0,1,N51 6.684,E1 9.000,550,,,,180,,0", F::Time, u"12:00", u"0,1,N51 6.684,E1 9.000,550,,,,180,12:00,0"},
+    {u"0,1,N51 6.684,E1 9.000,550,,,,180,,0", F::Time, u"12:00",
+     u"0,1,N51 6.684,E1 9.000,550,,,,180,12:00,0"},
     {u"0,1,N51 6.684,E1 9.000,550,,,,180,,0", F::Speed, u"", u"0,1,N51 6.684,E1 9.000,550,,,,,,0"},
     // The blanks around the old field stay where they were.
     {u"0, 1, N51 6.684 ,\tE1 9.000,550,,,,180,,0", F::Latitude, u"N52 0.000",
@@ -81,9 +85,10 @@ TEST(WaypointLine, RefusesValuesThatWouldMoveOtherFields)
 TEST(WaypointLine, ReadersSeeTheOtherFieldsUnchanged)
 {
     std::mt19937 random(11);
-    const QStringList pieces = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral(" N51 6.684 "),
-                                QStringLiteral(""), QStringLiteral("\"a,b\""), QStringLiteral(" "),
-                                QStringLiteral("E1 9.000"), QStringLiteral("\"q\""), QStringLiteral("\t450")};
+    const QStringList pieces = {
+        QStringLiteral("0"),        QStringLiteral("1"),       QStringLiteral(" N51 6.684 "),
+        QStringLiteral(""),         QStringLiteral("\"a,b\""), QStringLiteral(" "),
+        QStringLiteral("E1 9.000"), QStringLiteral("\"q\""),   QStringLiteral("\t450")};
     for (int i = 0; i < 5000; ++i) {
         const int count = 1 + int(random() % 14);
         QStringList fields;
