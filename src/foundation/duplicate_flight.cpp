@@ -293,7 +293,7 @@ DuplicateFlightResult DuplicateFlight(const QString &mission, int formationIndex
                 return refused(mission,
                                QStringLiteral("%1 of %2 was refused: %3").arg(w.key, w.section, why));
         }
-        if (!batch.finish())
+        if (!batch.finish().empty())
             return refused(mission, QStringLiteral("the file could not be written"));
     }
     result.status = DuplicateFlightResult::Status::Done;

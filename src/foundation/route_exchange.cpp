@@ -853,7 +853,7 @@ RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan
                 break;
             }
         }
-        if (!batch.finish() && failed.isEmpty())
+        if (!batch.finish().empty() && failed.isEmpty())
             failed = QStringLiteral("%1: the file could not be written").arg(mission);
     }
     if (!failed.isEmpty())
