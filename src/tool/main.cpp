@@ -8,12 +8,14 @@
 #include "foundation/outline.h"
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
+#include "foundation/route_exchange.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTextStream>
 
 #include <csignal>
 #include <cstdio>
@@ -50,6 +52,8 @@ int runErrlog(const QStringList &args);
 int runSummary(const QStringList &args);
 int runFlightplan(const QStringList &args);
 int runPackOutline(const QStringList &args);
+int runExport(const QStringList &args);
+int runImportRoute(const QStringList &args);
 
 const Command kCommands[] = {
     {"get", "FILE SECTION KEY",
@@ -103,6 +107,19 @@ const Command kCommands[] = {
      "longitude as little-endian single-precision floats; 0,0 a segment break), as the\n"
      "map window does under the mapwrite setting. The packed file loads much faster.",
      runPackOutline},
+    {"export", "FILE --format geojson|kml|gpx [-o OUT] [--settings INI]",
+     "Writes the mission's units, runways, waypoints, paths and map area for map tools:\n"
+     "GeoJSON (longitude, latitude), KML 2.2 or GPX 1.1 (paths as routes, units as\n"
+     "waypoints), altitudes in metres. Runway corners come from the runway catalogue of\n"
+     "INI (by default the Brisca.ini beside the program). Writes to OUT, or to standard\n"
+     "output.",
+     runExport},
+    {"import-route", "ROUTEFILE MISSION PATHINDEX",
+     "Makes the first route or track of a GPX file, or the first LineString of a KML or\n"
+     "GeoJSON file, the waypoints of path PATHINDEX of MISSION, replacing its old ones.\n"
+     "Files over 16 MB and routes of over 1000 points are refused. Exits 1 when the\n"
+     "mission cannot be written, 2 when the route file cannot be read.",
+     runImportRoute},
 };
 
 const char kIntro[] = "Reads and writes the keys of mission files (and any other profile file) the way the\n"
@@ -131,11 +148,18 @@ struct Arity
 Arity arityOf(const Command &c)
 {
     Arity a;
+    bool inGroup = false;
     for (const QString &w : words(c.arguments)) {
         if (w.endsWith(QLatin1String("..."))) {
             ++a.least;
             a.most = -1;
         } else if (w.startsWith(QLatin1Char('['))) {
+            // An optional group: "[-o OUT]" is two words given together or not at all.
+            inGroup = !w.endsWith(QLatin1Char(']'));
+            if (a.most >= 0)
+                ++a.most;
+        } else if (inGroup) {
+            inGroup = !w.endsWith(QLatin1Char(']'));
             if (a.most >= 0)
                 ++a.most;
         } else {
@@ -364,6 +388,27 @@ int runPackOutline(const QStringList &args)
     }
     std::printf("%lld records written\n", static_cast<long long>(QFileInfo(args[1]).size() / 8));
     return kDone;
+}
+
+// Runs one of the commands that report through text streams.
+int runWithStreams(int (*run)(const QStringList &, QTextStream &, QTextStream &), const QStringList &args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const int status = run(args, out, err);
+    out.flush();
+    err.flush();
+    return status;
+}
+
+int runExport(const QStringList &args)
+{
+    return runWithStreams(RunExportCommand, args);
+}
+
+int runImportRoute(const QStringList &args)
+{
+    return runWithStreams(RunImportRouteCommand, args);
 }
 
 // The command the arguments call for: the row whose name words they start with, the longest

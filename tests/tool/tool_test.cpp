@@ -276,3 +276,35 @@ TEST(Tool, WrongCallsPrintUsageAndExitTwo)
 }
 
 } // namespace
+
+// A path exported as GPX and imported again into another path comes back with the same
+// positions, and the tool keeps to its exit codes on the way.
+TEST(Tool, ExportedRouteImportsBackIntoAPath)
+{
+    TempDir dir;
+    const QString mission = dir.write(S("m.mis"),
+                                      "[mission]\r\ntitle=t\r\n[waypoint_path.0]\r\nid=5000\r\n"
+                                      "waypointname.0=Base\r\nwaypoint.0=0,1,N51 6.684,E1 9.000,550,,,,180,,0\r\n"
+                                      "waypoint.1=0,1,N51 5.000,E1 12.000,5000,,,,400,,0\r\n"
+                                      "[waypoint_path.1]\r\nid=5001\r\n");
+    const QString gpx = dir.file(S("route.gpx"));
+    const ToolRun out = tool({S("export"), mission, S("--format"), S("gpx"), S("-o"), gpx});
+    ASSERT_EQ(out.exitCode, 0) << out.err.constData();
+    ASSERT_TRUE(readBytes(gpx).contains("<rtept"));
+
+    const ToolRun in = tool({S("import-route"), gpx, mission, S("1")});
+    ASSERT_EQ(in.exitCode, 0) << in.err.constData();
+    for (const char *key : {"waypoint.0", "waypoint.1"}) {
+        const ToolRun a = tool({S("get"), mission, S("waypoint_path.0"), S(key)});
+        const ToolRun b = tool({S("get"), mission, S("waypoint_path.1"), S(key)});
+        // Action, map, latitude and longitude are fields 0 to 3.
+        const QList<QByteArray> fa = a.out.trimmed().split(','), fb = b.out.trimmed().split(',');
+        ASSERT_GE(fb.size(), 4) << b.out.constData();
+        EXPECT_EQ(fb[2], fa[2]) << key;
+        EXPECT_EQ(fb[3], fa[3]) << key;
+    }
+
+    EXPECT_EQ(tool({S("import-route"), dir.file(S("none.gpx")), mission, S("1")}).exitCode, 2);
+    EXPECT_EQ(tool({S("export"), dir.file(S("none.mis")), S("--format"), S("gpx")}).exitCode, 2);
+    EXPECT_EQ(tool({S("export"), mission, S("--format"), S("shp")}).exitCode, 2);
+}
