@@ -1,0 +1,124 @@
+#pragma once
+// Compares two missions in the words of their records and keys ("unit.12 position_lat:
+// N51 17.650 -> N51 18.000") instead of lines, for people and for git's diff driver.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+class QTextStream;
+
+namespace brisca {
+
+// A mission as the readers see it, read from its bytes: the first section of each name, the
+// first key of each name in it, every value whole (never cut at a buffer) and raw (a %name%
+// reference is kept as written). Names match without regard to ASCII letter case.
+class MissionRecords
+{
+public:
+    struct Key
+    {
+        QString name;  // as spelt in the file
+        QString value; // as the store reads it: trimmed, an outer quote pair removed
+        // waypoint.K, waypointname.K or waypointtip.K of a waypoint path: part of the path
+        bool pathKey = false;
+    };
+    // Waypoint K of a path: its three keys, names and notes being optional.
+    struct Waypoint
+    {
+        QString value;
+        std::optional<QString> name;
+        std::optional<QString> tip;
+        bool operator==(const Waypoint &) const = default;
+    };
+    struct Section
+    {
+        QString name; // as spelt in the file
+        QString kind; // "unit", "unit_type", "formation", "runway", "waypoint_path"; else ""
+        int index = -1; // the record number of a numbered kind
+        std::vector<Key> keys; // in file order
+        QHash<QString, int> keyIndex; // folded name -> position in keys
+        // Waypoint paths only: waypoints 0 up to the first K whose waypoint.K reads "".
+        // Keys numbered from there on are outside the path and count as absent.
+        std::vector<Waypoint> path;
+
+        const Key *find(QStringView name) const;
+        std::optional<QString> value(QStringView name) const;
+        bool isPath() const;
+    };
+
+    MissionRecords() = default;
+    explicit MissionRecords(const QByteArray &fileBytes);
+
+    const std::vector<Section> &sections() const { return m_sections; }
+    const Section *find(QStringView name) const;
+    // The strings text a value refers to, when it is a %name% reference; the reference may
+    // name a text the mission does not hold.
+    struct Reference
+    {
+        bool isReference = false;
+        std::optional<QString> text;
+    };
+    Reference reference(QStringView value) const;
+
+private:
+    std::vector<Section> m_sections;
+    QHash<QString, int> m_index; // folded name -> position in m_sections
+};
+
+// Names as they compare: ASCII letters folded to lower case, nothing else touched.
+QString FoldName(QStringView name);
+
+// The record kinds of the mission file, and the key each one is known by.
+bool IsRecordKind(QStringView kind);
+QString RecordIdKey(QStringView kind);
+
+// Whether two sections read the same: the same keys with the same values, paths compared
+// as paths (keys after a path's end ignored).
+bool SameContent(const MissionRecords::Section &a, const MissionRecords::Section &b);
+
+// How a value is shown: "" for an empty one, a %name% reference followed by the text it
+// refers to ("%t1% (-> Eagle Day)"), anything else as it is.
+QString ShownValue(const MissionRecords &mission, QStringView value);
+// "id 1031, Bf 109E": what names a record in one line, the empty string when nothing does.
+QString RecordDescription(const MissionRecords &mission, const MissionRecords::Section &section);
+
+// Counts of one kind of record ("unit", ..., "mission", "strings", "other"). Texts of section
+// strings count one by one; waypoints moved by a renumbering count apart from their paths.
+struct DiffCounts
+{
+    QString kind;
+    int added = 0;
+    int removed = 0;
+    int changed = 0;
+    int moved = 0;
+    int waypointsMoved = 0;
+};
+
+struct MissionDifference
+{
+    // One line per difference, in the order of the second mission's records.
+    QStringList lines;
+    // The kinds that differ, in a fixed order.
+    std::vector<DiffCounts> counts;
+    bool same() const { return lines.isEmpty(); }
+};
+
+MissionDifference DiffMissions(const MissionRecords &a, const MissionRecords &b);
+MissionDifference DiffMissions(const QByteArray &a, const QByteArray &b);
+// "unit: 1 added, 0 removed, 2 changed", one line per kind that differs.
+QStringList DiffStatLines(const MissionDifference &difference);
+
+// brisca-tool diff A B [--stat] | diff --git PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX
+// NEW-MODE. `args` are those after the command name. Returns the exit status: 0 the missions
+// read the same, 1 they differ, 2 an error; with --git always 0, as git's diff driver needs.
+int RunDiffCommand(const QStringList &args, QTextStream &out, QTextStream &err);
+
+// Reads a whole file; false with the reason when it cannot be read.
+bool ReadMissionBytes(const QString &path, QByteArray &bytes, QString *why);
+
+} // namespace brisca
