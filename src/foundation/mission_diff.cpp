@@ -486,8 +486,13 @@ MissionRecords::MissionRecords(const QByteArray &fileBytes)
                 const std::optional<QString> v = s.value(waypointKey(fmt::waypointPath::waypoint, k));
                 if (!v || v->isEmpty())
                     break;
-                s.path.push_back({*v, s.value(waypointKey(fmt::waypointPath::waypointName, k)),
-                                  s.value(waypointKey(fmt::waypointPath::waypointTip, k))});
+                // An empty name or note reads as none: the editor empties them when it renumbers.
+                auto optional = [&](QStringView prefix) {
+                    std::optional<QString> text = s.value(waypointKey(prefix, k));
+                    return text && !text->isEmpty() ? text : std::nullopt;
+                };
+                s.path.push_back({*v, optional(fmt::waypointPath::waypointName),
+                                  optional(fmt::waypointPath::waypointTip)});
             }
         }
         m_index.insert(folded, int(m_sections.size()));

@@ -27,7 +27,7 @@ public:
         // waypoint.K, waypointname.K or waypointtip.K of a waypoint path: part of the path
         bool pathKey = false;
     };
-    // Waypoint K of a path: its three keys, names and notes being optional.
+    // Waypoint K of a path: its three keys; a name or note that is absent or empty is none.
     struct Waypoint
     {
         QString value;
