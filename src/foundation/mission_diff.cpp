@@ -25,9 +25,6 @@ constexpr std::array<QStringView, 8> kStatOrder{u"mission",     fmt::unitType::p
 // it the waypoints are compared index by index.
 constexpr qsizetype kMaxAlignCells = 1 << 20;
 
-const QString kStrings = QStringLiteral("strings");
-const QString kMission = QStringLiteral("mission");
-
 // "12" -> 12; -1 unless the text is a record number as the editors write it: decimal digits
 // without blanks or leading zeros.
 int recordNumber(QStringView digits)
@@ -43,32 +40,29 @@ int recordNumber(QStringView digits)
     return n;
 }
 
-// Splits "prefix.N" (already folded) into its prefix and number; number -1 when it is not one.
-int splitNumbered(QStringView folded, QStringView &prefix)
+// Splits "prefix.N" into its prefix and number; number -1 when it is not one.
+int splitNumbered(QStringView name, QStringView &prefix)
 {
-    const qsizetype dot = folded.lastIndexOf(fmt::indexSeparator);
+    const qsizetype dot = name.lastIndexOf(fmt::indexSeparator);
     if (dot < 0)
         return -1;
-    prefix = folded.first(dot);
-    return recordNumber(folded.sliced(dot + 1));
+    prefix = name.first(dot);
+    return recordNumber(name.sliced(dot + 1));
 }
 
-bool isPathKeyName(QStringView folded)
+bool isStrings(const MissionRecords::Section &s)
 {
-    QStringView prefix;
-    if (splitNumbered(folded, prefix) < 0)
-        return false;
-    return prefix == fmt::waypointPath::waypoint || prefix == fmt::waypointPath::waypointName ||
-           prefix == fmt::waypointPath::waypointTip;
+    return SameName(s.name, fmt::strings::section);
 }
 
 QString statKind(const MissionRecords::Section &s)
 {
     if (!s.kind.isEmpty())
-        return s.kind;
-    const QString folded = FoldName(s.name);
-    if (folded == kMission || folded == kStrings)
-        return folded;
+        return s.kind.toString();
+    if (SameName(s.name, fmt::mission::section))
+        return fmt::mission::section.toString();
+    if (isStrings(s))
+        return fmt::strings::section.toString();
     return QStringLiteral("other");
 }
 
@@ -85,17 +79,22 @@ QString waypointKey(QStringView prefix, int k)
 // What identifies a record's content, for finding a record that only changed its number.
 QString contentSignature(const MissionRecords::Section &s)
 {
-    std::vector<std::pair<QString, QString>> keys;
+    std::vector<std::pair<QString, QStringView>> keys;
     for (const MissionRecords::Key &k : s.keys)
         if (!k.pathKey)
             keys.emplace_back(FoldName(k.name), k.value);
     std::sort(keys.begin(), keys.end());
-    QString sig = s.kind;
+    QString sig = s.kind.toString();
     for (const auto &[name, value] : keys)
-        sig += QChar(0x1E) + name + QChar(0x1F) + value;
+        sig.append(QChar(0x1E)).append(name).append(QChar(0x1F)).append(value);
+    const QStringView none = u"\x01";
     for (const MissionRecords::Waypoint &w : s.path)
-        sig += QChar(0x1D) + w.value + QChar(0x1F) + w.name.value_or(QStringLiteral("\x01")) + QChar(0x1F) +
-               w.tip.value_or(QStringLiteral("\x01"));
+        sig.append(QChar(0x1D))
+            .append(w.value)
+            .append(QChar(0x1F))
+            .append(w.name.value_or(none))
+            .append(QChar(0x1F))
+            .append(w.tip.value_or(none));
     return sig;
 }
 
@@ -108,13 +107,13 @@ public:
 private:
     DiffCounts &counts(const QString &kind);
     void line(const QString &text) { m_result.lines.append(text); }
-    int compareSection(const MissionRecords::Section *sa, const MissionRecords::Section *sb, const QString &name);
+    int compareSection(const MissionRecords::Section &sa, const MissionRecords::Section &sb);
     int compareStrings(const MissionRecords::Section *sa, const MissionRecords::Section *sb);
-    int comparePaths(const MissionRecords::Section &sa, const MissionRecords::Section &sb, const QString &name);
-    void waypointLines(const QString &section, const MissionRecords::Waypoint *wa, int ia,
+    int comparePaths(const MissionRecords::Section &sa, const MissionRecords::Section &sb);
+    void waypointLines(QStringView section, const MissionRecords::Waypoint *wa, int ia,
                        const MissionRecords::Waypoint *wb, int ib, int &lines);
     void emitRemoved(const MissionRecords::Section &sa);
-    QString usedBy(const QString &stringsKey);
+    QString usedBy(QStringView stringsKey);
 
     const MissionRecords &m_a;
     const MissionRecords &m_b;
@@ -134,19 +133,19 @@ DiffCounts &Differ::counts(const QString &kind)
     return *it;
 }
 
-QString Differ::usedBy(const QString &stringsKey)
+QString Differ::usedBy(QStringView stringsKey)
 {
     if (!m_referrersBuilt) {
         m_referrersBuilt = true;
         for (const MissionRecords::Section &s : m_b.sections()) {
-            if (FoldName(s.name) == kStrings)
+            if (isStrings(s))
                 continue;
             for (const MissionRecords::Key &k : s.keys) {
-                const QString &v = k.value;
+                const QStringView v = k.value;
                 if (v.size() <= 2 || v.front() != fmt::strings::referenceMarker)
                     continue;
-                m_referrers[FoldName(fmt::strings::key(QStringView(v).sliced(1, v.size() - 2)))].append(s.name +
-                                                                                                     u' ' + k.name);
+                m_referrers[FoldName(fmt::strings::key(v.sliced(1, v.size() - 2)))].append(
+                    QStringLiteral("%1 %2").arg(s.name, k.name));
             }
         }
     }
@@ -158,12 +157,13 @@ QString Differ::usedBy(const QString &stringsKey)
 
 int Differ::compareStrings(const MissionRecords::Section *sa, const MissionRecords::Section *sb)
 {
-    DiffCounts &c = counts(kStrings);
-    const QString name = sb ? sb->name : sa->name;
+    DiffCounts &c = counts(fmt::strings::section.toString());
+    const QStringView name = sb ? sb->name : sa->name;
     int lines = 0;
     if (sb) {
-        for (const MissionRecords::Key &kb : sb->keys) {
-            const MissionRecords::Key *ka = sa ? sa->find(kb.name) : nullptr;
+        for (size_t i = 0; i < sb->keys.size(); ++i) {
+            const MissionRecords::Key &kb = sb->keys[i];
+            const MissionRecords::Key *ka = sa ? sa->find(kb.name, i) : nullptr;
             if (!ka) {
                 line(QStringLiteral("%1 + %2: %3%4").arg(name, kb.name, shownPlain(kb.value), usedBy(kb.name)));
                 ++c.added;
@@ -178,8 +178,9 @@ int Differ::compareStrings(const MissionRecords::Section *sa, const MissionRecor
         }
     }
     if (sa) {
-        for (const MissionRecords::Key &ka : sa->keys) {
-            if (sb && sb->find(ka.name))
+        for (size_t i = 0; i < sa->keys.size(); ++i) {
+            const MissionRecords::Key &ka = sa->keys[i];
+            if (sb && sb->find(ka.name, i))
                 continue;
             line(QStringLiteral("%1 - %2: %3%4").arg(name, ka.name, shownPlain(ka.value), usedBy(ka.name)));
             ++c.removed;
@@ -189,13 +190,14 @@ int Differ::compareStrings(const MissionRecords::Section *sa, const MissionRecor
     return lines;
 }
 
-void Differ::waypointLines(const QString &section, const MissionRecords::Waypoint *wa, int ia,
+void Differ::waypointLines(QStringView section, const MissionRecords::Waypoint *wa, int ia,
                            const MissionRecords::Waypoint *wb, int ib, int &lines)
 {
     using fmt::waypointPath::waypoint;
     using fmt::waypointPath::waypointName;
     using fmt::waypointPath::waypointTip;
-    auto one = [&](QStringView prefix, const std::optional<QString> &va, const std::optional<QString> &vb) {
+    using Text = std::optional<QStringView>;
+    auto one = [&](QStringView prefix, const Text &va, const Text &vb) {
         if (va == vb)
             return;
         if (va && vb)
@@ -207,16 +209,17 @@ void Differ::waypointLines(const QString &section, const MissionRecords::Waypoin
             line(QStringLiteral("%1 - %2: %3").arg(section, waypointKey(prefix, ia), ShownValue(m_a, *va)));
         ++lines;
     };
-    const std::optional<QString> none;
-    one(waypoint, wa ? std::optional<QString>(wa->value) : none, wb ? std::optional<QString>(wb->value) : none);
+    const Text none;
+    one(waypoint, wa ? Text(wa->value) : none, wb ? Text(wb->value) : none);
     one(waypointName, wa ? wa->name : none, wb ? wb->name : none);
     one(waypointTip, wa ? wa->tip : none, wb ? wb->tip : none);
 }
 
 // The two paths aligned so that waypoints renumbered by an insertion or a deletion show as
 // moves: common ends first, then a longest common subsequence of the middle.
-int Differ::comparePaths(const MissionRecords::Section &sa, const MissionRecords::Section &sb, const QString &name)
+int Differ::comparePaths(const MissionRecords::Section &sa, const MissionRecords::Section &sb)
 {
+    const QStringView name = sb.name;
     const auto &pa = sa.path;
     const auto &pb = sb.path;
     if (pa == pb)
@@ -272,7 +275,7 @@ int Differ::comparePaths(const MissionRecords::Section &sa, const MissionRecords
             line(QStringLiteral("%1 %2 moved to %3")
                      .arg(name, waypointKey(fmt::waypointPath::waypoint, mi),
                           waypointKey(fmt::waypointPath::waypoint, mj)));
-            ++counts(sb.kind).waypointsMoved;
+            ++counts(statKind(sb)).waypointsMoved;
             ++lines;
         }
         ia = mi + 1;
@@ -281,22 +284,23 @@ int Differ::comparePaths(const MissionRecords::Section &sa, const MissionRecords
     return lines;
 }
 
-int Differ::compareSection(const MissionRecords::Section *sa, const MissionRecords::Section *sb,
-                           const QString &name)
+int Differ::compareSection(const MissionRecords::Section &sa, const MissionRecords::Section &sb)
 {
+    const QStringView name = sb.name;
     int lines = 0;
-    bool pathDone = !sa->isPath();
+    bool pathDone = !sa.isPath();
     auto path = [&] {
         if (!pathDone)
-            lines += comparePaths(*sa, *sb, name);
+            lines += comparePaths(sa, sb);
         pathDone = true;
     };
-    for (const MissionRecords::Key &kb : sb->keys) {
+    for (size_t i = 0; i < sb.keys.size(); ++i) {
+        const MissionRecords::Key &kb = sb.keys[i];
         if (kb.pathKey) {
             path();
             continue;
         }
-        const MissionRecords::Key *ka = sa->find(kb.name);
+        const MissionRecords::Key *ka = sa.find(kb.name, i);
         if (!ka) {
             line(QStringLiteral("%1 + %2: %3").arg(name, kb.name, ShownValue(m_b, kb.value)));
         } else if (ka->value != kb.value) {
@@ -308,8 +312,9 @@ int Differ::compareSection(const MissionRecords::Section *sa, const MissionRecor
         ++lines;
     }
     path();
-    for (const MissionRecords::Key &ka : sa->keys) {
-        if (ka.pathKey || sb->find(ka.name))
+    for (size_t i = 0; i < sa.keys.size(); ++i) {
+        const MissionRecords::Key &ka = sa.keys[i];
+        if (ka.pathKey || sb.find(ka.name, i))
             continue;
         line(QStringLiteral("%1 - %2: %3").arg(name, ka.name, ShownValue(m_a, ka.value)));
         ++lines;
@@ -319,7 +324,7 @@ int Differ::compareSection(const MissionRecords::Section *sa, const MissionRecor
 
 void Differ::emitRemoved(const MissionRecords::Section &sa)
 {
-    if (FoldName(sa.name) == kStrings) {
+    if (isStrings(sa)) {
         compareStrings(&sa, nullptr);
         return;
     }
@@ -336,8 +341,9 @@ MissionDifference Differ::run()
     // Records only one side holds; those of the same kind and content are one record moved.
     QMultiHash<QString, int> removedByContent;
     std::vector<int> bIndexOfA(as.size(), -1);
+    size_t hint = 0;
     for (size_t i = 0; i < as.size(); ++i) {
-        const MissionRecords::Section *sb = m_b.find(as[i].name);
+        const MissionRecords::Section *sb = m_b.find(as[i].name, hint);
         if (sb)
             bIndexOfA[i] = int(sb - bs.data());
         else if (IsRecordKind(as[i].kind))
@@ -374,13 +380,14 @@ MissionDifference Differ::run()
 
     for (int i : removedAfter[0])
         emitRemoved(as[size_t(i)]);
+    hint = 0;
     for (size_t j = 0; j < bs.size(); ++j) {
         const MissionRecords::Section &sb = bs[j];
-        const MissionRecords::Section *sa = m_a.find(sb.name);
-        if (FoldName(sb.name) == kStrings) {
+        const MissionRecords::Section *sa = m_a.find(sb.name, hint);
+        if (isStrings(sb)) {
             compareStrings(sa, &sb);
         } else if (sa) {
-            if (compareSection(sa, &sb, sb.name) > 0)
+            if (!SameKeys(*sa, sb) && compareSection(*sa, sb) > 0)
                 ++counts(statKind(sb)).changed;
         } else if (movedFrom[j] >= 0) {
             const QString desc = RecordDescription(m_b, sb);
@@ -411,13 +418,89 @@ MissionDifference Differ::run()
 
 // ---- MissionRecords ---------------------------------------------------------------------------
 
+namespace {
+
+inline char16_t foldChar(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+uint32_t foldedHash(QStringView name)
+{
+    uint32_t h = 2166136261u;
+    for (QChar c : name) {
+        h ^= foldChar(c.unicode());
+        h *= 16777619u;
+    }
+    return h;
+}
+
+} // namespace
+
+bool SameName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a == b)
+        return true; // names are nearly always spelt alike
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (foldChar(a[i].unicode()) != foldChar(b[i].unicode()))
+            return false;
+    return true;
+}
+
 QString FoldName(QStringView name)
 {
     QString folded = name.toString();
     for (QChar &c : folded)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
+        c = QChar(foldChar(c.unicode()));
     return folded;
+}
+
+bool MissionRecords::NameIndex::build(const std::vector<QStringView> &names)
+{
+    m_sorted.clear();
+    m_linear = names.size() <= kLinearNames;
+    if (m_linear) {
+        // Length and folded end characters tell nearly all names apart at once.
+        std::array<uint64_t, kLinearNames> marks;
+        for (size_t i = 0; i < names.size(); ++i) {
+            const QStringView n = names[i];
+            marks[i] = n.isEmpty() ? 0
+                                   : uint64_t(n.size()) << 32 | uint64_t(foldChar(n.front().unicode())) << 16 |
+                                         foldChar(n.back().unicode());
+            for (size_t j = 0; j < i; ++j)
+                if (marks[j] == marks[i] && SameName(names[i], names[j]))
+                    return true;
+        }
+        return false;
+    }
+    m_sorted.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        m_sorted.emplace_back(foldedHash(names[i]), int(i));
+    std::sort(m_sorted.begin(), m_sorted.end());
+    for (size_t i = 1; i < m_sorted.size(); ++i)
+        if (m_sorted[i].first == m_sorted[i - 1].first)
+            for (size_t j = i; j-- > 0 && m_sorted[j].first == m_sorted[i].first;)
+                if (SameName(names[size_t(m_sorted[i].second)], names[size_t(m_sorted[j].second)]))
+                    return true;
+    return false;
+}
+
+int MissionRecords::NameIndex::find(QStringView name, const std::vector<QStringView> &names) const
+{
+    if (m_linear) {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (SameName(names[i], name))
+                return int(i);
+        return -1;
+    }
+    const uint32_t h = foldedHash(name);
+    auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::pair<uint32_t, int>(h, INT32_MIN));
+    for (; it != m_sorted.end() && it->first == h; ++it)
+        if (SameName(names[size_t(it->second)], name))
+            return it->second; // the lowest position first: pairs are sorted by it
+    return -1;
 }
 
 bool IsRecordKind(QStringView kind)
@@ -425,23 +508,30 @@ bool IsRecordKind(QStringView kind)
     return std::find(kRecordKinds.begin(), kRecordKinds.end(), kind) != kRecordKinds.end();
 }
 
-QString RecordIdKey(QStringView kind)
+QStringView RecordIdKey(QStringView kind)
 {
     if (kind == fmt::unitType::prefix)
-        return fmt::unitType::typeId.toString();
-    return IsRecordKind(kind) ? fmt::unit::id.toString() : QString();
+        return fmt::unitType::typeId;
+    return IsRecordKind(kind) ? fmt::unit::id : QStringView();
 }
 
 const MissionRecords::Key *MissionRecords::Section::find(QStringView name) const
 {
-    const auto it = keyIndex.constFind(FoldName(name));
-    return it == keyIndex.constEnd() ? nullptr : &keys[size_t(*it)];
+    const int i = m_index.find(name, m_names);
+    return i < 0 ? nullptr : &keys[size_t(i)];
 }
 
-std::optional<QString> MissionRecords::Section::value(QStringView name) const
+const MissionRecords::Key *MissionRecords::Section::find(QStringView name, size_t hint) const
+{
+    if (hint < keys.size() && SameName(keys[hint].name, name))
+        return &keys[hint];
+    return find(name);
+}
+
+std::optional<QStringView> MissionRecords::Section::value(QStringView name) const
 {
     const Key *k = find(name);
-    return k ? std::optional<QString>(k->value) : std::nullopt;
+    return k ? std::optional<QStringView>(k->value) : std::nullopt;
 }
 
 bool MissionRecords::Section::isPath() const
@@ -449,61 +539,156 @@ bool MissionRecords::Section::isPath() const
     return kind == fmt::waypointPath::prefix;
 }
 
+QStringView MissionRecords::keep(const ProfileDocument &doc, QByteArrayView bytes)
+{
+    // Chunks are allocated whole and never resized, so the views into them stay valid.
+    if (m_text.empty() || m_used + bytes.size() > m_text.back().size()) {
+        m_text.emplace_back(std::max<qsizetype>(bytes.size(), m_text.empty() ? m_firstChunk : 1 << 16),
+                            Qt::Uninitialized);
+        m_used = 0;
+    }
+    QString &chunk = m_text.back();
+    char16_t *out = reinterpret_cast<char16_t *>(chunk.data()) + m_used;
+    // ASCII reads the same in every encoding a mission may have; other text is decoded by the
+    // document.
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b & 0x80) {
+            const QString decoded = doc.decode(bytes);
+            if (decoded.size() > bytes.size())
+                return keep(decoded);
+            std::copy(decoded.cbegin(), decoded.cend(), reinterpret_cast<QChar *>(out));
+            const QStringView kept(out, decoded.size());
+            m_used += decoded.size();
+            return kept;
+        }
+        out[i] = b;
+    }
+    const QStringView kept(out, bytes.size());
+    m_used += bytes.size();
+    return kept;
+}
+
+QStringView MissionRecords::keep(const QString &text)
+{
+    m_decoded.push_back(text); // moves with the vector, its characters do not
+    return m_decoded.back();
+}
+
 MissionRecords::MissionRecords(const QByteArray &fileBytes)
 {
     const ProfileDocument doc(fileBytes);
+    // Names and values together are never longer than the file.
+    m_firstChunk = fileBytes.size() + 1;
     const std::vector<QByteArray> names = doc.sectionNames();
     m_sections.reserve(names.size());
+    m_names.reserve(names.size());
+    std::vector<QStringView> keyNames;
     for (const QByteArray &rawName : names) {
         Section s;
-        s.name = doc.decode(rawName);
-        const QString folded = FoldName(s.name);
-        if (m_index.contains(folded))
-            continue; // a later section of a name is never read
-        const int si = doc.findSection(rawName);
-        QStringView prefix;
-        const int number = splitNumbered(folded, prefix);
-        if (number >= 0 && IsRecordKind(prefix)) {
-            s.kind = prefix.toString();
-            s.index = number;
-        }
-        const bool isPath = s.isPath();
-        const std::vector<QByteArray> keyNames = doc.keyNames(si);
-        s.keys.reserve(keyNames.size());
-        for (const QByteArray &rawKey : keyNames) {
-            Key k;
-            k.name = doc.decode(rawKey);
-            const QString foldedKey = FoldName(k.name);
-            if (s.keyIndex.contains(foldedKey))
-                continue; // the first key of a name wins
-            k.value = doc.decode(doc.value(si, rawKey));
-            k.pathKey = isPath && isPathKeyName(foldedKey);
-            s.keyIndex.insert(foldedKey, int(s.keys.size()));
-            s.keys.push_back(std::move(k));
-        }
-        if (isPath) {
-            for (int k = 0;; ++k) {
-                const std::optional<QString> v = s.value(waypointKey(fmt::waypointPath::waypoint, k));
-                if (!v || v->isEmpty())
-                    break;
-                // An empty name or note reads as none: the editor empties them when it renumbers.
-                auto optional = [&](QStringView prefix) {
-                    std::optional<QString> text = s.value(waypointKey(prefix, k));
-                    return text && !text->isEmpty() ? text : std::nullopt;
-                };
-                s.path.push_back({*v, optional(fmt::waypointPath::waypointName),
-                                  optional(fmt::waypointPath::waypointTip)});
-            }
-        }
-        m_index.insert(folded, int(m_sections.size()));
+        s.name = keep(doc, rawName);
+        m_names.push_back(s.name);
         m_sections.push_back(std::move(s));
+    }
+    // A later section of a name is never read.
+    const bool duplicateSections = m_index.build(m_names);
+    std::vector<Section> kept;
+    std::vector<size_t> origin; // position of each kept section among the document's
+    kept.reserve(m_sections.size());
+    origin.reserve(m_sections.size());
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        if (!duplicateSections || m_index.find(m_names[i], m_names) == int(i)) {
+            kept.push_back(std::move(m_sections[i]));
+            origin.push_back(i);
+        }
+    }
+    if (kept.size() != m_sections.size()) {
+        m_names.clear();
+        for (const Section &s : kept)
+            m_names.push_back(s.name);
+        m_index.build(m_names);
+    }
+    m_sections = std::move(kept);
+
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        Section &s = m_sections[i];
+        const int si = doc.findSection(names[origin[i]]);
+        QStringView prefix;
+        const int number = splitNumbered(s.name, prefix);
+        for (QStringView kind : kRecordKinds)
+            if (number >= 0 && SameName(prefix, kind)) {
+                s.kind = kind;
+                s.index = number;
+            }
+        const bool isPath = s.isPath();
+        const std::vector<QByteArray> rawKeys = doc.keyNames(si);
+        s.keys.reserve(rawKeys.size());
+        s.m_names.reserve(rawKeys.size());
+        for (const QByteArray &rawKey : rawKeys) {
+            Key k;
+            k.name = keep(doc, rawKey);
+            k.value = keep(doc, doc.value(si, rawKey));
+            s.m_names.push_back(k.name);
+            s.keys.push_back(k);
+        }
+        // The first key of a name wins.
+        if (s.m_index.build(s.m_names)) {
+            std::vector<Key> firsts;
+            for (size_t i = 0; i < s.keys.size(); ++i)
+                if (s.m_index.find(s.m_names[i], s.m_names) == int(i))
+                    firsts.push_back(s.keys[i]);
+            s.keys = std::move(firsts);
+            s.m_names.clear();
+            for (const Key &k : s.keys)
+                s.m_names.push_back(k.name);
+            s.m_index.build(s.m_names);
+        }
+        if (!isPath)
+            continue;
+        std::vector<std::array<const Key *, 3>> byNumber;
+        for (Key &k : s.keys) {
+            QStringView keyPrefix;
+            const int kNumber = splitNumbered(k.name, keyPrefix);
+            const int family = kNumber < 0                                          ? -1
+                               : SameName(keyPrefix, fmt::waypointPath::waypoint)     ? 0
+                               : SameName(keyPrefix, fmt::waypointPath::waypointName) ? 1
+                               : SameName(keyPrefix, fmt::waypointPath::waypointTip)  ? 2
+                                                                                      : -1;
+            if (family < 0)
+                continue;
+            k.pathKey = true;
+            if (size_t(kNumber) >= byNumber.size()) {
+                if (kNumber > 1 << 20)
+                    continue; // far beyond any path's end
+                byNumber.resize(size_t(kNumber) + 1, {nullptr, nullptr, nullptr});
+            }
+            byNumber[size_t(kNumber)][size_t(family)] = &k;
+        }
+        // An empty name or note reads as none: the editor empties them when it renumbers.
+        auto present = [](const Key *k) {
+            return k && !k->value.isEmpty() ? std::optional<QStringView>(k->value) : std::nullopt;
+        };
+        for (const auto &keys : byNumber) {
+            if (!keys[0] || keys[0]->value.isEmpty())
+                break;
+            s.path.push_back({keys[0]->value, present(keys[1]), present(keys[2])});
+        }
     }
 }
 
 const MissionRecords::Section *MissionRecords::find(QStringView name) const
 {
-    const auto it = m_index.constFind(FoldName(name));
-    return it == m_index.constEnd() ? nullptr : &m_sections[size_t(*it)];
+    const int i = m_index.find(name, m_names);
+    return i < 0 ? nullptr : &m_sections[size_t(i)];
+}
+
+const MissionRecords::Section *MissionRecords::find(QStringView name, size_t &hint) const
+{
+    const Section *s = hint < m_sections.size() && SameName(m_sections[hint].name, name) ? &m_sections[hint]
+                                                                                         : find(name);
+    if (s)
+        hint = size_t(s - m_sections.data()) + 1;
+    return s;
 }
 
 MissionRecords::Reference MissionRecords::reference(QStringView value) const
@@ -517,15 +702,28 @@ MissionRecords::Reference MissionRecords::reference(QStringView value) const
     return r;
 }
 
+bool SameKeys(const MissionRecords::Section &a, const MissionRecords::Section &b)
+{
+    if (a.keys.size() != b.keys.size())
+        return false;
+    for (size_t i = 0; i < a.keys.size(); ++i)
+        if (a.keys[i].value != b.keys[i].value || !SameName(a.keys[i].name, b.keys[i].name))
+            return false;
+    return true;
+}
+
 bool SameContent(const MissionRecords::Section &a, const MissionRecords::Section &b)
 {
+    if (SameKeys(a, b))
+        return true;
     if (a.path != b.path)
         return false;
     qsizetype counted = 0;
-    for (const MissionRecords::Key &k : a.keys) {
+    for (size_t i = 0; i < a.keys.size(); ++i) {
+        const MissionRecords::Key &k = a.keys[i];
         if (k.pathKey)
             continue;
-        const MissionRecords::Key *other = b.find(k.name);
+        const MissionRecords::Key *other = b.find(k.name, i);
         if (!other || other->pathKey || other->value != k.value)
             return false;
         ++counted;
@@ -549,17 +747,17 @@ QString ShownValue(const MissionRecords &mission, QStringView value)
 QString RecordDescription(const MissionRecords &mission, const MissionRecords::Section &section)
 {
     // Names are shown as the editor shows them: a reference by the text it refers to.
-    auto text = [&](const QString &value) {
+    auto text = [&](QStringView value) {
         const MissionRecords::Reference r = mission.reference(value);
-        return r.isReference && r.text && !r.text->isEmpty() ? *r.text : value;
+        return (r.isReference && r.text && !r.text->isEmpty() ? *r.text : value).toString();
     };
     QStringList parts;
-    const QString idKey = RecordIdKey(section.kind);
+    const QStringView idKey = RecordIdKey(section.kind);
     if (!idKey.isEmpty())
         if (const auto id = section.value(idKey); id && !id->isEmpty())
-            parts.append(idKey + u' ' + *id);
-    const bool isMission = section.kind.isEmpty() && FoldName(section.name) == kMission;
-    const QString nameKey = isMission ? fmt::mission::title.toString() : fmt::unit::name.toString();
+            parts.append(QStringLiteral("%1 %2").arg(idKey, *id));
+    const bool isMission = section.kind.isEmpty() && SameName(section.name, fmt::mission::section);
+    const QStringView nameKey = isMission ? fmt::mission::title : fmt::unit::name;
     if (IsRecordKind(section.kind) || isMission)
         if (const auto name = section.value(nameKey); name && !name->isEmpty())
             parts.append(text(*name));

@@ -21,13 +21,11 @@ namespace {
 
 using Section = MissionRecords::Section;
 using Key = MissionRecords::Key;
-using Value = std::optional<QString>;
+using Value = std::optional<QStringView>;
 
 // Fresh ids stay four digits: formation rows and path references name a record by the first
 // four characters of the reference.
 constexpr qint64 kIdLimit = 10000;
-
-const QString kRowPrefix = fmt::formation::unitIdPosition.toString();
 
 Value valueOf(const Section *s, QStringView key)
 {
@@ -73,20 +71,20 @@ bool hasIdBands(QStringView kind)
 }
 
 // The record kind a formation key refers to: its member rows name units, its path id a path.
-QString referredKind(const Section &formation, QStringView foldedKey)
+QStringView referredKind(const Section &formation, QStringView key)
 {
     if (formation.kind != fmt::formation::prefix)
         return {};
-    if (foldedKey == fmt::formation::waypointPathId)
-        return fmt::waypointPath::prefix.toString();
-    const qsizetype dot = foldedKey.lastIndexOf(u'.');
-    if (dot > 0 && foldedKey.first(dot) == kRowPrefix) {
-        const QStringView digits = foldedKey.sliced(dot + 1);
+    if (SameName(key, fmt::formation::waypointPathId))
+        return fmt::waypointPath::prefix;
+    const qsizetype dot = key.lastIndexOf(u'.');
+    if (dot > 0 && SameName(key.first(dot), fmt::formation::unitIdPosition)) {
+        const QStringView digits = key.sliced(dot + 1);
         bool ok = !digits.isEmpty() && (digits.size() == 1 || digits.front() != u'0');
         for (QChar c : digits)
             ok = ok && c >= u'0' && c <= u'9';
         if (ok)
-            return fmt::unit::prefix.toString();
+            return fmt::unit::prefix;
     }
     return {};
 }
@@ -100,7 +98,7 @@ bool refersTo(QStringView reference, QStringView id)
 
 // The record each id of a kind finds, as the look-ups search: from number 0 up to the first
 // record whose id is empty, the first record holding the id.
-QHash<QString, int> lookUpTable(const MissionRecords &m, const QString &kind)
+QHash<QString, int> lookUpTable(const MissionRecords &m, QStringView kind)
 {
     QHash<QString, int> found;
     for (int i = 0;; ++i) {
@@ -108,15 +106,15 @@ QHash<QString, int> lookUpTable(const MissionRecords &m, const QString &kind)
         const Value id = valueOf(s, fmt::unit::id);
         if (!id || id->isEmpty())
             break;
-        if (!found.contains(*id))
-            found.insert(*id, i);
+        if (!found.contains(id->toString()))
+            found.insert(id->toString(), i);
     }
     return found;
 }
 
 // The form a value is written in so that it reads back as itself: blanks at its ends or an
 // outer quote pair would otherwise be lost on reading, so such a value gets quotes.
-QString storedForm(const QString &v)
+QString storedForm(QStringView v)
 {
     auto blank = [](QChar c) {
         const char16_t u = c.unicode();
@@ -124,8 +122,8 @@ QString storedForm(const QString &v)
     };
     const bool quoted = v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front();
     if (v.isEmpty() || (!blank(v.front()) && !blank(v.back()) && !quoted))
-        return v;
-    return u'"' + v + u'"';
+        return v.toString();
+    return QStringLiteral("\"%1\"").arg(v);
 }
 
 QString shownSide(const MissionRecords &m, const Value &v)
@@ -162,7 +160,7 @@ QString shownPath(const Section *s, const Section *base)
 // number of its kind, with a fresh id where the kind has id bands.
 struct Move
 {
-    QString kind;
+    QStringView kind;
     QString name;    // the number both sides use, as THEIRS spells it
     QString newName; // where THEIRS's copy goes
     QString oldId, newId;
@@ -186,14 +184,14 @@ private:
     void generate();
     void mergeSection(const Section *b, const Section &o, const Section &t);
     void mergePath(const Section *b, const Section &o, const Section &t);
-    void takeTheirs(const Section &o, const Section &t, const Key *tk, const QString &name);
+    void takeTheirs(const Section &o, const Section &t, const Key *ok, const Key *tk);
     void replaceWithTheirs(const Section &o, const Section &t);
-    void addTheirs(const Section &t, const QString &name, const Move *move);
-    QString fromTheirs(const Section &in, const QString &key, const QString &value);
+    void addTheirs(const Section &t, QStringView name, const Move *move);
+    QString fromTheirs(const Section &in, QStringView key, QStringView value);
     void shared(const Section &o, const Key &k);
     void conflict(const QString &line);
     bool takesTheirs() const { return m_favour == MergeFavour::Theirs; }
-    void set(const QString &section, const QString &key, const QString &value, const Section *current);
+    void set(QStringView section, QStringView key, const QString &value, const Key *current);
 
     const MissionRecords &m_base;
     const MissionRecords &m_ours;
@@ -202,8 +200,8 @@ private:
     std::vector<Move> m_moves;
     QHash<QString, int> m_moveOf; // folded section name -> m_moves index
     // Per kind: THEIRS's moved records whose references follow them, by old id.
-    QHash<QString, QHash<QString, int>> m_follow;
-    QHash<QString, QHash<QString, int>> m_oursLookUp;
+    QHash<QStringView, QHash<QString, int>> m_follow;
+    QHash<QStringView, QHash<QString, int>> m_oursLookUp;
     bool m_checking = false; // a first pass that only finds ambiguous references
     MissionMergeResult m_result;
 };
@@ -216,43 +214,45 @@ void Merger::conflict(const QString &line)
         m_result.notes.append(line + (takesTheirs() ? QStringLiteral(" (took theirs)") : QStringLiteral(" (took ours)")));
 }
 
-void Merger::set(const QString &section, const QString &key, const QString &value, const Section *current)
+// Sets a key of OURS, unless `current`, OURS's key, already holds the value.
+void Merger::set(QStringView section, QStringView key, const QString &value, const Key *current)
 {
-    if (current && current->value(key) == value)
+    if (current && current->value == QStringView(value))
         return;
     MergeOperation op;
     op.kind = MergeOperation::Kind::SetKey;
-    op.section = section;
-    op.key = key;
+    op.section = section.toString();
+    op.key = key.toString();
     op.value = value;
     m_result.operations.push_back(std::move(op));
 }
 
 void Merger::planMoves()
 {
-    QHash<QString, QSet<int>> usedNumbers;
-    QHash<QString, std::vector<qint64>> usedIds;
+    QHash<QStringView, QSet<int>> usedNumbers;
+    QHash<QStringView, std::vector<qint64>> usedIds;
     for (const MissionRecords *m : {&m_base, &m_ours, &m_theirs}) {
         for (const Section &s : m->sections()) {
             if (!IsRecordKind(s.kind))
                 continue;
             usedNumbers[s.kind].insert(s.index);
-            if (const auto n = idNumber(s.value(RecordIdKey(s.kind)).value_or(QString())))
+            if (const auto n = idNumber(s.value(RecordIdKey(s.kind)).value_or(QStringView())))
                 usedIds[s.kind].push_back(*n);
         }
     }
-    QHash<QString, QHash<QString, int>> theirsLookUp;
+    QHash<QStringView, QHash<QString, int>> theirsLookUp;
+    size_t inBase = 0, inOurs = 0;
     for (const Section &t : m_theirs.sections()) {
-        if (!IsRecordKind(t.kind) || m_base.find(t.name))
+        if (!IsRecordKind(t.kind) || m_base.find(t.name, inBase))
             continue;
-        const Section *o = m_ours.find(t.name);
+        const Section *o = m_ours.find(t.name, inOurs);
         if (!o || SameContent(*o, t))
             continue;
         Move mv;
         mv.kind = t.kind;
-        mv.name = t.name;
-        const QString idKey = RecordIdKey(t.kind);
-        mv.oldId = t.value(idKey).value_or(QString());
+        mv.name = t.name.toString();
+        const QStringView idKey = RecordIdKey(t.kind);
+        mv.oldId = t.value(idKey).value_or(QStringView()).toString();
         if (hasIdBands(t.kind)) {
             const auto n = idNumber(mv.oldId);
             const auto band = n ? idBand(t.kind, *n) : std::nullopt;
@@ -294,27 +294,27 @@ void Merger::planMoves()
 }
 
 // A value THEIRS brings: its references to a record THEIRS moved follow the record.
-QString Merger::fromTheirs(const Section &in, const QString &key, const QString &value)
+QString Merger::fromTheirs(const Section &in, QStringView key, QStringView value)
 {
     if (m_follow.isEmpty() || in.kind != fmt::formation::prefix)
-        return value;
-    const QString kind = referredKind(in, FoldName(key));
+        return value.toString();
+    const QStringView kind = referredKind(in, key);
     if (kind.isEmpty())
-        return value;
+        return value.toString();
     const auto follow = m_follow.constFind(kind);
     if (follow == m_follow.constEnd())
-        return value;
+        return value.toString();
     for (auto it = follow->constBegin(); it != follow->constEnd(); ++it) {
         if (!refersTo(value, it.key()))
             continue;
         const Move &mv = m_moves[size_t(*it)];
-        const QString rewritten = mv.newId + value.mid(mv.oldId.size());
+        const QString rewritten = mv.newId + value.sliced(mv.oldId.size()).toString();
         if (!m_checking)
             m_result.notes.append(QStringLiteral("%1 %2: %3 -> %4 (follows theirs's %5 to %6)")
                                       .arg(in.name, key, value, rewritten, mv.name, mv.newName));
         return rewritten;
     }
-    return value;
+    return value.toString();
 }
 
 // A reference both sides hold: when it names a record THEIRS moved and OURS's look-up finds
@@ -323,7 +323,7 @@ void Merger::shared(const Section &o, const Key &k)
 {
     if (m_follow.isEmpty() || o.kind != fmt::formation::prefix)
         return;
-    const QString kind = referredKind(o, FoldName(k.name));
+    const QStringView kind = referredKind(o, k.name);
     if (kind.isEmpty())
         return;
     const auto follow = m_follow.constFind(kind);
@@ -342,45 +342,46 @@ void Merger::shared(const Section &o, const Key &k)
                                 .arg(o.name, k.name, k.value);
         } else {
             // Only THEIRS's record answers to it: it follows that record.
-            set(o.name, k.name, fromTheirs(o, k.name, k.value), &o);
+            set(o.name, k.name, fromTheirs(o, k.name, k.value), &k);
         }
         return;
     }
 }
 
-void Merger::takeTheirs(const Section &o, const Section &t, const Key *tk, const QString &name)
+// Makes OURS's key `ok` (absent when null) what THEIRS's `tk` is (removed when null).
+void Merger::takeTheirs(const Section &o, const Section &t, const Key *ok, const Key *tk)
 {
-    if (!tk) {
+    if (tk) {
+        set(o.name, tk->name, fromTheirs(t, tk->name, tk->value), ok);
+    } else if (ok) {
         MergeOperation op;
         op.kind = MergeOperation::Kind::DeleteKey;
-        op.section = o.name;
-        op.key = name;
+        op.section = o.name.toString();
+        op.key = ok->name.toString();
         m_result.operations.push_back(std::move(op));
-        return;
     }
-    set(o.name, tk->name, fromTheirs(t, tk->name, tk->value), &o);
 }
 
 void Merger::replaceWithTheirs(const Section &o, const Section &t)
 {
-    for (const Key &k : o.keys)
-        if (!t.find(k.name))
-            takeTheirs(o, t, nullptr, k.name);
-    for (const Key &k : t.keys)
-        takeTheirs(o, t, &k, k.name);
+    for (size_t i = 0; i < o.keys.size(); ++i)
+        if (!t.find(o.keys[i].name, i))
+            takeTheirs(o, t, &o.keys[i], nullptr);
+    for (size_t i = 0; i < t.keys.size(); ++i)
+        takeTheirs(o, t, o.find(t.keys[i].name, i), &t.keys[i]);
 }
 
-void Merger::addTheirs(const Section &t, const QString &name, const Move *move)
+void Merger::addTheirs(const Section &t, QStringView name, const Move *move)
 {
     MergeOperation op;
     op.kind = MergeOperation::Kind::AddSection;
-    op.section = name;
-    const QString idKey = FoldName(RecordIdKey(t.kind));
+    op.section = name.toString();
+    const QStringView idKey = RecordIdKey(t.kind);
     for (const Key &k : t.keys) {
-        if (move && !move->newId.isEmpty() && FoldName(k.name) == idKey)
-            op.keys.emplace_back(k.name, move->newId);
+        if (move && !move->newId.isEmpty() && SameName(k.name, idKey))
+            op.keys.emplace_back(k.name.toString(), move->newId);
         else
-            op.keys.emplace_back(k.name, fromTheirs(t, k.name, k.value));
+            op.keys.emplace_back(k.name.toString(), fromTheirs(t, k.name, k.value));
     }
     m_result.operations.push_back(std::move(op));
 }
@@ -398,22 +399,23 @@ void Merger::mergePath(const Section *b, const Section &o, const Section &t)
             return;
     }
     // The path is taken whole: THEIRS's waypoint keys, and none of OURS's others.
-    for (const Key &k : o.keys)
-        if (k.pathKey && !t.find(k.name))
-            takeTheirs(o, t, nullptr, k.name);
-    for (const Key &k : t.keys)
-        if (k.pathKey)
-            takeTheirs(o, t, &k, k.name);
+    for (size_t i = 0; i < o.keys.size(); ++i)
+        if (o.keys[i].pathKey && !t.find(o.keys[i].name, i))
+            takeTheirs(o, t, &o.keys[i], nullptr);
+    for (size_t i = 0; i < t.keys.size(); ++i)
+        if (t.keys[i].pathKey)
+            takeTheirs(o, t, o.find(t.keys[i].name, i), &t.keys[i]);
 }
 
 void Merger::mergeSection(const Section *b, const Section &o, const Section &t)
 {
-    auto merge = [&](const QString &name) {
-        const Key *ok = o.find(name);
-        const Key *tk = t.find(name);
+    auto merge = [&](QStringView name, size_t hint) {
+        const Key *ok = o.find(name, hint);
+        const Key *tk = t.find(name, hint);
         if ((ok && ok->pathKey) || (tk && tk->pathKey))
             return;
-        const Value bv = valueOf(b, name);
+        const Key *bk = b ? b->find(name, hint) : nullptr;
+        const Value bv = bk ? Value(bk->value) : std::nullopt;
         const Value ov = ok ? Value(ok->value) : std::nullopt;
         const Value tv = tk ? Value(tk->value) : std::nullopt;
         if (ov == tv) {
@@ -430,17 +432,17 @@ void Merger::mergeSection(const Section *b, const Section &o, const Section &t)
             if (!takesTheirs())
                 return;
         }
-        takeTheirs(o, t, tk, ok ? ok->name : name);
+        takeTheirs(o, t, ok, tk);
     };
-    for (const Key &k : o.keys)
-        merge(k.name);
-    for (const Key &k : t.keys)
-        if (!o.find(k.name))
-            merge(k.name);
+    for (size_t i = 0; i < o.keys.size(); ++i)
+        merge(o.keys[i].name, i);
+    for (size_t i = 0; i < t.keys.size(); ++i)
+        if (!o.find(t.keys[i].name, i))
+            merge(t.keys[i].name, i);
     if (b)
-        for (const Key &k : b->keys)
-            if (!o.find(k.name) && !t.find(k.name))
-                merge(k.name);
+        for (size_t i = 0; i < b->keys.size(); ++i)
+            if (!o.find(b->keys[i].name, i) && !t.find(b->keys[i].name, i))
+                merge(b->keys[i].name, i);
     if (o.isPath())
         mergePath(b, o, t);
 }
@@ -454,9 +456,17 @@ void Merger::generate()
             m_follow[m_moves[i].kind].insert(m_moves[i].oldId, int(i));
 
     auto visit = [&](const Section *b, const Section *o, const Section *t) {
+        // Shared references, all the first pass looks for, live in formations both sides hold.
+        if (m_checking && !(o && t && o->kind == fmt::formation::prefix))
+            return;
         if (o && t) {
-            const auto mv = m_moveOf.constFind(FoldName(t->name));
+            const auto mv = m_moves.empty() ? m_moveOf.constEnd() : m_moveOf.constFind(FoldName(t->name));
             if (mv == m_moveOf.constEnd()) {
+                // Most sections are untouched on one side or alike on both. Only references
+                // that may follow a moved record need every key looked at.
+                const bool references = !m_follow.isEmpty() && o->kind == fmt::formation::prefix;
+                if (!references && (SameKeys(*o, *t) || (b && SameKeys(*t, *b))))
+                    return;
                 mergeSection(b, *o, *t);
                 return;
             }
@@ -488,7 +498,7 @@ void Merger::generate()
             if (o) {
                 MergeOperation op;
                 op.kind = MergeOperation::Kind::DeleteSection;
-                op.section = o->name;
+                op.section = o->name.toString();
                 m_result.operations.push_back(std::move(op));
             }
             return;
@@ -502,20 +512,23 @@ void Merger::generate()
         if (o) {
             MergeOperation op;
             op.kind = MergeOperation::Kind::DeleteSection;
-            op.section = o->name;
+            op.section = o->name.toString();
             m_result.operations.push_back(std::move(op));
         } else {
             addTheirs(*t, t->name, nullptr);
         }
     };
 
+    size_t inBase = 0, inOurs = 0, inTheirs = 0;
     for (const Section &o : m_ours.sections())
-        visit(m_base.find(o.name), &o, m_theirs.find(o.name));
+        visit(m_base.find(o.name, inBase), &o, m_theirs.find(o.name, inTheirs));
+    inBase = 0;
     for (const Section &t : m_theirs.sections())
-        if (!m_ours.find(t.name))
-            visit(m_base.find(t.name), nullptr, &t);
+        if (!m_ours.find(t.name, inOurs))
+            visit(m_base.find(t.name, inBase), nullptr, &t);
+    inOurs = inTheirs = 0;
     for (const Section &b : m_base.sections())
-        if (!m_ours.find(b.name) && !m_theirs.find(b.name))
+        if (!m_ours.find(b.name, inOurs) && !m_theirs.find(b.name, inTheirs))
             visit(&b, nullptr, nullptr);
 }
 
@@ -607,8 +620,10 @@ ProfileLineRemover::ProfileLineRemover(const QByteArray &fileBytes)
                 while (ne > nb && isBlankByte(d[ne - 1]))
                     --ne;
                 line.header = true;
-                line.name = foldBytes(QByteArrayView(d + nb, ne - nb));
+                line.nameBegin = nb;
+                line.nameEnd = ne;
                 inSection = true;
+                m_headers.push_back(int(m_lines.size()));
                 m_lines.push_back(std::move(line));
                 continue;
             }
@@ -620,7 +635,8 @@ ProfileLineRemover::ProfileLineRemover(const QByteArray &fileBytes)
                 while (ne > t0 && isBlankByte(d[ne - 1]))
                     --ne;
                 line.isKey = true;
-                line.name = foldBytes(QByteArrayView(d + t0, ne - t0));
+                line.nameBegin = t0;
+                line.nameEnd = ne;
             }
         }
         m_lines.push_back(std::move(line));
@@ -648,11 +664,24 @@ bool ProfileLineRemover::encodeName(QStringView name, QByteArray &out) const
     return true;
 }
 
+bool ProfileLineRemover::named(const Line &line, const QByteArray &folded) const
+{
+    if (line.nameEnd - line.nameBegin != folded.size())
+        return false;
+    const char *name = m_text.constData() + line.nameBegin;
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        const char c = name[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c) != folded[i])
+            return false;
+    }
+    return true;
+}
+
 int ProfileLineRemover::firstSection(const QByteArray &folded) const
 {
-    for (size_t i = 0; i < m_lines.size(); ++i)
-        if (m_lines[i].header && !m_lines[i].removed && m_lines[i].name == folded)
-            return int(i);
+    for (int i : m_headers)
+        if (!m_lines[size_t(i)].removed && named(m_lines[size_t(i)], folded))
+            return i;
     return -1;
 }
 
@@ -680,7 +709,7 @@ bool ProfileLineRemover::removeKey(QStringView section, QStringView key)
         return false;
     for (size_t i = size_t(h) + 1; i < m_lines.size() && !m_lines[i].header; ++i) {
         Line &l = m_lines[i];
-        if (l.isKey && !l.removed && l.name == keyName) {
+        if (l.isKey && !l.removed && named(l, keyName)) {
             l.removed = true;
             return true;
         }
@@ -716,7 +745,10 @@ bool ApplyMergeOperations(const QByteArray &ours, const std::vector<MergeOperati
                           QByteArray &result, QString *why)
 {
     // Removals first, line by line; a name the file holds twice goes until it reads absent.
-    ProfileLineRemover remover(ours);
+    const bool removes = std::any_of(operations.begin(), operations.end(), [](const MergeOperation &op) {
+        return op.kind == MergeOperation::Kind::DeleteKey || op.kind == MergeOperation::Kind::DeleteSection;
+    });
+    ProfileLineRemover remover(removes ? ours : QByteArray());
     bool removed = false;
     for (const MergeOperation &op : operations) {
         if (op.kind == MergeOperation::Kind::DeleteSection)

@@ -68,17 +68,20 @@ private:
     {
         qsizetype begin = 0, end = 0; // with its line break
         bool header = false;
-        QByteArray name; // folded: section name of a header, key name of a key line
+        // The name of a header's section or of a key line's key, in m_text.
+        qsizetype nameBegin = 0, nameEnd = 0;
         bool isKey = false;
         bool removed = false;
     };
     bool encodeName(QStringView name, QByteArray &out) const;
     int firstSection(const QByteArray &folded) const;
+    bool named(const Line &line, const QByteArray &folded) const;
 
     QByteArray m_text; // the bytes after a byte-order mark; UTF-16 held as UTF-8
     QByteArray m_bom;
     int m_utf16 = 0; // 0 none, 1 little-endian, 2 big-endian
     std::vector<Line> m_lines;
+    std::vector<int> m_headers; // the header lines, in file order
 };
 
 // brisca-tool merge BASE OURS THEIRS [-o OUT] [--ours|--theirs]. `args` are those after the
