@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <future>
 
 namespace brisca {
 namespace {
@@ -793,6 +794,20 @@ QStringList DiffStatLines(const MissionDifference &difference)
     return lines;
 }
 
+std::vector<MissionRecords> ReadMissionRecords(const std::vector<QByteArray> &files)
+{
+    std::vector<std::future<MissionRecords>> others;
+    for (size_t i = 1; i < files.size(); ++i)
+        others.push_back(std::async(std::launch::async, [&files, i] { return MissionRecords(files[i]); }));
+    std::vector<MissionRecords> missions;
+    missions.reserve(files.size());
+    if (!files.empty())
+        missions.emplace_back(files[0]);
+    for (auto &f : others)
+        missions.push_back(f.get());
+    return missions;
+}
+
 bool ReadMissionBytes(const QString &path, QByteArray &bytes, QString *why)
 {
     if (QFileInfo(path).isDir()) {
@@ -869,7 +884,8 @@ int RunDiffCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "brisca-tool: cannot read " << (readA ? pathB : pathA) << ": " << why << '\n';
         return failed;
     }
-    const MissionDifference d = DiffMissions(a, b);
+    const std::vector<MissionRecords> missions = ReadMissionRecords({a, b});
+    const MissionDifference d = DiffMissions(missions[0], missions[1]);
     if (git)
         out << header << '\n';
     const QStringList lines = stat ? DiffStatLines(d) : d.lines;

@@ -160,6 +160,10 @@ QStringList DiffStatLines(const MissionDifference &difference);
 // read the same, 1 they differ, 2 an error; with --git always 0, as git's diff driver needs.
 int RunDiffCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 
+// The missions of several files' bytes, each read on a thread of its own (they share nothing),
+// in the order given.
+std::vector<MissionRecords> ReadMissionRecords(const std::vector<QByteArray> &files);
+
 // Reads a whole file; false with the reason when it cannot be read.
 bool ReadMissionBytes(const QString &path, QByteArray &bytes, QString *why);
 

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <optional>
 
 namespace brisca {
@@ -32,7 +31,7 @@ Value valueOf(const Section *s, QStringView key)
     return s ? s->value(key) : std::nullopt;
 }
 
-// The record number prefix.N is known by its digits only.
+// An id as a number: decimal digits only, else none.
 std::optional<qint64> idNumber(QStringView id)
 {
     if (id.isEmpty() || id.size() > 9)
@@ -465,7 +464,7 @@ void Merger::generate()
                 // Most sections are untouched on one side or alike on both. Only references
                 // that may follow a moved record need every key looked at.
                 const bool references = !m_follow.isEmpty() && o->kind == fmt::formation::prefix;
-                if (!references && (SameKeys(*o, *t) || (b && SameKeys(*t, *b))))
+                if (!references && (SameKeys(*o, *t) || (b && SameKeys(*t, *b)) || (!b && SameContent(*o, *t))))
                     return;
                 mergeSection(b, *o, *t);
                 return;
@@ -677,11 +676,20 @@ bool ProfileLineRemover::named(const Line &line, const QByteArray &folded) const
     return true;
 }
 
-int ProfileLineRemover::firstSection(const QByteArray &folded) const
+int ProfileLineRemover::firstSection(const QByteArray &folded)
 {
-    for (int i : m_headers)
-        if (!m_lines[size_t(i)].removed && named(m_lines[size_t(i)], folded))
-            return i;
+    if (m_headerIndex.isEmpty() && !m_headers.empty()) {
+        for (int i : m_headers) {
+            const Line &l = m_lines[size_t(i)];
+            m_headerIndex[foldBytes(QByteArrayView(m_text.constData() + l.nameBegin, l.nameEnd - l.nameBegin))]
+                .push_back(i);
+        }
+    }
+    const auto it = m_headerIndex.constFind(folded);
+    if (it != m_headerIndex.constEnd())
+        for (int i : *it)
+            if (!m_lines[size_t(i)].removed)
+                return i;
     return -1;
 }
 
@@ -721,9 +729,17 @@ QByteArray ProfileLineRemover::bytes() const
 {
     QByteArray out;
     out.reserve(m_text.size());
-    for (const Line &l : m_lines)
-        if (!l.removed)
-            out.append(m_text.constData() + l.begin, l.end - l.begin);
+    for (size_t i = 0; i < m_lines.size();) {
+        if (m_lines[i].removed) {
+            ++i;
+            continue;
+        }
+        // A run of kept lines is copied at once.
+        const qsizetype begin = m_lines[i].begin;
+        while (i < m_lines.size() && !m_lines[i].removed)
+            ++i;
+        out.append(m_text.constData() + begin, m_lines[i - 1].end - begin);
+    }
     if (!m_utf16)
         return m_bom + out;
     const QString text = QString::fromUtf8(out);
@@ -841,8 +857,8 @@ int RunMergeCommand(const QStringList &args, QTextStream &out, QTextStream &err)
             return 2;
         }
     }
-    const MissionMergeResult r =
-        MergeMissions(MissionRecords(bytes[0]), MissionRecords(bytes[1]), MissionRecords(bytes[2]), favour);
+    const std::vector<MissionRecords> missions = ReadMissionRecords({bytes[0], bytes[1], bytes[2]});
+    const MissionMergeResult r = MergeMissions(missions[0], missions[1], missions[2], favour);
     QByteArray merged;
     QString why;
     if (!ApplyMergeOperations(bytes[1], r.operations, merged, &why)) {

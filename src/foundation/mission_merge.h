@@ -6,6 +6,7 @@
 #include "foundation/mission_diff.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -74,7 +75,7 @@ private:
         bool removed = false;
     };
     bool encodeName(QStringView name, QByteArray &out) const;
-    int firstSection(const QByteArray &folded) const;
+    int firstSection(const QByteArray &folded);
     bool named(const Line &line, const QByteArray &folded) const;
 
     QByteArray m_text; // the bytes after a byte-order mark; UTF-16 held as UTF-8
@@ -82,6 +83,7 @@ private:
     int m_utf16 = 0; // 0 none, 1 little-endian, 2 big-endian
     std::vector<Line> m_lines;
     std::vector<int> m_headers; // the header lines, in file order
+    QHash<QByteArray, std::vector<int>> m_headerIndex; // folded name -> its headers, made on first use
 };
 
 // brisca-tool merge BASE OURS THEIRS [-o OUT] [--ours|--theirs]. `args` are those after the

@@ -101,6 +101,19 @@ TEST(MissionDiff, LinesInTheOrderOfTheSecondMission)
     }
 }
 
+TEST(MissionDiff, EncodingsReadAlike)
+{
+    // The same mission as Windows-1252 bytes and as UTF-16 with a byte-order mark.
+    const QByteArray ansi = "[unit.0]\r\nname=Caf\xE9\r\n";
+    QByteArray utf16("\xFF\xFE", 2);
+    for (QChar c : QString::fromLatin1(ansi))
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    EXPECT_TRUE(DiffMissions(ansi, utf16).same());
+    QByteArray other = ansi;
+    other.replace("Caf\xE9", "Caf\xE8");
+    EXPECT_EQ(DiffMissions(utf16, other).lines, QStringList{S("unit.0 name: Caf\xC3\xA9 -> Caf\xC3\xA8")});
+}
+
 TEST(MissionDiff, WaypointsRenumberedShowAsMoves)
 {
     QByteArray inserted = kPath;

@@ -203,6 +203,12 @@ TEST(MissionMerge, RecordsAddedOnBothSidesAreBothKept)
          lines({"unit.2 was added on both sides: theirs's is now unit.3 with id 1003 (was 1002)",
                 "formation.0 unit_id_position.1: 1002,0,50,0,0 -> 1003,0,50,0,0 (follows theirs's unit.2 to unit.3)"})},
         {"the same record added alike on both: one copy", ours, ours, MergeFavour::None, ours, {}, {}},
+        {"their references to an id an earlier unit holds stay with that unit", ours,
+         edited(kBase, {{"[waypoint_path.0]", "[unit.2]\r\nid=1001\r\nname=Ju 87\r\n[waypoint_path.0]"},
+                        {"unit_id_position.0=1000", "unit_id_position.0=1001"}}),
+         MergeFavour::None,
+         edited(ours, {{"unit_id_position.0=1000", "unit_id_position.0=1001"}}) + "[unit.3]\r\nid=1003\r\nname=Ju 87\r\n",
+         {}, lines({"unit.2 was added on both sides: theirs's is now unit.3 with id 1003 (was 1001)"})},
         {"a reference both sides hold could mean either unit", oursAlsoLeads, theirs, MergeFavour::None, oursAlsoLeads,
          lines({"unit.2: ours (id 1002, Bf 109E), theirs (id 1002, Ju 87), base absent; formation.0 "
                 "unit_id_position.1 refers to 1002,0,50,0,0 on both sides, which may mean either record"}),
