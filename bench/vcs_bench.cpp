@@ -17,11 +17,15 @@ using namespace brisca;
 
 namespace {
 
-QByteArray n(int i) { return QByteArray::number(i); }
+QByteArray n(int i)
+{
+    return QByteArray::number(i);
+}
 
 QByteArray waypoint(int path, int k)
 {
-    return "0,1,N51 " + n((path + k) % 60) + ".000,E1 " + n(k * 5) + ".000," + n(1000 + 100 * k) + ",,,,300,,0";
+    return "0,1,N51 " + n((path + k) % 60) + ".000,E1 " + n(k * 5) + ".000," + n(1000 + 100 * k) +
+           ",,,,300,,0";
 }
 
 struct Missions
@@ -48,8 +52,8 @@ Missions missions()
                 name += " (renamed)";
             if (i >= 1200)
                 name = side == 1 ? "Ours " + n(i) : "Theirs " + n(i);
-            m += "[unit." + n(i) + "]\r\nid=" + n(1000 + i) + "\r\ntype_id=" + n(1100 + i % 200) + "\r\nname=" + name +
-                 "\r\nposition_lat=" + lat + "\r\nposition_lon=E1 " + n(i % 60) +
+            m += "[unit." + n(i) + "]\r\nid=" + n(1000 + i) + "\r\ntype_id=" + n(1100 + i % 200) +
+                 "\r\nname=" + name + "\r\nposition_lat=" + lat + "\r\nposition_lon=E1 " + n(i % 60) +
                  ".250\r\nposition_alt=1500\r\nposition_pbh=0,0,270\r\nspeed=350\r\nskill=2\r\n"
                  "is_player_aircraft=0\r\nlevel=0\r\npoints=10\r\ndamage=0\r\n";
         }
@@ -66,7 +70,8 @@ Missions missions()
             }
         }
         for (int i = 0; i < 50; ++i)
-            m += "[runway." + n(i) + "]\r\nid=R" + n(100 + i) + "\r\nheading=270\r\nunits_across=2\r\n"
+            m += "[runway." + n(i) + "]\r\nid=R" + n(100 + i) +
+                 "\r\nheading=270\r\nunits_across=2\r\n"
                  "base_lat=N51 10.000\r\nbase_lon=E1 0.000\r\nbase_alt=50\r\n";
         for (int p = 0; p < 300; ++p) {
             m += "[waypoint_path." + n(p) + "]\r\nid=" + n(5000 + p) + "\r\n";
@@ -78,7 +83,8 @@ Missions missions()
             if (side == 2 && p % 10 == 5)
                 w.erase(w.begin() + 2); // deleted: the last number is emptied, as the editor does
             for (size_t k = 0; k < w.size(); ++k)
-                m += "waypoint." + n(int(k)) + "=" + w[k] + "\r\nwaypointname." + n(int(k)) + "=WP" + n(int(k)) + "\r\n";
+                m += "waypoint." + n(int(k)) + "=" + w[k] + "\r\nwaypointname." + n(int(k)) + "=WP" +
+                     n(int(k)) + "\r\n";
             if (w.size() < 8)
                 m += "waypoint.7=\r\n";
         }
@@ -190,7 +196,8 @@ BENCHMARK(BM_MergeCommand)->Unit(benchmark::kMillisecond);
 // The parts of a merge: deciding on missions already read, and applying the decisions to OURS.
 void BM_MergeDecide(benchmark::State &state)
 {
-    const MissionRecords base(readAll(files().base)), ours(readAll(files().ours)), theirs(readAll(files().theirs));
+    const MissionRecords base(readAll(files().base)), ours(readAll(files().ours)),
+        theirs(readAll(files().theirs));
     for (auto _ : state)
         benchmark::DoNotOptimize(MergeMissions(base, ours, theirs).operations.size());
 }
@@ -199,8 +206,9 @@ BENCHMARK(BM_MergeDecide)->Unit(benchmark::kMillisecond);
 void BM_MergeApply(benchmark::State &state)
 {
     const QByteArray oursBytes = readAll(files().ours);
-    const MissionMergeResult r = MergeMissions(MissionRecords(readAll(files().base)), MissionRecords(oursBytes),
-                                               MissionRecords(readAll(files().theirs)));
+    const MissionMergeResult r =
+        MergeMissions(MissionRecords(readAll(files().base)), MissionRecords(oursBytes),
+                      MissionRecords(readAll(files().theirs)));
     for (auto _ : state) {
         QByteArray out;
         ApplyMergeOperations(oursBytes, r.operations, out);

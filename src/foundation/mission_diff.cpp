@@ -16,12 +16,13 @@
 namespace brisca {
 namespace {
 
-constexpr std::array<QStringView, 5> kRecordKinds{fmt::unit::prefix, fmt::unitType::prefix, fmt::formation::prefix,
-                                                  fmt::runway::prefix, fmt::waypointPath::prefix};
+constexpr std::array<QStringView, 5> kRecordKinds{fmt::unit::prefix, fmt::unitType::prefix,
+                                                  fmt::formation::prefix, fmt::runway::prefix,
+                                                  fmt::waypointPath::prefix};
 // The order in which --stat lists the kinds.
-constexpr std::array<QStringView, 8> kStatOrder{u"mission",     fmt::unitType::prefix,     fmt::unit::prefix,
-                                                fmt::formation::prefix, fmt::runway::prefix, fmt::waypointPath::prefix,
-                                                u"strings",     u"other"};
+constexpr std::array<QStringView, 8> kStatOrder{
+    u"mission",          fmt::unitType::prefix,     fmt::unit::prefix, fmt::formation::prefix,
+    fmt::runway::prefix, fmt::waypointPath::prefix, u"strings",        u"other"};
 // The middle of two paths is aligned waypoint by waypoint only up to this many pairs; beyond
 // it the waypoints are compared index by index.
 constexpr qsizetype kMaxAlignCells = 1 << 20;
@@ -166,7 +167,8 @@ int Differ::compareStrings(const MissionRecords::Section *sa, const MissionRecor
             const MissionRecords::Key &kb = sb->keys[i];
             const MissionRecords::Key *ka = sa ? sa->find(kb.name, i) : nullptr;
             if (!ka) {
-                line(QStringLiteral("%1 + %2: %3%4").arg(name, kb.name, shownPlain(kb.value), usedBy(kb.name)));
+                line(QStringLiteral("%1 + %2: %3%4")
+                         .arg(name, kb.name, shownPlain(kb.value), usedBy(kb.name)));
                 ++c.added;
             } else if (ka->value != kb.value) {
                 line(QStringLiteral("%1 %2: %3 -> %4%5")
@@ -244,7 +246,8 @@ int Differ::comparePaths(const MissionRecords::Section &sa, const MissionRecords
         auto at = [&](qsizetype i, qsizetype j) -> uint32_t & { return len[size_t(i * (nb + 1) + j)]; };
         for (qsizetype i = na - 1; i >= 0; --i)
             for (qsizetype j = nb - 1; j >= 0; --j)
-                at(i, j) = pa[a0 + i] == pb[b0 + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+                at(i, j) =
+                    pa[a0 + i] == pb[b0 + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
         qsizetype i = 0, j = 0;
         while (i < na && j < nb) {
             if (pa[a0 + i] == pb[b0 + j]) {
@@ -305,8 +308,8 @@ int Differ::compareSection(const MissionRecords::Section &sa, const MissionRecor
         if (!ka) {
             line(QStringLiteral("%1 + %2: %3").arg(name, kb.name, ShownValue(m_b, kb.value)));
         } else if (ka->value != kb.value) {
-            line(QStringLiteral("%1 %2: %3 -> %4").arg(name, kb.name, ShownValue(m_a, ka->value),
-                                                       ShownValue(m_b, kb.value)));
+            line(QStringLiteral("%1 %2: %3 -> %4")
+                     .arg(name, kb.name, ShownValue(m_a, ka->value), ShownValue(m_b, kb.value)));
         } else {
             continue;
         }
@@ -330,7 +333,8 @@ void Differ::emitRemoved(const MissionRecords::Section &sa)
         return;
     }
     const QString desc = RecordDescription(m_a, sa);
-    line(desc.isEmpty() ? QStringLiteral("- %1").arg(sa.name) : QStringLiteral("- %1 (%2)").arg(sa.name, desc));
+    line(desc.isEmpty() ? QStringLiteral("- %1").arg(sa.name)
+                        : QStringLiteral("- %1 (%2)").arg(sa.name, desc));
     ++counts(statKind(sa)).removed;
 }
 
@@ -397,7 +401,8 @@ MissionDifference Differ::run()
             ++counts(statKind(sb)).moved;
         } else {
             const QString desc = RecordDescription(m_b, sb);
-            line(desc.isEmpty() ? QStringLiteral("+ %1").arg(sb.name) : QStringLiteral("+ %1 (%2)").arg(sb.name, desc));
+            line(desc.isEmpty() ? QStringLiteral("+ %1").arg(sb.name)
+                                : QStringLiteral("+ %1 (%2)").arg(sb.name, desc));
             ++counts(statKind(sb)).added;
         }
         for (int i : removedAfter[j + 1])
@@ -467,9 +472,10 @@ bool MissionRecords::NameIndex::build(const std::vector<QStringView> &names)
         std::array<uint64_t, kLinearNames> marks;
         for (size_t i = 0; i < names.size(); ++i) {
             const QStringView n = names[i];
-            marks[i] = n.isEmpty() ? 0
-                                   : uint64_t(n.size()) << 32 | uint64_t(foldChar(n.front().unicode())) << 16 |
-                                         foldChar(n.back().unicode());
+            marks[i] = n.isEmpty()
+                           ? 0
+                           : uint64_t(n.size()) << 32 | uint64_t(foldChar(n.front().unicode())) << 16 |
+                                 foldChar(n.back().unicode());
             for (size_t j = 0; j < i; ++j)
                 if (marks[j] == marks[i] && SameName(names[i], names[j]))
                     return true;
@@ -650,7 +656,7 @@ MissionRecords::MissionRecords(const QByteArray &fileBytes)
         for (Key &k : s.keys) {
             QStringView keyPrefix;
             const int kNumber = splitNumbered(k.name, keyPrefix);
-            const int family = kNumber < 0                                          ? -1
+            const int family = kNumber < 0                                            ? -1
                                : SameName(keyPrefix, fmt::waypointPath::waypoint)     ? 0
                                : SameName(keyPrefix, fmt::waypointPath::waypointName) ? 1
                                : SameName(keyPrefix, fmt::waypointPath::waypointTip)  ? 2
@@ -685,8 +691,8 @@ const MissionRecords::Section *MissionRecords::find(QStringView name) const
 
 const MissionRecords::Section *MissionRecords::find(QStringView name, size_t &hint) const
 {
-    const Section *s = hint < m_sections.size() && SameName(m_sections[hint].name, name) ? &m_sections[hint]
-                                                                                         : find(name);
+    const Section *s =
+        hint < m_sections.size() && SameName(m_sections[hint].name, name) ? &m_sections[hint] : find(name);
     if (s)
         hint = size_t(s - m_sections.data()) + 1;
     return s;
@@ -784,7 +790,11 @@ QStringList DiffStatLines(const MissionDifference &difference)
 {
     QStringList lines;
     for (const DiffCounts &c : difference.counts) {
-        QString l = QStringLiteral("%1: %2 added, %3 removed, %4 changed").arg(c.kind).arg(c.added).arg(c.removed).arg(c.changed);
+        QString l = QStringLiteral("%1: %2 added, %3 removed, %4 changed")
+                        .arg(c.kind)
+                        .arg(c.added)
+                        .arg(c.removed)
+                        .arg(c.changed);
         if (c.moved)
             l += QStringLiteral(", %1 moved").arg(c.moved);
         if (c.waypointsMoved)
@@ -832,8 +842,9 @@ bool ReadMissionBytes(const QString &path, QByteArray &bytes, QString *why)
 
 namespace {
 
-const char kDiffUsage[] = "usage: brisca-tool diff A B [--stat]\n"
-                          "       brisca-tool diff --git PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE\n";
+const char kDiffUsage[] =
+    "usage: brisca-tool diff A B [--stat]\n"
+    "       brisca-tool diff --git PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE\n";
 
 } // namespace
 
@@ -868,7 +879,8 @@ int RunDiffCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         }
         pathA = files[1];
         pathB = files[4];
-        header = QStringLiteral("brisca diff a/%1 b/%2").arg(files[0], files.size() == 9 ? files[7] : files[0]);
+        header =
+            QStringLiteral("brisca diff a/%1 b/%2").arg(files[0], files.size() == 9 ? files[7] : files[0]);
     } else {
         if (files.size() != 2) {
             err << kDiffUsage;

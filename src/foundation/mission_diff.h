@@ -55,9 +55,9 @@ public:
     };
     struct Section
     {
-        QStringView name; // as spelt in the file
-        QStringView kind; // "unit", "unit_type", "formation", "runway", "waypoint_path"; else ""
-        int index = -1;   // the record number of a numbered kind
+        QStringView name;      // as spelt in the file
+        QStringView kind;      // "unit", "unit_type", "formation", "runway", "waypoint_path"; else ""
+        int index = -1;        // the record number of a numbered kind
         std::vector<Key> keys; // in file order
         // Waypoint paths only: waypoints 0 up to the first K whose waypoint.K reads "".
         // Keys numbered from there on are outside the path and count as absent.

@@ -143,14 +143,16 @@ QString shownPath(const Section *s, const Section *base)
     if (!s)
         return QStringLiteral("absent");
     const auto &p = s->path;
-    QString text = p.size() == 1 ? QStringLiteral("1 waypoint") : QStringLiteral("%1 waypoints").arg(p.size());
+    QString text =
+        p.size() == 1 ? QStringLiteral("1 waypoint") : QStringLiteral("%1 waypoints").arg(p.size());
     if (base && base != s) {
         const auto &bp = base->path;
         size_t k = 0;
         while (k < p.size() && k < bp.size() && p[k] == bp[k])
             ++k;
         if (k < p.size() || k < bp.size())
-            text += QStringLiteral(" (changed from %1)").arg(fmt::numberedKey(fmt::waypointPath::waypoint, int(k)));
+            text += QStringLiteral(" (changed from %1)")
+                        .arg(fmt::numberedKey(fmt::waypointPath::waypoint, int(k)));
     }
     return text;
 }
@@ -210,7 +212,8 @@ void Merger::conflict(const QString &line)
     if (m_favour == MergeFavour::None)
         m_result.conflicts.append(line);
     else
-        m_result.notes.append(line + (takesTheirs() ? QStringLiteral(" (took theirs)") : QStringLiteral(" (took ours)")));
+        m_result.notes.append(
+            line + (takesTheirs() ? QStringLiteral(" (took theirs)") : QStringLiteral(" (took ours)")));
 }
 
 // Sets a key of OURS, unless `current`, OURS's key, already holds the value.
@@ -264,7 +267,9 @@ void Merger::planMoves()
                     if (id >= band->first && id < band->second)
                         highest = std::max(highest, id);
                 if (highest + 1 >= band->second) {
-                    mv.reason = QStringLiteral("no id is left in the band %1 to %2").arg(band->first).arg(band->second - 1);
+                    mv.reason = QStringLiteral("no id is left in the band %1 to %2")
+                                    .arg(band->first)
+                                    .arg(band->second - 1);
                 } else {
                     mv.newId = QString::number(highest + 1);
                     usedIds[t.kind].push_back(highest + 1);
@@ -426,8 +431,11 @@ void Merger::mergeSection(const Section *b, const Section &o, const Section &t)
             return;
         if (ov != bv) {
             conflict(QStringLiteral("%1 %2: ours %3, theirs %4, base %5")
-                         .arg(o.name, tk ? tk->name : ok ? ok->name : name, shownSide(m_ours, ov),
-                              shownSide(m_theirs, tv), shownSide(m_base, bv)));
+                         .arg(o.name,
+                              tk   ? tk->name
+                              : ok ? ok->name
+                                   : name,
+                              shownSide(m_ours, ov), shownSide(m_theirs, tv), shownSide(m_base, bv)));
             if (!takesTheirs())
                 return;
         }
@@ -464,7 +472,8 @@ void Merger::generate()
                 // Most sections are untouched on one side or alike on both. Only references
                 // that may follow a moved record need every key looked at.
                 const bool references = !m_follow.isEmpty() && o->kind == fmt::formation::prefix;
-                if (!references && (SameKeys(*o, *t) || (b && SameKeys(*t, *b)) || (!b && SameContent(*o, *t))))
+                if (!references &&
+                    (SameKeys(*o, *t) || (b && SameKeys(*t, *b)) || (!b && SameContent(*o, *t))))
                     return;
                 mergeSection(b, *o, *t);
                 return;
@@ -479,11 +488,12 @@ void Merger::generate()
             }
             addTheirs(*t, move.newName, &move);
             if (!m_checking)
-                m_result.notes.append(
-                    QStringLiteral("%1 was added on both sides: theirs's is now %2").arg(o->name, move.newName) +
-                    (move.newId.isEmpty() ? QString()
-                                          : QStringLiteral(" with %1 %2 (was %3)")
-                                                .arg(RecordIdKey(move.kind), move.newId, move.oldId)));
+                m_result.notes.append(QStringLiteral("%1 was added on both sides: theirs's is now %2")
+                                          .arg(o->name, move.newName) +
+                                      (move.newId.isEmpty()
+                                           ? QString()
+                                           : QStringLiteral(" with %1 %2 (was %3)")
+                                                 .arg(RecordIdKey(move.kind), move.newId, move.oldId)));
             return;
         }
         if (!b) {
@@ -502,10 +512,12 @@ void Merger::generate()
             }
             return;
         }
-        conflict(QStringLiteral("%1: ours %2, theirs %3, base %4")
-                     .arg(b->name, o ? QStringLiteral("changed ") + shownRecord(m_ours, o) : QStringLiteral("removed"),
-                          t ? QStringLiteral("changed ") + shownRecord(m_theirs, t) : QStringLiteral("removed"),
-                          shownRecord(m_base, b)));
+        conflict(
+            QStringLiteral("%1: ours %2, theirs %3, base %4")
+                .arg(b->name,
+                     o ? QStringLiteral("changed ") + shownRecord(m_ours, o) : QStringLiteral("removed"),
+                     t ? QStringLiteral("changed ") + shownRecord(m_theirs, t) : QStringLiteral("removed"),
+                     shownRecord(m_base, b)));
         if (!takesTheirs())
             return;
         if (o) {
@@ -582,7 +594,8 @@ ProfileLineRemover::ProfileLineRemover(const QByteArray &fileBytes)
         QString text(units, Qt::Uninitialized);
         const uchar *src = reinterpret_cast<const uchar *>(fileBytes.constData()) + 2;
         for (qsizetype i = 0; i < units; ++i)
-            text[i] = QChar(m_utf16 == 1 ? qFromLittleEndian<quint16>(src + 2 * i) : qFromBigEndian<quint16>(src + 2 * i));
+            text[i] = QChar(m_utf16 == 1 ? qFromLittleEndian<quint16>(src + 2 * i)
+                                         : qFromBigEndian<quint16>(src + 2 * i));
         m_text = text.toUtf8();
     } else if (fileBytes.startsWith("\xEF\xBB\xBF")) {
         m_bom = fileBytes.left(3);
@@ -681,7 +694,8 @@ int ProfileLineRemover::firstSection(const QByteArray &folded)
     if (m_headerIndex.isEmpty() && !m_headers.empty()) {
         for (int i : m_headers) {
             const Line &l = m_lines[size_t(i)];
-            m_headerIndex[foldBytes(QByteArrayView(m_text.constData() + l.nameBegin, l.nameEnd - l.nameBegin))]
+            m_headerIndex[foldBytes(
+                              QByteArrayView(m_text.constData() + l.nameBegin, l.nameEnd - l.nameBegin))]
                 .push_back(i);
         }
     }

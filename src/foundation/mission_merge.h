@@ -23,8 +23,8 @@ struct MergeOperation
     enum class Kind { SetKey, DeleteKey, DeleteSection, AddSection };
     Kind kind = Kind::SetKey;
     QString section;
-    QString key;   // SetKey, DeleteKey
-    QString value; // SetKey: the value as it must read back
+    QString key;                                   // SetKey, DeleteKey
+    QString value;                                 // SetKey: the value as it must read back
     std::vector<std::pair<QString, QString>> keys; // AddSection: names and values in order
 };
 
@@ -82,7 +82,7 @@ private:
     QByteArray m_bom;
     int m_utf16 = 0; // 0 none, 1 little-endian, 2 big-endian
     std::vector<Line> m_lines;
-    std::vector<int> m_headers; // the header lines, in file order
+    std::vector<int> m_headers;                        // the header lines, in file order
     QHash<QByteArray, std::vector<int>> m_headerIndex; // folded name -> its headers, made on first use
 };
 

@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
-using brisca::test::TempDir;
 using brisca::test::readBytes;
+using brisca::test::TempDir;
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 const QString kDriver = S(BRISCA_BIN_DIR "/brisca-vcs-test-driver");
 
@@ -95,7 +98,8 @@ TEST(VcsGit, DiffAndMergeThroughTheDrivers)
     repo.ok({S("init"), S("-q"), S("-b"), S("main")});
     repo.ok({S("config"), S("diff.brisca.command"), QStringLiteral("'%1' diff --git").arg(kDriver)});
     repo.ok({S("config"), S("merge.brisca.name"), S("Brisca mission merge")});
-    repo.ok({S("config"), S("merge.brisca.driver"), QStringLiteral("'%1' merge %O %A %B -o %A").arg(kDriver)});
+    repo.ok(
+        {S("config"), S("merge.brisca.driver"), QStringLiteral("'%1' merge %O %A %B -o %A").arg(kDriver)});
     repo.write(S(".gitattributes"), "*.mis diff=brisca merge=brisca\n");
     const QString mis = repo.write(S("patrol.mis"), kMission);
     repo.commit(S("A patrol of two"));
@@ -111,7 +115,8 @@ TEST(VcsGit, DiffAndMergeThroughTheDrivers)
 
     GitRun r = repo.git({S("diff"), S("main"), S("north")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, S("brisca diff a/patrol.mis b/patrol.mis\nunit.0 position_lat: N51 16.000 -> N51 17.000\n"));
+    EXPECT_EQ(r.out,
+              S("brisca diff a/patrol.mis b/patrol.mis\nunit.0 position_lat: N51 16.000 -> N51 17.000\n"));
 
     // A change in the working tree, before it is committed.
     repo.write(S("patrol.mis"), kMission + "[unit.2]\r\nid=1002\r\nname=Defiant\r\n");
