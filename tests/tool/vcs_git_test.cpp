@@ -36,6 +36,7 @@ public:
         m_env.insert(S("HOME"), m_home.path());
         m_env.insert(S("XDG_CONFIG_HOME"), m_home.path());
         m_env.insert(S("GIT_CONFIG_NOSYSTEM"), S("1"));
+        m_env.insert(S("LC_ALL"), S("C")); // git's own messages untranslated
         m_env.insert(S("GIT_AUTHOR_NAME"), S("Designer"));
         m_env.insert(S("GIT_AUTHOR_EMAIL"), S("designer@example.org"));
         m_env.insert(S("GIT_COMMITTER_NAME"), S("Designer"));
