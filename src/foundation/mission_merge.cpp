@@ -3,9 +3,9 @@
 #include "foundation/ansi.h"
 #include "foundation/formats.h"
 #include "foundation/profile_document.h"
-#include "foundation/profile_store.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
@@ -819,14 +819,44 @@ namespace {
 
 const char kMergeUsage[] = "usage: brisca-tool merge BASE OURS THEIRS [-o OUT] [--ours|--theirs]\n";
 
+// The store's refusals, checked without reading the file into the store's cache.
+bool writable(const QString &path, QString *why)
+{
+    auto no = [why](const char *reason) {
+        if (why)
+            *why = QString::fromLatin1(reason);
+        return false;
+    };
+    const QFileInfo file(path);
+    if (file.exists() && !file.isFile())
+        return no("not a file");
+    // Read-only for every user, as the store has it: the owner's write permission decides.
+    if (file.exists() && !file.permission(QFileDevice::WriteOwner))
+        return no("the file is read-only");
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        return no("the folder does not exist");
+    if (!folder.isWritable())
+        return no("the folder cannot be written");
+    return true;
+}
+
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *why)
 {
-    QFile current(path);
-    if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
-        return true; // already holds the result
-    current.close();
-    if (!CanWriteProfile(path, why))
+    if (!writable(path, why))
         return false;
+    QFile current(path);
+    if (current.exists()) {
+        // A file that cannot be read is never replaced: what it holds is unknown.
+        if (!current.open(QIODevice::ReadOnly)) {
+            if (why)
+                *why = QStringLiteral("the file cannot be read");
+            return false;
+        }
+        if (current.readAll() == bytes)
+            return true; // already holds the result
+        current.close();
+    }
     QSaveFile f(path);
     if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
         return true;

@@ -432,6 +432,7 @@ TEST(MissionMerge, CommandErrors)
         {"a read-only OUT", {base, ours, theirs, S("-o"), readOnly}, S("cannot write ") + readOnly},
         {"a folder that does not exist", {base, ours, theirs, S("-o"), dir.file(S("none/out.mis"))},
          S("the folder does not exist")},
+        {"OUT is a folder", {base, ours, theirs, S("-o"), dir.path()}, S("not a file")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
