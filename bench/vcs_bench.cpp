@@ -65,7 +65,7 @@ Missions missions()
             for (int r = 0; r < 4; ++r) {
                 int unit = 1000 + (i * 4 + r) % 1200;
                 if (side == 2 && i == 0 && r == 3)
-                    unit = 1200; // theirs's new unit joins a formation: the row follows it
+                    unit = 2200; // theirs's new unit.1200 joins a formation: the row follows it
                 m += "unit_id_position." + n(r) + "=" + n(unit) + ",0," + n(r * 50) + ",0,0\r\n";
             }
         }
@@ -75,18 +75,19 @@ Missions missions()
                  "base_lat=N51 10.000\r\nbase_lon=E1 0.000\r\nbase_alt=50\r\n";
         for (int p = 0; p < 300; ++p) {
             m += "[waypoint_path." + n(p) + "]\r\nid=" + n(5000 + p) + "\r\n";
-            std::vector<QByteArray> w;
+            // Value and name of each waypoint; names move with their waypoints.
+            std::vector<std::pair<QByteArray, QByteArray>> w;
             for (int k = 0; k < 8; ++k)
-                w.push_back(waypoint(p, k));
+                w.emplace_back(waypoint(p, k), "WP" + n(k));
             if (side == 1 && p % 10 == 0)
-                w.insert(w.begin() + 3, "0,1,N50 0.000,E2 0.000,800,,,,250,,0"); // inserted
+                w.insert(w.begin() + 3, {"0,1,N50 0.000,E2 0.000,800,,,,250,,0", "Turn"}); // inserted
             if (side == 2 && p % 10 == 5)
                 w.erase(w.begin() + 2); // deleted: the last number is emptied, as the editor does
             for (size_t k = 0; k < w.size(); ++k)
-                m += "waypoint." + n(int(k)) + "=" + w[k] + "\r\nwaypointname." + n(int(k)) + "=WP" +
-                     n(int(k)) + "\r\n";
+                m += "waypoint." + n(int(k)) + "=" + w[k].first + "\r\nwaypointname." + n(int(k)) + "=" +
+                     w[k].second + "\r\n";
             if (w.size() < 8)
-                m += "waypoint.7=\r\n";
+                m += "waypoint.7=\r\nwaypointname.7=\r\n";
         }
         m += "[strings]\r\n\"title\"=Channel patrol\r\n\"summary\"=Escort the convoy\r\n";
         for (int i = 0; i < 50; ++i)
