@@ -463,7 +463,7 @@ QString FoldName(QStringView name)
     return folded;
 }
 
-bool MissionRecords::NameIndex::build(const std::vector<QStringView> &names)
+bool MissionRecords::NameIndex::build(std::span<const QStringView> names)
 {
     m_sorted.clear();
     m_linear = names.size() <= kLinearNames;
@@ -494,7 +494,7 @@ bool MissionRecords::NameIndex::build(const std::vector<QStringView> &names)
     return false;
 }
 
-int MissionRecords::NameIndex::find(QStringView name, const std::vector<QStringView> &names) const
+int MissionRecords::NameIndex::find(QStringView name, std::span<const QStringView> names) const
 {
     if (m_linear) {
         for (size_t i = 0; i < names.size(); ++i)
@@ -590,7 +590,6 @@ MissionRecords::MissionRecords(const QByteArray &fileBytes)
     const std::vector<QByteArray> names = doc.sectionNames();
     m_sections.reserve(names.size());
     m_names.reserve(names.size());
-    std::vector<QStringView> keyNames;
     for (const QByteArray &rawName : names) {
         Section s;
         s.name = keep(doc, rawName);
@@ -617,6 +616,9 @@ MissionRecords::MissionRecords(const QByteArray &fileBytes)
     }
     m_sections = std::move(kept);
 
+    // Each section's keys are one run of m_keys; the runs become spans once all are read.
+    std::vector<std::pair<size_t, size_t>> runs;
+    runs.reserve(m_sections.size());
     for (size_t i = 0; i < m_sections.size(); ++i) {
         Section &s = m_sections[i];
         const int si = doc.findSection(names[origin[i]]);
@@ -627,59 +629,71 @@ MissionRecords::MissionRecords(const QByteArray &fileBytes)
                 s.kind = kind;
                 s.index = number;
             }
-        const bool isPath = s.isPath();
-        const std::vector<QByteArray> rawKeys = doc.keyNames(si);
-        s.keys.reserve(rawKeys.size());
-        s.m_names.reserve(rawKeys.size());
-        for (const QByteArray &rawKey : rawKeys) {
+        const size_t begin = m_keys.size();
+        for (const QByteArray &rawKey : doc.keyNames(si)) {
             Key k;
             k.name = keep(doc, rawKey);
             k.value = keep(doc, doc.value(si, rawKey));
-            s.m_names.push_back(k.name);
-            s.keys.push_back(k);
+            m_keys.push_back(k);
+            m_keyNames.push_back(k.name);
         }
         // The first key of a name wins.
-        if (s.m_index.build(s.m_names)) {
-            std::vector<Key> firsts;
-            for (size_t i = 0; i < s.keys.size(); ++i)
-                if (s.m_index.find(s.m_names[i], s.m_names) == int(i))
-                    firsts.push_back(s.keys[i]);
-            s.keys = std::move(firsts);
-            s.m_names.clear();
-            for (const Key &k : s.keys)
-                s.m_names.push_back(k.name);
-            s.m_index.build(s.m_names);
+        NameIndex index;
+        const std::span<const QStringView> run(m_keyNames.data() + begin, m_keyNames.size() - begin);
+        if (index.build(run)) {
+            size_t kept = begin;
+            for (size_t j = begin; j < m_keys.size(); ++j)
+                if (index.find(m_keyNames[j], run) == int(j - begin))
+                    m_keys[kept++] = m_keys[j];
+            m_keys.resize(kept);
+            m_keyNames.resize(kept);
+            for (size_t j = begin; j < kept; ++j)
+                m_keyNames[j] = m_keys[j].name;
         }
-        if (!isPath)
+        runs.emplace_back(begin, m_keys.size() - begin);
+        if (s.isPath())
+            readPath(s, begin);
+    }
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        Section &s = m_sections[i];
+        s.keys = std::span<const Key>(m_keys.data() + runs[i].first, runs[i].second);
+        s.m_names = std::span<const QStringView>(m_keyNames.data() + runs[i].first, runs[i].second);
+        s.m_index.build(s.m_names);
+    }
+}
+
+// Marks the waypoint keys of a path section, whose keys are m_keys from `begin` on, and
+// reads its waypoints.
+void MissionRecords::readPath(Section &s, size_t begin)
+{
+    std::vector<std::array<const Key *, 3>> byNumber;
+    for (size_t j = begin; j < m_keys.size(); ++j) {
+        Key &k = m_keys[j];
+        QStringView keyPrefix;
+        const int kNumber = splitNumbered(k.name, keyPrefix);
+        const int family = kNumber < 0                                            ? -1
+                           : SameName(keyPrefix, fmt::waypointPath::waypoint)     ? 0
+                           : SameName(keyPrefix, fmt::waypointPath::waypointName) ? 1
+                           : SameName(keyPrefix, fmt::waypointPath::waypointTip)  ? 2
+                                                                                  : -1;
+        if (family < 0)
             continue;
-        std::vector<std::array<const Key *, 3>> byNumber;
-        for (Key &k : s.keys) {
-            QStringView keyPrefix;
-            const int kNumber = splitNumbered(k.name, keyPrefix);
-            const int family = kNumber < 0                                            ? -1
-                               : SameName(keyPrefix, fmt::waypointPath::waypoint)     ? 0
-                               : SameName(keyPrefix, fmt::waypointPath::waypointName) ? 1
-                               : SameName(keyPrefix, fmt::waypointPath::waypointTip)  ? 2
-                                                                                      : -1;
-            if (family < 0)
-                continue;
-            k.pathKey = true;
-            if (size_t(kNumber) >= byNumber.size()) {
-                if (kNumber > 1 << 20)
-                    continue; // far beyond any path's end
-                byNumber.resize(size_t(kNumber) + 1, {nullptr, nullptr, nullptr});
-            }
-            byNumber[size_t(kNumber)][size_t(family)] = &k;
+        k.pathKey = true;
+        if (size_t(kNumber) >= byNumber.size()) {
+            if (kNumber > 1 << 20)
+                continue; // far beyond any path's end
+            byNumber.resize(size_t(kNumber) + 1, {nullptr, nullptr, nullptr});
         }
-        // An empty name or note reads as none: the editor empties them when it renumbers.
-        auto present = [](const Key *k) {
-            return k && !k->value.isEmpty() ? std::optional<QStringView>(k->value) : std::nullopt;
-        };
-        for (const auto &keys : byNumber) {
-            if (!keys[0] || keys[0]->value.isEmpty())
-                break;
-            s.path.push_back({keys[0]->value, present(keys[1]), present(keys[2])});
-        }
+        byNumber[size_t(kNumber)][size_t(family)] = &k;
+    }
+    // An empty name or note reads as none: the editor empties them when it renumbers.
+    auto present = [](const Key *k) {
+        return k && !k->value.isEmpty() ? std::optional<QStringView>(k->value) : std::nullopt;
+    };
+    for (const auto &keys : byNumber) {
+        if (!keys[0] || keys[0]->value.isEmpty())
+            break;
+        s.path.push_back({keys[0]->value, present(keys[1]), present(keys[2])});
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QTextStream;
@@ -43,9 +44,9 @@ public:
     {
     public:
         // True when two of the names are the same.
-        bool build(const std::vector<QStringView> &names);
+        bool build(std::span<const QStringView> names);
         // The position of the first name equal to `name`, or -1.
-        int find(QStringView name, const std::vector<QStringView> &names) const;
+        int find(QStringView name, std::span<const QStringView> names) const;
 
     private:
         // Short lists are searched one by one: most records have a dozen keys.
@@ -58,7 +59,7 @@ public:
         QStringView name;      // as spelt in the file
         QStringView kind;      // "unit", "unit_type", "formation", "runway", "waypoint_path"; else ""
         int index = -1;        // the record number of a numbered kind
-        std::vector<Key> keys; // in file order
+        std::span<const Key> keys; // in file order
         // Waypoint paths only: waypoints 0 up to the first K whose waypoint.K reads "".
         // Keys numbered from there on are outside the path and count as absent.
         std::vector<Waypoint> path;
@@ -71,12 +72,17 @@ public:
 
     private:
         friend class MissionRecords;
-        std::vector<QStringView> m_names;
+        std::span<const QStringView> m_names;
         NameIndex m_index;
     };
 
     MissionRecords() = default;
     explicit MissionRecords(const QByteArray &fileBytes);
+    // Sections point into the object's own storage: it moves, but is never copied.
+    MissionRecords(const MissionRecords &) = delete;
+    MissionRecords &operator=(const MissionRecords &) = delete;
+    MissionRecords(MissionRecords &&) noexcept = default;
+    MissionRecords &operator=(MissionRecords &&) noexcept = default;
 
     const std::vector<Section> &sections() const { return m_sections; }
     const Section *find(QStringView name) const;
@@ -95,6 +101,7 @@ public:
 private:
     QStringView keep(const ProfileDocument &doc, QByteArrayView bytes);
     QStringView keep(const QString &text);
+    void readPath(Section &s, size_t begin);
 
     // Text in chunks that never move, so the views stay valid.
     std::vector<QString> m_text;
@@ -104,6 +111,9 @@ private:
     std::vector<Section> m_sections;
     std::vector<QStringView> m_names;
     NameIndex m_index;
+    // The keys of all sections, each section's in one run.
+    std::vector<Key> m_keys;
+    std::vector<QStringView> m_keyNames;
 };
 
 // Whether two names are the same without regard to ASCII letter case.
