@@ -619,6 +619,8 @@ MissionRecords::MissionRecords(const QByteArray &fileBytes)
     // Each section's keys are one run of m_keys; the runs become spans once all are read.
     std::vector<std::pair<size_t, size_t>> runs;
     runs.reserve(m_sections.size());
+    m_keys.reserve(size_t(fileBytes.size() / 24)); // a key line is rarely shorter
+    m_keyNames.reserve(m_keys.capacity());
     for (size_t i = 0; i < m_sections.size(); ++i) {
         Section &s = m_sections[i];
         const int si = doc.findSection(names[origin[i]]);
@@ -649,7 +651,9 @@ MissionRecords::MissionRecords(const QByteArray &fileBytes)
             m_keyNames.resize(kept);
             for (size_t j = begin; j < kept; ++j)
                 m_keyNames[j] = m_keys[j].name;
+            index.build(std::span<const QStringView>(m_keyNames.data() + begin, kept - begin));
         }
+        s.m_index = std::move(index); // positions within the run, which stay as they are
         runs.emplace_back(begin, m_keys.size() - begin);
         if (s.isPath())
             readPath(s, begin);
@@ -658,7 +662,6 @@ MissionRecords::MissionRecords(const QByteArray &fileBytes)
         Section &s = m_sections[i];
         s.keys = std::span<const Key>(m_keys.data() + runs[i].first, runs[i].second);
         s.m_names = std::span<const QStringView>(m_keyNames.data() + runs[i].first, runs[i].second);
-        s.m_index.build(s.m_names);
     }
 }
 
