@@ -3,6 +3,8 @@
 #include "foundation/error_log_entries.h"
 #include "foundation/flight_plan.h"
 #include "foundation/mission_check.h"
+#include "foundation/mission_diff.h"
+#include "foundation/mission_merge.h"
 #include "foundation/mission_import.h"
 #include "foundation/mission_summary.h"
 #include "foundation/outline.h"
@@ -54,6 +56,9 @@ int runFlightplan(const QStringList &args);
 int runPackOutline(const QStringList &args);
 int runExport(const QStringList &args);
 int runImportRoute(const QStringList &args);
+int runDiff(const QStringList &args);
+int runDiffGit(const QStringList &args);
+int runMerge(const QStringList &args);
 
 const Command kCommands[] = {
     {"get", "FILE SECTION KEY",
@@ -120,6 +125,23 @@ const Command kCommands[] = {
      "Files over 16 MB and routes of over 1000 points are refused. Exits 1 when the\n"
      "mission cannot be written, 2 when the route file cannot be read.",
      runImportRoute},
+    {"diff", "[--stat] A B",
+     "Prints the differences between missions A and B in records and keys, one line\n"
+     "each, in the order of B's records: records added, removed or renumbered, keys\n"
+     "changed, added or removed, shared texts of section strings changed. --stat prints\n"
+     "counts per kind of record instead. Exits 0 when they read the same, 1 when not.",
+     runDiff},
+    {"diff --git", "ARGS...",
+     "The same, called by git as diff.<driver>.command with the arguments git passes;\n"
+     "always exits 0, as git needs.",
+     runDiffGit},
+    {"merge", "BASE OURS THEIRS [-o OUT] [--ours|--theirs]",
+     "Merges the changes BASE -> THEIRS into OURS key by key (a path's waypoints as one\n"
+     "value) and writes the result to OUT (or OURS), changing only the merged lines.\n"
+     "Keys changed differently on both sides are conflicts: each is listed, OUT holds\n"
+     "OURS's value and the exit status is 1; --ours or --theirs settles them all.\n"
+     "For git: merge.<driver>.driver \"brisca-tool merge %O %A %B -o %A\".",
+     runMerge},
 };
 
 const char kIntro[] = "Reads and writes the keys of mission files (and any other profile file) the way the\n"
@@ -409,6 +431,21 @@ int runExport(const QStringList &args)
 int runImportRoute(const QStringList &args)
 {
     return runWithStreams(RunImportRouteCommand, args);
+}
+
+int runDiff(const QStringList &args)
+{
+    return runWithStreams(RunDiffCommand, args);
+}
+
+int runDiffGit(const QStringList &args)
+{
+    return runWithStreams(RunDiffCommand, QStringList{QStringLiteral("--git")} + args);
+}
+
+int runMerge(const QStringList &args)
+{
+    return runWithStreams(RunMergeCommand, args);
 }
 
 // The command the arguments call for: the row whose name words they start with, the longest
