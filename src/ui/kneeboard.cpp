@@ -11,6 +11,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 
 #include <filesystem>
@@ -20,11 +21,12 @@ namespace brisca {
 
 namespace {
 
-QString cell(const QString &text, const char *tag = "td")
+// A table cell; a figure is never broken over two lines, a name or a heading may wrap.
+QString cell(const QString &text, bool figure = true, const char *tag = "td")
 {
     const QString t = QString::fromLatin1(tag);
-    return QLatin1Char('<') + t + QLatin1Char('>') + text.toHtmlEscaped() + QStringLiteral("</") + t +
-           QLatin1Char('>');
+    return QLatin1Char('<') + t + (figure ? QStringLiteral(" style=\"white-space: nowrap\">") : QStringLiteral(">")) +
+           text.toHtmlEscaped() + QStringLiteral("</") + t + QLatin1Char('>');
 }
 
 void setError(QString *error, const QString &text)
@@ -53,10 +55,10 @@ QString KneeboardHtml(const QString &mission)
         html += QStringLiteral("<h3>Waypoint Path %1:%2</h3>").arg(path.index).arg(path.id.toHtmlEscaped());
         html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\"><tr>");
         for (const char *head : {"WP", "Name", "Hdg (deg)", "Dist (mi)", "Leg", "ETA", "Alt (ft)", "Speed (mph)"})
-            html += cell(QString::fromLatin1(head), "th");
+            html += cell(QString::fromLatin1(head), false, "th");
         html += QStringLiteral("</tr>");
         for (const PlannedWaypoint &w : path.waypoints) {
-            html += QStringLiteral("<tr>") + cell(QString::number(w.index)) + cell(w.name) + cell(w.heading) +
+            html += QStringLiteral("<tr>") + cell(QString::number(w.index)) + cell(w.name, false) + cell(w.heading) +
                     cell(w.miles) + cell(w.legTime) + cell(w.eta) + cell(w.altitude) + cell(w.mph) +
                     QStringLiteral("</tr>");
         }
@@ -98,11 +100,15 @@ bool WriteKneeboard(const QString &mission, const QString &pdfPath, QString *err
         printer.setDocName(QFileInfo(mission).fileName());
         printer.setCreator(QStringLiteral("Brisca Mission Editor"));
 
+        // Laid out on the printer itself, so points are points on paper and the table fits the
+        // card's width whatever the screen's resolution.
         QTextDocument doc;
+        doc.documentLayout()->setPaintDevice(&printer);
         QFont font = doc.defaultFont();
         font.setPointSizeF(9);
         doc.setDefaultFont(font);
         doc.setHtml(html);
+        doc.setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
         doc.print(&printer);
         if (printer.printerState() == QPrinter::Error) {
             QFile::remove(partial);
