@@ -40,7 +40,8 @@ QString PositionQuestion(const QString &text)
 
 QString MarkedCoordinateTip(const QString &ownTip, const QString &reason)
 {
-    const QString why = QStringLiteral("Not a coordinate the simulator can read: ") + reason + QLatin1Char('.');
+    const QString why =
+        QStringLiteral("Not a coordinate the simulator can read: ") + reason + QLatin1Char('.');
     return ownTip.isEmpty() ? why : ownTip + QStringLiteral("\n") + why;
 }
 

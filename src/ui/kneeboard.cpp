@@ -4,6 +4,7 @@
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -11,7 +12,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
-#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 
 #include <filesystem>
@@ -25,7 +25,8 @@ namespace {
 QString cell(const QString &text, bool figure = true, const char *tag = "td")
 {
     const QString t = QString::fromLatin1(tag);
-    return QLatin1Char('<') + t + (figure ? QStringLiteral(" style=\"white-space: nowrap\">") : QStringLiteral(">")) +
+    return QLatin1Char('<') + t +
+           (figure ? QStringLiteral(" style=\"white-space: nowrap\">") : QStringLiteral(">")) +
            text.toHtmlEscaped() + QStringLiteral("</") + t + QLatin1Char('>');
 }
 
@@ -54,13 +55,14 @@ QString KneeboardHtml(const QString &mission)
         html += title.toHtmlEscaped() + QStringLiteral("</h2>");
         html += QStringLiteral("<h3>Waypoint Path %1:%2</h3>").arg(path.index).arg(path.id.toHtmlEscaped());
         html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\"><tr>");
-        for (const char *head : {"WP", "Name", "Hdg (deg)", "Dist (mi)", "Leg", "ETA", "Alt (ft)", "Speed (mph)"})
+        for (const char *head :
+             {"WP", "Name", "Hdg (deg)", "Dist (mi)", "Leg", "ETA", "Alt (ft)", "Speed (mph)"})
             html += cell(QString::fromLatin1(head), false, "th");
         html += QStringLiteral("</tr>");
         for (const PlannedWaypoint &w : path.waypoints) {
-            html += QStringLiteral("<tr>") + cell(QString::number(w.index)) + cell(w.name, false) + cell(w.heading) +
-                    cell(w.miles) + cell(w.legTime) + cell(w.eta) + cell(w.altitude) + cell(w.mph) +
-                    QStringLiteral("</tr>");
+            html += QStringLiteral("<tr>") + cell(QString::number(w.index)) + cell(w.name, false) +
+                    cell(w.heading) + cell(w.miles) + cell(w.legTime) + cell(w.eta) + cell(w.altitude) +
+                    cell(w.mph) + QStringLiteral("</tr>");
         }
         html += QStringLiteral("</table>");
     }
@@ -126,7 +128,8 @@ bool WriteKneeboard(const QString &mission, const QString &pdfPath, QString *err
                             std::filesystem::path(target.absoluteFilePath().toStdWString()), ec);
     if (ec) {
         QFile::remove(partial);
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(pdfPath, QString::fromLocal8Bit(ec.message())));
+        setError(error,
+                 QStringLiteral("Cannot write %1: %2").arg(pdfPath, QString::fromLocal8Bit(ec.message())));
         return false;
     }
     return true;
