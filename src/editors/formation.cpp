@@ -1,5 +1,6 @@
 #include "editors/formation.h"
 
+#include "foundation/duplicate_flight.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
 #include "ui/window_registry.h"
@@ -11,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <cmath>
 #include <limits>
@@ -133,6 +135,14 @@ FormationEditor::FormationEditor(QWidget *parent)
     }
     grid->addWidget(units, 6, 0, 1, 4);
 
+    m_dupFlight = new QPushButton(QStringLiteral("Duplicate Flight"), this);
+    m_dupFlight->setObjectName(QStringLiteral("cDupFlight"));
+    m_dupFlight->setToolTip(QStringLiteral("Copies this formation as saved, every unit its rows name and the "
+                                           "waypoint path it flies, into the first free records, the copies "
+                                           "naming each other"));
+    addButton(m_dupFlight);
+    connect(m_dupFlight, &QPushButton::clicked, this, &FormationEditor::duplicateFlight);
+
     enableAutomaticId(m_id, f::idBase);
     enableAutomaticId(m_wpId, f::waypointPathIdBase);
     for (QLineEdit *box : {m_wpId, m_toRunway, m_ldgRunway})
@@ -185,6 +195,34 @@ void FormationEditor::fillRowFromPattern(int row)
         fmt::patternRowText(patternRowId(m_rows[0]->text(), row), fmt::parsePatternRowPositions(entry));
     if (!text.isEmpty())
         m_rows[std::size_t(row)]->setText(text); // an edit of that row
+}
+
+void FormationEditor::duplicateFlight()
+{
+    // The copy is made from the file, so what is shown unsaved is offered for saving first.
+    if (!promptToSave())
+        return;
+    const qint64 index = recordNumber();
+    if (index > std::numeric_limits<int>::max()) {
+        dialogs().message(QStringLiteral("Duplicate Flight was refused: there is no formation.%1 to duplicate")
+                              .arg(recordIndexText()),
+                          mb::Exclamation | mb::OkOnly, AppTitle);
+        return;
+    }
+    DuplicateFlightResult result;
+    bool written = false;
+    {
+        ReportingWriteBatch batch;
+        result = DuplicateFlight(appState().MissionFile, int(index));
+        written = batch.finish();
+    }
+    if (result.status != DuplicateFlightResult::Status::Done) {
+        dialogs().message(QStringLiteral("Duplicate Flight was refused, nothing was written: ") + result.reason,
+                          mb::Exclamation | mb::OkOnly, AppTitle);
+        return;
+    }
+    if (written)
+        ShowInfo(QStringLiteral("Duplicate Flight made:\n") + result.madeLines().join(QLatin1Char('\n')));
 }
 
 bool FormationEditor::eventFilter(QObject *watched, QEvent *event)

@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 namespace brisca {
 
@@ -23,6 +24,9 @@ public:
     // Double-click on member row `row`: opens the unit it names, or lays an empty row out
     // from the chosen pattern.
     void rowDoubleClicked(int row);
+    // cDupFlight: copies the shown formation with the units its rows name and the path it
+    // flies, in one write, and tells what was made.
+    void duplicateFlight();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -35,6 +39,7 @@ private:
     QComboBox *m_patterns, *m_type, *m_directive, *m_toffLand;
     QCheckBox *m_isPlayer, *m_suspended;
     std::array<QLineEdit *, kRows> m_rows{};
+    QPushButton *m_dupFlight = nullptr;
 };
 
 // Makes the formation editor known to the window registry.

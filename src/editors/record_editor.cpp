@@ -218,10 +218,38 @@ void FieldEditor::clearChanges()
 
 void FieldEditor::save()
 {
+    saveFields(false);
+}
+
+bool FieldEditor::passChecks(bool prompted)
+{
+    for (const SaveCheck &check : m_checks) {
+        if (check.field < 0 || check.field >= fieldCount() || !m_fields[std::size_t(check.field)].changed)
+            continue;
+        const QString question = check.review();
+        if (question.isEmpty() ||
+            dialogs().message(question, mb::Exclamation | mb::YesNo, AppTitle) == mb::IdYes)
+            continue;
+        if (!prompted)
+            return false;
+        if (check.drop) {
+            check.drop();
+        } else {
+            const int field[] = {check.field};
+            loadFields(field);
+        }
+    }
+    return true;
+}
+
+void FieldEditor::saveFields(bool prompted)
+{
     if (!m_dirty) {
         dialogs().message(editorText::noChanges, mb::Exclamation | mb::OkOnly, AppTitle);
         return;
     }
+    if (!passChecks(prompted))
+        return;
     m_dirty = false;
     // One batch, so the file is written once however many keys changed. A key whose write is
     // refused (already reported) stays edited, so the window still counts as unsaved and the
@@ -249,7 +277,7 @@ void FieldEditor::save()
 bool FieldEditor::promptToSave()
 {
     if (m_dirty && dialogs().message(editorText::saveChanges, mb::Question | mb::YesNo, AppTitle) == mb::IdYes) {
-        save();
+        saveFields(true);
         return !m_dirty;
     }
     return true;

@@ -73,6 +73,18 @@ struct FieldRow
     bool isField() const { return !key.isEmpty() || keyOf; }
 };
 
+// A field whose text may be one the simulator cannot read. Before Save writes an edited field,
+// `review` brings its text to what will be stored and returns the question to ask about it
+// ("" when there is none). Yes saves it as it is. No stops a plain Save with nothing written;
+// a save that a navigation or close prompt started instead gives up only that field's edit
+// (`drop`, by default the stored value is shown again) and writes the rest.
+struct SaveCheck
+{
+    int field = -1;
+    std::function<QString()> review;
+    std::function<void()> drop = {};
+};
+
 // Field tracking, Save and the close prompt for a window editing one section at a time.
 // Change events of the bound controls set the field's flag and the dirty flag, whether
 // the change came from typing or from code; a load clears every flag last.
@@ -102,6 +114,7 @@ protected:
     int fieldIndex(const QString &key) const; // -1 when no field has that key
     int fieldOf(const QWidget *control) const; // -1 when the control is bound to no field
     int fieldCount() const { return int(m_fields.size()); }
+    void addSaveCheck(SaveCheck check) { m_checks.push_back(std::move(check)); }
 
     void markChanged(int index);
     void markChanged(const QString &key);
@@ -136,9 +149,12 @@ private:
     };
     std::vector<int> order(bool forSave) const;
     void track(int index);
+    void saveFields(bool prompted);
+    bool passChecks(bool prompted);
 
     std::vector<Entry> m_fields;
     QHash<const QWidget *, QLabel *> m_labels;
+    std::vector<SaveCheck> m_checks;
     QString m_section;
     bool m_dirty = false;
 };

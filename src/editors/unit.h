@@ -1,6 +1,7 @@
 #pragma once
 // The unit editor: one unit section at a time, with the unit type picker, the jump to the
 // unit's type and Duplicate.
+#include "editors/coordinate_box.h"
 #include "editors/record_editor.h"
 
 class QCheckBox;
@@ -29,7 +30,8 @@ private:
     void fillTypeList();
     void pickType(int item);
 
-    QLineEdit *m_id, *m_typeId, *m_lat, *m_long, *m_alt, *m_pbh, *m_speed, *m_points;
+    QLineEdit *m_id, *m_typeId, *m_alt, *m_pbh, *m_speed, *m_points;
+    CoordinateBox *m_lat, *m_long;
     QComboBox *m_name, *m_skill, *m_level, *m_damage;
     QCheckBox *m_isPlayer;
     QPushButton *m_dup;

@@ -68,19 +68,37 @@ QString ToNextPrintZone(const QString &text)
     return text + QString(zoneStart - text.size(), QLatin1Char(' '));
 }
 
-QStringList FlightPlanLinesOf(const QString &missionFile)
+WaypointLeg LegBetween(const QString &value, const QString &next)
+{
+    WaypointLeg leg;
+    const WaypointFix from = ReadWaypointFix(value);
+    if (!next.isEmpty()) {
+        const WaypointFix to = ReadWaypointFix(next);
+        leg.hasNext = true;
+        leg.metres = gcDistMtrs(from.latitude, from.longitude, to.latitude, to.longitude);
+        leg.heading = DegreesText(gcBearing(from.latitude, from.longitude, to.latitude, to.longitude));
+        leg.miles = MilesText(leg.metres);
+    }
+    if (leg.hasNext && from.speed > 0) {
+        leg.minutes = LegMinutes(leg.metres, from.speed);
+        leg.time = MinutesText(leg.minutes);
+    }
+    return leg;
+}
+
+std::vector<PlannedPath> FlightPlanOf(const QString &missionFile)
 {
     auto read = [&missionFile](const QString &section, QStringView key) {
         return ReadMissionKeyAt(missionFile, section, key);
     };
-    QStringList lines;
+    std::vector<PlannedPath> plan;
     for (int p = 0; p < std::numeric_limits<int>::max(); ++p) {
         const QString section = fmt::sectionName(wp::prefix, p);
-        const QString id = read(section, wp::id);
-        if (id.isEmpty())
+        PlannedPath path;
+        path.index = p;
+        path.id = read(section, wp::id);
+        if (path.id.isEmpty())
             break;
-        lines << QString() << QStringLiteral("Waypoint Path") + SignedNumberAsText(static_cast<long long>(p)) +
-                                  QLatin1Char(':') + id;
         double running = 0;
         QString value = read(section, fmt::numberedKey(wp::waypoint, 0));
         for (int i = 0; !value.isEmpty() && i < std::numeric_limits<int>::max(); ++i) {
@@ -89,8 +107,12 @@ QStringList FlightPlanLinesOf(const QString &missionFile)
             WaypointFix to;
             if (!next.isEmpty())
                 to = ReadWaypointFix(next);
-            lines << ToNextPrintZone(QStringLiteral("  Waypoint ") + SignedNumberAsText(static_cast<long long>(i))) +
-                         QStringLiteral("ETA:") + MinutesText(running);
+            PlannedWaypoint w;
+            w.index = i;
+            w.value = value;
+            w.name = read(section, fmt::numberedKey(wp::waypointName, i));
+            w.altitude = fmt::parseWaypoint(value).altitude;
+            w.eta = MinutesText(running);
             // A next waypoint on latitude or longitude 0 counts as none: that is also what
             // coordinates that cannot be read come out as.
             if (to.latitude != 0 && to.longitude != 0) {
@@ -98,12 +120,32 @@ QStringList FlightPlanLinesOf(const QString &missionFile)
                 const double bearing = gcBearing(from.latitude, from.longitude, to.latitude, to.longitude);
                 const double leg = LegMinutes(metres, from.speed);
                 running += leg;
-                const double mph = std::nearbyint(from.speed * 1000 / kMetresPerStatuteMile);
-                lines << QStringLiteral("    Heading ") + DegreesText(bearing) + QStringLiteral(" deg for ") +
-                             MilesText(metres) + QStringLiteral(" miles at ") + wholeText(mph) +
-                             QStringLiteral(" mph for ") + MinutesText(leg);
+                w.hasLeg = true;
+                w.heading = DegreesText(bearing);
+                w.miles = MilesText(metres);
+                w.mph = wholeText(std::nearbyint(from.speed * 1000 / kMetresPerStatuteMile));
+                w.legTime = MinutesText(leg);
             }
+            path.waypoints.push_back(std::move(w));
             value = next;
+        }
+        plan.push_back(std::move(path));
+    }
+    return plan;
+}
+
+QStringList FlightPlanLinesOf(const QString &missionFile)
+{
+    QStringList lines;
+    for (const PlannedPath &path : FlightPlanOf(missionFile)) {
+        lines << QString() << QStringLiteral("Waypoint Path") + SignedNumberAsText(static_cast<long long>(path.index)) +
+                                  QLatin1Char(':') + path.id;
+        for (const PlannedWaypoint &w : path.waypoints) {
+            lines << ToNextPrintZone(QStringLiteral("  Waypoint ") + SignedNumberAsText(static_cast<long long>(w.index))) +
+                         QStringLiteral("ETA:") + w.eta;
+            if (w.hasLeg)
+                lines << QStringLiteral("    Heading ") + w.heading + QStringLiteral(" deg for ") + w.miles +
+                             QStringLiteral(" miles at ") + w.mph + QStringLiteral(" mph for ") + w.legTime;
         }
     }
     return lines;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace brisca {
 
 // What a leg needs of a waypoint value: fields 3 and 4 as coordinates, field 9 as km/h rounded
@@ -31,6 +33,45 @@ QString MinutesText(double minutes);
 // Pads `text` with blanks to the start of the next 14-column print zone; text that fills a
 // zone exactly moves on to the following one, so the next item is never glued on.
 QString ToNextPrintZone(const QString &text);
+
+// The leg from one waypoint to the next, with the figures of the waypoint path editor's boxes:
+// a heading and a distance when there is a next waypoint, and a leg time when there is one and
+// the speed is positive. The last waypoint has no leg at all.
+struct WaypointLeg
+{
+    bool hasNext = false;
+    double metres = 0;  // 0 without a next waypoint
+    double minutes = 0; // flying time; 0 without a next waypoint or a positive speed
+    QString heading;    // whole degrees, "" without a next waypoint
+    QString miles;      // whole miles, "" without a next waypoint
+    QString time;       // minutes:seconds, "" without a next waypoint or a positive speed
+};
+// `next` is the next waypoint's value, "" when `value` is the last one.
+WaypointLeg LegBetween(const QString &value, const QString &next);
+
+// One waypoint of the flight plan, with the texts its two lines print.
+struct PlannedWaypoint
+{
+    int index = 0;
+    QString value;    // the waypoint's settings line
+    QString name;     // waypointname. of the waypoint
+    QString altitude; // field 5 as stored
+    QString eta;      // the running time at the waypoint
+    // The heading line is printed only when the next waypoint lies off latitude and longitude 0.
+    bool hasLeg = false;
+    QString heading, miles, mph, legTime;
+};
+
+struct PlannedPath
+{
+    int index = 0;
+    QString id;
+    std::vector<PlannedWaypoint> waypoints;
+};
+
+// The figures the flight plan prints, path by path: from path 0 up to the first path without
+// an id, each path's waypoints up to the first empty one.
+std::vector<PlannedPath> FlightPlanOf(const QString &missionFile);
 
 // The flight plan of every waypoint path of a mission file, from path 0 up to the first path
 // without an id: an empty line and a path line per path, then per waypoint its ETA line and,

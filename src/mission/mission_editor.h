@@ -2,6 +2,7 @@
 // The mission header editor: the one "mission" section of the current mission file, with the
 // map list that fills the map area, the look-up of the player's aircraft, the live title in
 // the main window, and a short summary printed to the print file.
+#include "editors/coordinate_box.h"
 #include "editors/record_editor.h"
 
 #include <QPlainTextEdit>
@@ -46,7 +47,8 @@ private:
     void mapChanged();
 
     QLineEdit *m_version, *m_type, *m_title, *m_situation, *m_tip, *m_rqdSuccess, *m_aircraft, *m_allowed;
-    QLineEdit *m_airfield, *m_date, *m_time, *m_top, *m_left, *m_bottom, *m_right, *m_pre, *m_post;
+    QLineEdit *m_airfield, *m_date, *m_time, *m_pre, *m_post;
+    CoordinateBox *m_top, *m_left, *m_bottom, *m_right;
     WrappedLineBox *m_summary, *m_objective;
     QComboBox *m_allegiance, *m_cloud, *m_visibility, *m_wind, *m_map;
     QPushButton *m_save, *m_close, *m_print;

@@ -1,6 +1,7 @@
 #pragma once
 // The runway editor: one runway section at a time, filled from the runways catalogue of the
 // settings file when a known 4-character identifier is typed or picked in Id.
+#include "editors/coordinate_box.h"
 #include "editors/record_editor.h"
 
 class QComboBox;
@@ -19,7 +20,8 @@ private:
     void fillFromCatalogue();
 
     QComboBox *m_id;
-    QLineEdit *m_heading, *m_unitsAcross, *m_baseLat, *m_baseLon, *m_baseAlt;
+    QLineEdit *m_heading, *m_unitsAcross, *m_baseAlt;
+    CoordinateBox *m_baseLat, *m_baseLon;
     QLineEdit *m_toStart, *m_toStop, *m_ldgStart, *m_ldgTouch, *m_ldgStop;
     bool m_filling = false;
 };

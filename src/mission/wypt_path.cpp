@@ -5,16 +5,27 @@
 #include "foundation/profile_store.h"
 #include "foundation/captured_waypoints.h"
 #include "foundation/flight_plan.h"
+#include "foundation/route_exchange.h"
+#include "foundation/waypoint_line.h"
+#include "editors/coordinate_box.h"
+#include "ui/kneeboard.h"
 #include "ui/reporting.h"
 
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
 
 #include <array>
 #include <limits>
@@ -42,6 +53,80 @@ qint64 waypointNumber(const QString &digits)
     const qint64 n = digits.sliced(start).toLongLong(&ok);
     return ok && n < kLastWaypoint ? n : kLastWaypoint;
 }
+
+// The waypoint field each editable column of the table edits; -1 for the name and the
+// computed columns.
+int fieldOfColumn(int column)
+{
+    using F = WaypointField;
+    switch (column) {
+    case WyptPathEditor::ColLat: return int(F::Latitude);
+    case WyptPathEditor::ColLong: return int(F::Longitude);
+    case WyptPathEditor::ColAlt: return int(F::Altitude);
+    case WyptPathEditor::ColSpeed: return int(F::Speed);
+    case WyptPathEditor::ColTime: return int(F::Time);
+    case WyptPathEditor::ColAction: return int(F::Action);
+    case WyptPathEditor::ColMap: return int(F::Map);
+    case WyptPathEditor::ColCap: return int(F::Cap);
+    default: return -1;
+    }
+}
+
+QString fieldText(const fmt::Waypoint &w, int field)
+{
+    const QString *fields[] = {&w.action, &w.map,     &w.latitude, &w.longitude, &w.altitude, &w.pitch,
+                               &w.bank,   &w.heading, &w.speed,    &w.time,      &w.cap};
+    return field >= 0 && field < int(std::size(fields)) ? *fields[field] : QString();
+}
+
+CoordinateAxis axisOfField(int field)
+{
+    return field == int(WaypointField::Latitude) ? CoordinateAxis::Latitude : CoordinateAxis::Longitude;
+}
+
+// No path is this long; the table stops here rather than read without end.
+constexpr int kMaxTableRows = 100000;
+
+// Lat and Long cells are edited in coordinate boxes: decimal and degrees-minutes-seconds input
+// is stored in the file's form, and a pair typed into either cell fills both.
+class WaypointCellDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.column() != WyptPathEditor::ColLat && index.column() != WyptPathEditor::ColLong)
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *box = new CoordinateBox(parent);
+        box->setObjectName(QStringLiteral("WaypointCellCoordinate"));
+        box->setAxis(index.column() == WyptPathEditor::ColLat ? CoordinateAxis::Latitude : CoordinateAxis::Longitude);
+        box->setAcceptsPair(true);
+        box->setToolTip(index.column() == WyptPathEditor::ColLat
+                            ? QStringLiteral("Latitude of the waypoint, as N51 30.500; decimal degrees and "
+                                             "degrees, minutes and seconds are turned into that form")
+                            : QStringLiteral("Longitude of the waypoint, as W1 0.250; decimal degrees and "
+                                             "degrees, minutes and seconds are turned into that form"));
+        box->setFrame(false);
+        return box;
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *box = qobject_cast<CoordinateBox *>(editor);
+        if (!box) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        if (const auto pair = box->pair()) {
+            model->setData(index.siblingAtColumn(WyptPathEditor::ColLat), pair->latitude.text);
+            model->setData(index.siblingAtColumn(WyptPathEditor::ColLong), pair->longitude.text);
+            return;
+        }
+        box->settle();
+        model->setData(index, box->text());
+    }
+};
 
 } // namespace
 
@@ -158,8 +243,21 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     fgrid->addLayout(legRow, 5, 0, 1, 2);
     grid->addWidget(frame, 1, 0);
 
+    buildTable();
+
+    m_importRoute = new QPushButton(QStringLiteral("Import Route\u2026"), this);
+    m_importRoute->setObjectName(QStringLiteral("cImportRoute"));
+    m_importRoute->setToolTip(QStringLiteral("Makes the first route or track of a GPX file, or the first line of a "
+                                             "KML or GeoJSON file, the waypoints of this path"));
+    m_kneeboard = new QPushButton(QStringLiteral("Kneeboard\u2026"), this);
+    m_kneeboard->setObjectName(QStringLiteral("cKneeboard"));
+    m_kneeboard->setToolTip(QStringLiteral("Writes a PDF kneeboard card of every path, one page each, with the "
+                                           "figures of the flight plan Print All prints"));
+
     addButton(m_import);
     addButton(m_print);
+    addButton(m_kneeboard);
+    addButton(m_importRoute);
 
     connect(m_name, &QLineEdit::textChanged, this, [this] { waypointEdited(m_nameField); });
     connect(m_pos, &QLineEdit::textChanged, this, [this] { waypointEdited(m_posField); });
@@ -179,6 +277,13 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     connect(m_delete, &QPushButton::clicked, this, &WyptPathEditor::deleteWaypoint);
     connect(m_import, &QPushButton::clicked, this, &WyptPathEditor::importWaypoints);
     connect(m_print, &QPushButton::clicked, this, &WyptPathEditor::printAll);
+    connect(m_importRoute, &QPushButton::clicked, this, &WyptPathEditor::importRoute);
+    connect(m_kneeboard, &QPushButton::clicked, this, &WyptPathEditor::writeKneeboard);
+    // The table shows the boxes' text for the shown waypoint, saved or not.
+    connect(m_name, &QLineEdit::textChanged, this, [this] { if (!m_showing) refreshTable(); });
+    connect(m_pos, &QLineEdit::textChanged, this, [this] { if (!m_showing) refreshTable(); });
+    addSaveCheck({.field = m_posField, .review = [this] { return cellPositionQuestion(); },
+                  .drop = [this] { dropCellPositions(); }});
 
     openAtFirstRecord();
 }
@@ -226,6 +331,7 @@ void WyptPathEditor::settleWaypointEdits()
     const bool idEdited = m_idPending || isChanged(f::id.toString());
     clearChanges();
     m_idPending = idEdited;
+    m_cellPositions.clear();
 }
 
 void WyptPathEditor::waypointIndexChanged()
@@ -273,6 +379,7 @@ void WyptPathEditor::showWaypoint()
     m_eta->setText(MinutesText(m_running));
     m_running += leg;
     settleWaypointEdits();
+    refreshTable();
 }
 
 qint64 WyptPathEditor::pathEnd(qint64 from) const
@@ -362,6 +469,284 @@ void WyptPathEditor::printAll()
     if (appState().PrintFile.isEmpty())
         return;
     AppendToPrintFile(FlightPlanLines());
+}
+
+void WyptPathEditor::buildTable()
+{
+    struct ColumnInfo
+    {
+        const char *title;
+        const char *tip;
+    };
+    static const ColumnInfo columns[ColumnCount] = {
+        {"#", "Number of the waypoint; the selected row is the waypoint shown above"},
+        {"Name", "Name of the waypoint (waypointname.), as Name: above"},
+        {"Lat", "Latitude, field 3 of the settings, as N51 30.500; decimal degrees and degrees, minutes and "
+                "seconds are stored in that form"},
+        {"Long", "Longitude, field 4 of the settings, as W1 0.250; decimal degrees and degrees, minutes and "
+                 "seconds are stored in that form"},
+        {"Alt", "Altitude, field 5 of the settings, a whole number"},
+        {"Speed", "Speed, field 9 of the settings, a whole number, km/h"},
+        {"Time", "Time, field 10 of the settings, may be empty"},
+        {"Action", "Action flag, field 1 of the settings, 0 or 1"},
+        {"Map", "Map flag, field 2 of the settings, 0 or 1"},
+        {"CAP", "CAP flag, field 11 of the settings, 0 or 1"},
+        {"Hdg", "Heading to the next waypoint, whole degrees"},
+        {"Dist (mi)", "Distance to the next waypoint, whole miles"},
+        {"Leg", "Flying time to the next waypoint at this waypoint's speed, minutes:seconds"},
+        {"ETA", "Flying time from waypoint 0 to this waypoint, minutes:seconds"},
+    };
+    m_table = new QTableWidget(0, ColumnCount, this);
+    m_table->setObjectName(QStringLiteral("WaypointTable"));
+    m_table->setAccessibleName(QStringLiteral("Waypoints"));
+    m_table->setToolTip(QStringLiteral("Every waypoint of the path, one row each; choosing a row shows that "
+                                       "waypoint, and editing a cell changes only that field of its settings. "
+                                       "Save writes the edit as it writes Settings:"));
+    for (int c = 0; c < ColumnCount; ++c) {
+        auto *header = new QTableWidgetItem(QString::fromUtf8(columns[c].title));
+        header->setToolTip(QString::fromUtf8(columns[c].tip));
+        m_table->setHorizontalHeaderItem(c, header);
+    }
+    m_table->verticalHeader()->setVisible(false);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setItemDelegate(new WaypointCellDelegate(m_table));
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setMinimumHeight(twips(2400));
+
+    auto *label = new QLabel(QStringLiteral("Waypoints"), this);
+    label->setObjectName(QStringLiteral("lWaypoints"));
+    label->setBuddy(m_table);
+    m_totals = new QLabel(this);
+    m_totals->setObjectName(QStringLiteral("WaypointTotals"));
+    m_totals->setAccessibleName(QStringLiteral("Path totals"));
+    m_totals->setToolTip(QStringLiteral("Distance of the whole path in miles and kilometres, and its flying "
+                                        "time from waypoint 0, minutes:seconds"));
+
+    QGridLayout *grid = body();
+    grid->addWidget(label, 2, 0);
+    grid->addWidget(m_table, 3, 0);
+    grid->addWidget(m_totals, 4, 0);
+    grid->setRowStretch(3, 1);
+
+    connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row) { tableRowChosen(row); });
+    connect(m_table, &QTableWidget::itemChanged, this, &WyptPathEditor::cellEdited);
+}
+
+void WyptPathEditor::refreshTable()
+{
+    if (!m_table)
+        return;
+    // The file's waypoints up to the first empty one, with the shown waypoint as its boxes hold it.
+    const QString section = currentSection();
+    QStringList values, names;
+    for (int k = 0; k < kMaxTableRows; ++k) {
+        const QString value = ReadMissionKey(section, waypointKey(f::waypoint, k));
+        if (value.isEmpty())
+            break;
+        values << value;
+        names << ReadMissionKey(section, waypointKey(f::waypointName, k));
+    }
+    if (m_current < values.size()) {
+        values[m_current] = m_pos->text();
+        names[m_current] = m_name->text();
+    } else if (m_current == values.size() && !m_pos->text().isEmpty() && values.size() < kMaxTableRows) {
+        values << m_pos->text();
+        names << m_name->text();
+    }
+
+    m_filling = true;
+    m_table->setRowCount(int(values.size()));
+    auto set = [this](int row, int column, const QString &text, bool editable) {
+        QTableWidgetItem *item = m_table->item(row, column);
+        if (!item) {
+            item = new QTableWidgetItem;
+            m_table->setItem(row, column, item);
+        }
+        item->setText(text);
+        item->setFlags(editable ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable
+                                : Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        item->setToolTip(QString());
+        item->setData(Qt::BackgroundRole, QVariant());
+        return item;
+    };
+    double running = 0, metres = 0;
+    for (int k = 0; k < int(values.size()); ++k) {
+        const fmt::Waypoint w = fmt::parseWaypoint(values[k]);
+        const WaypointLeg leg = LegBetween(values[k], k + 1 < values.size() ? values[k + 1] : QString());
+        set(k, ColNumber, QString::number(k), false);
+        set(k, ColName, names[k], true);
+        for (int c = ColLat; c <= ColCap; ++c) {
+            const int field = fieldOfColumn(c);
+            QTableWidgetItem *item = set(k, c, fieldText(w, field), true);
+            if (c != ColLat && c != ColLong)
+                continue;
+            const CoordinateReading r = ReadCoordinateInput(item->text(), axisOfField(field));
+            if (!r.accepted()) {
+                item->setBackground(QColor(255, 205, 205));
+                item->setToolTip(MarkedCoordinateTip({}, r.reason));
+            }
+        }
+        set(k, ColHdg, leg.heading, false);
+        set(k, ColDist, leg.miles, false);
+        set(k, ColLeg, leg.time, false);
+        set(k, ColEta, MinutesText(running), false);
+        running += leg.minutes;
+        metres += leg.metres;
+    }
+    m_totals->setText(QStringLiteral("Total: %1 mi (%2 km), %3")
+                          .arg(MilesText(metres), QString::number(metres / 1000, 'f', 1), MinutesText(running)));
+    if (m_current < values.size()) {
+        // The current cell moves only when it is on another row: moving it would close a cell
+        // editor whose edit is being taken in.
+        const QModelIndex at = m_table->model()->index(int(m_current), std::max(0, m_table->currentColumn()));
+        if (m_table->currentRow() != m_current)
+            m_table->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        m_table->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        m_table->setCurrentCell(-1, -1);
+        m_table->clearSelection();
+    }
+    m_filling = false;
+}
+
+void WyptPathEditor::tableRowChosen(int row)
+{
+    if (m_filling || row < 0 || row == m_current)
+        return;
+    // The row becomes the shown waypoint as if it had been chosen with VScroll2.
+    if (row <= kMaxIndex)
+        m_scroll2->setValue(row);
+    const QString text = QString::number(row);
+    if (m_wpIx->text() != text)
+        m_wpIx->setText(text);
+}
+
+void WyptPathEditor::cellEdited(QTableWidgetItem *item)
+{
+    if (m_filling || !item)
+        return;
+    const int row = item->row();
+    if (row != m_current) {
+        // Only the shown waypoint is edited; any other row shows the file again.
+        refreshTable();
+        return;
+    }
+    if (item->column() == ColName) {
+        m_name->setText(item->text());
+        return;
+    }
+    const int field = fieldOfColumn(item->column());
+    if (field < 0)
+        return;
+    const auto line = ReplaceWaypointField(m_pos->text(), field, item->text());
+    if (!line) {
+        // A comma, a quote or a line break would move the other fields.
+        dialogs().beep();
+        refreshTable();
+        return;
+    }
+    if (field == int(WaypointField::Latitude) || field == int(WaypointField::Longitude))
+        m_cellPositions.insert(field);
+    if (*line == m_pos->text())
+        refreshTable();
+    else
+        m_pos->setText(*line);
+}
+
+QString WyptPathEditor::cellPositionQuestion() const
+{
+    const fmt::Waypoint w = fmt::parseWaypoint(m_pos->text());
+    for (int field : {int(WaypointField::Latitude), int(WaypointField::Longitude)}) {
+        if (!m_cellPositions.contains(field))
+            continue;
+        const QString text = fieldText(w, field);
+        if (!ReadCoordinateInput(text, axisOfField(field)).accepted())
+            return PositionQuestion(text);
+    }
+    return {};
+}
+
+void WyptPathEditor::dropCellPositions()
+{
+    // The refused Lat or Long goes back to what the file holds; the line's other edits stay.
+    const QString stored = ReadMissionKey(currentSection(), waypointKey(f::waypoint, m_current));
+    const fmt::Waypoint old = fmt::parseWaypoint(stored);
+    QString line = m_pos->text();
+    for (int field : {int(WaypointField::Latitude), int(WaypointField::Longitude)}) {
+        if (!m_cellPositions.contains(field) ||
+            ReadCoordinateInput(fieldText(fmt::parseWaypoint(line), field), axisOfField(field)).accepted())
+            continue;
+        if (const auto back = ReplaceWaypointField(line, field, fieldText(old, field)))
+            line = *back;
+        m_cellPositions.remove(field);
+    }
+    const bool unchanged = fmt::parseWaypoint(line) == old;
+    m_pos->setText(unchanged ? stored : line);
+    if (unchanged) {
+        const int field[] = {m_posField};
+        loadFields(field);
+    }
+}
+
+void WyptPathEditor::importRoute()
+{
+    const QString file =
+        dialogs()
+            .input(QStringLiteral("Route file to import (GPX, KML or GeoJSON); its first route becomes the "
+                                  "waypoints of this path:"),
+                   AppTitle, QString())
+            .trimmed();
+    if (file.isEmpty())
+        return;
+    // Unsaved edits are offered first: the import replaces the waypoints they belong to.
+    promptToSave();
+    settleWaypointEdits();
+    const qint64 path = recordNumber();
+    if (path > std::numeric_limits<int>::max()) {
+        dialogs().message(QStringLiteral("Waypoint path %1 is beyond the paths a route can be imported into.")
+                              .arg(recordIndexText()),
+                          mb::Exclamation | mb::OkOnly, AppTitle);
+        return;
+    }
+    RouteImportResult result;
+    bool written = false;
+    {
+        ReportingWriteBatch batch;
+        result = ImportRoute(file, appState().MissionFile, int(path));
+        written = batch.finish();
+    }
+    if (result.status != RouteImportResult::Status::Written)
+        dialogs().message(result.message, mb::Exclamation | mb::OkOnly, AppTitle);
+    else if (written)
+        ShowInfo(result.message);
+    showWaypoint();
+}
+
+void WyptPathEditor::writeKneeboard()
+{
+    const QString mission = appState().MissionFile;
+    const QFileInfo info(mission);
+    const QString suggested = mission.isEmpty() ? QString()
+                                                : info.dir().filePath(info.completeBaseName() +
+                                                                      QStringLiteral("-kneeboard.pdf"));
+    const QString pdf =
+        dialogs().input(QStringLiteral("PDF file for the kneeboard cards, one page per waypoint path:"), AppTitle,
+                        suggested)
+            .trimmed();
+    if (pdf.isEmpty())
+        return;
+    if (QFileInfo::exists(pdf) &&
+        dialogs().message(pdf + QStringLiteral(" already exists. Replace it?"), mb::Question | mb::YesNo,
+                          AppTitle) != mb::IdYes)
+        return;
+    QString error;
+    if (!WriteKneeboard(mission, pdf, &error)) {
+        dialogs().message(error, mb::Exclamation | mb::OkOnly, AppTitle);
+        return;
+    }
+    ShowInfo(QStringLiteral("Kneeboard cards written to ") + pdf);
 }
 
 } // namespace brisca

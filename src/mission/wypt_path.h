@@ -2,12 +2,18 @@
 // The waypoint path editor: one path section at a time, one waypoint of it at a time, with the
 // heading, distance and flying time to the next waypoint, a running time, Insert and Delete
 // that renumber the waypoints in the file, the import of the waypoints captured on the map and
-// the flight plan of every path.
+// the flight plan of every path. The table "Waypoints" lists the whole path and edits one field
+// of a waypoint at a time; routes come in from map tools, kneeboard cards go out as PDF.
 #include "editors/record_editor.h"
 
+#include <QSet>
+
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class QTableWidget;
+class QTableWidgetItem;
 
 namespace brisca {
 
@@ -31,6 +37,31 @@ public:
     void importWaypoints();
     // cPrintWP: appends the flight plan of every path to the print file.
     void printAll();
+    // cImportRoute: asks for a GPX, KML or GeoJSON file and makes its first route the shown
+    // path's waypoints, then shows the waypoint WPIx names again.
+    void importRoute();
+    // cKneeboard: asks for a PDF file and writes a kneeboard card of every path into it.
+    void writeKneeboard();
+
+    // The columns of the waypoint table, in order.
+    enum Column {
+        ColNumber,
+        ColName,
+        ColLat,
+        ColLong,
+        ColAlt,
+        ColSpeed,
+        ColTime,
+        ColAction,
+        ColMap,
+        ColCap,
+        ColHdg,
+        ColDist,
+        ColLeg,
+        ColEta,
+        ColumnCount
+    };
+    QTableWidget *waypointTable() const { return m_table; }
 
 protected:
     void afterLoad() override;
@@ -44,12 +75,20 @@ private:
     qint64 pathEnd(qint64 from) const;
     void copyWaypoint(qint64 from, qint64 to);
     QString waypointKey(QStringView prefix, qint64 index) const;
+    void buildTable();
+    void refreshTable();
+    void tableRowChosen(int row);
+    void cellEdited(QTableWidgetItem *item);
+    QString cellPositionQuestion() const;
+    void dropCellPositions();
 
     QLineEdit *m_id, *m_name, *m_pos, *m_tip;
     QLineEdit *m_eta, *m_hdg, *m_for, *m_miles;
     DigitsOnlyBox *m_wpIx;
     QScrollBar *m_scroll2;
-    QPushButton *m_insert, *m_delete, *m_import, *m_print;
+    QPushButton *m_insert, *m_delete, *m_import, *m_print, *m_importRoute, *m_kneeboard;
+    QTableWidget *m_table = nullptr;
+    QLabel *m_totals = nullptr;
     int m_idField = -1, m_nameField = -1, m_posField = -1, m_tipField = -1;
 
     qint64 m_current = 0;
@@ -57,6 +96,10 @@ private:
     // An Id edit outlives a "No" at the waypoint prompt: it is saved with the next edit.
     bool m_idPending = false;
     bool m_showing = false;
+    bool m_filling = false;
+    // Lat and Long fields of WPos edited in the table since the waypoint was shown; Save asks
+    // about them when they do not read as coordinates.
+    QSet<int> m_cellPositions;
 };
 
 } // namespace brisca

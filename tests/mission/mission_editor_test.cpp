@@ -172,6 +172,11 @@ TEST_F(MissionEditorTest, SaveWritesTheEditedFieldsInItsOwnOrder)
     pickItem(combo(w, "Visibility"), QStringLiteral("4 - .25 mile"));
     pickItem(combo(w, "Wind"), QStringLiteral("2 - Moderate"));
     typeOver(combo(w, "Map"), QStringLiteral("Nowhere"));
+    // The bounds are no coordinates: Save asks about each, and Yes saves them as typed.
+    for (const char *bound : {"map1", "mapleft", "mapbottom", "mapright"})
+        prompts.expectMessage(QStringLiteral("Position %1 is not a coordinate the simulator can read. Save anyway?")
+                                  .arg(QString::fromLatin1(bound)),
+                              52, mb::IdYes);
     click(w, QStringLiteral("cSave"));
     EXPECT_EQ(missionBytes(), QByteArray("[mission]\r\n"
                                          "title=mtitle\r\n"
