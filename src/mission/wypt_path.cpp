@@ -8,7 +8,7 @@
 #include "foundation/route_exchange.h"
 #include "foundation/waypoint_line.h"
 #include "editors/coordinate_box.h"
-#include "ui/kneeboard.h"
+#include "print/kneeboard.h"
 #include "ui/reporting.h"
 
 #include <QColor>

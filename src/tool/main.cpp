@@ -11,8 +11,10 @@
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
 #include "foundation/route_exchange.h"
+#include "print/kneeboard.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 using namespace brisca;
 
@@ -59,6 +63,7 @@ int runImportRoute(const QStringList &args);
 int runDiff(const QStringList &args);
 int runDiffGit(const QStringList &args);
 int runMerge(const QStringList &args);
+int runKneeboard(const QStringList &args);
 
 const Command kCommands[] = {
     {"get", "FILE SECTION KEY",
@@ -142,6 +147,12 @@ const Command kCommands[] = {
      "OURS's value and the exit status is 1; --ours or --theirs settles them all.\n"
      "For git: merge.<driver>.driver \"brisca-tool merge %O %A %B -o %A\".",
      runMerge},
+    {"kneeboard", "FILE OUT.pdf",
+     "Writes the kneeboard cards of the mission's waypoint paths to OUT.pdf, one page a\n"
+     "path: title, path id and per waypoint its name, heading, distance, leg time, ETA,\n"
+     "altitude and speed, as the flight plan prints them. Exits 1 when OUT.pdf cannot\n"
+     "be written or the mission has no waypoint path.",
+     runKneeboard},
 };
 
 const char kIntro[] = "Reads and writes the keys of mission files (and any other profile file) the way the\n"
@@ -448,6 +459,18 @@ int runMerge(const QStringList &args)
     return runWithStreams(RunMergeCommand, args);
 }
 
+int runKneeboard(const QStringList &args)
+{
+    if (!readable(args[0]))
+        return kWrongCall;
+    QString error;
+    if (!WriteKneeboard(args[0], args[1], &error)) {
+        printError(error);
+        return kRefusedOrFound;
+    }
+    return kDone;
+}
+
 // The command the arguments call for: the row whose name words they start with, the longest
 // such name winning ("get --raw" over "get").
 const Command *find(const QStringList &args)
@@ -468,7 +491,14 @@ const Command *find(const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Laying out the kneeboard's text needs Qt Gui; no window is ever shown, so the
+    // offscreen platform serves everywhere. Every other command stays on Qt Core.
+    const bool needsGui = argc > 1 && std::strcmp(argv[1], "kneeboard") == 0;
+    if (needsGui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        needsGui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *application;
     // A file-size limit must fail the write (and leave the old file), not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
 

@@ -5,7 +5,7 @@
 
 #include "foundation/flight_plan.h"
 #include "foundation/route_reader.h"
-#include "ui/kneeboard.h"
+#include "print/kneeboard.h"
 
 #include <QProcess>
 #include <QRegularExpression>

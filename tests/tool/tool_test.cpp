@@ -308,3 +308,31 @@ TEST(Tool, ExportedRouteImportsBackIntoAPath)
     EXPECT_EQ(tool({S("export"), dir.file(S("none.mis")), S("--format"), S("gpx")}).exitCode, 2);
     EXPECT_EQ(tool({S("export"), mission, S("--format"), S("shp")}).exitCode, 2);
 }
+
+// The tool makes the same kneeboard cards as the waypoint path editor, without a display.
+TEST(Tool, KneeboardWritesAPdfOfEveryPath)
+{
+    TempDir dir;
+    const QString mission = dir.write(S("m.mis"),
+                                      "[mission]\r\ntitle=Channel Run\r\n[waypoint_path.0]\r\nid=5000\r\n"
+                                      "waypointname.0=Hawkinge\r\nwaypoint.0=0,1,N51 6.684,E1 9.000,550,,,,180,,0\r\n"
+                                      "waypointname.1=Calais\r\nwaypoint.1=0,1,N50 57.000,E1 51.000,5000,,,,400,,0\r\n");
+    const QString pdf = dir.file(S("cards.pdf"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(S("QT_QPA_PLATFORM")); // the tool must choose a platform that needs no display
+    env.remove(S("DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(BRISCA_BIN_DIR "/brisca-tool"), {S("kneeboard"), mission, pdf});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    QProcess text;
+    text.start(S("pdftotext"), {pdf, S("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QByteArray words = text.readAllStandardOutput();
+    EXPECT_TRUE(words.contains("Channel Run")) << words.constData();
+    EXPECT_TRUE(words.contains("Calais")) << words.constData();
+
+    EXPECT_EQ(tool({S("kneeboard"), dir.file(S("none.mis")), pdf}).exitCode, 2);
+    EXPECT_EQ(tool({S("kneeboard"), mission, dir.file(S("no/such/folder/c.pdf"))}).exitCode, 1);
+}

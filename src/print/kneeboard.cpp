@@ -1,4 +1,4 @@
-#include "ui/kneeboard.h"
+#include "print/kneeboard.h"
 
 #include "foundation/flight_plan.h"
 #include "foundation/formats.h"
@@ -11,7 +11,7 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QTextDocument>
 
 #include <filesystem>
@@ -94,29 +94,23 @@ bool WriteKneeboard(const QString &mission, const QString &pdfPath, QString *err
     // The cards go to a file beside the target first, which then replaces it in one step.
     const QString partial = target.absoluteFilePath() + QStringLiteral(".part");
     {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(partial);
-        printer.setPageSize(QPageSize(QPageSize::A5));
-        printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-        printer.setDocName(QFileInfo(mission).fileName());
-        printer.setCreator(QStringLiteral("Brisca Mission Editor"));
+        QPdfWriter pdf(partial);
+        pdf.setResolution(1200);
+        pdf.setPageSize(QPageSize(QPageSize::A5));
+        pdf.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        pdf.setTitle(QFileInfo(mission).fileName());
+        pdf.setCreator(QStringLiteral("Brisca Mission Editor"));
 
-        // Laid out on the printer itself, so points are points on paper and the table fits the
+        // Laid out on the PDF itself, so points are points on paper and the table fits the
         // card's width whatever the screen's resolution.
         QTextDocument doc;
-        doc.documentLayout()->setPaintDevice(&printer);
+        doc.documentLayout()->setPaintDevice(&pdf);
         QFont font = doc.defaultFont();
         font.setPointSizeF(9);
         doc.setDefaultFont(font);
         doc.setHtml(html);
-        doc.setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
-        doc.print(&printer);
-        if (printer.printerState() == QPrinter::Error) {
-            QFile::remove(partial);
-            setError(error, QStringLiteral("Cannot write ") + pdfPath);
-            return false;
-        }
+        doc.setPageSize(pdf.pageLayout().paintRectPixels(pdf.resolution()).size());
+        doc.print(&pdf);
     }
     if (QFileInfo(partial).size() <= 0) {
         QFile::remove(partial);
