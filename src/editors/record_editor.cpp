@@ -8,10 +8,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -23,6 +25,81 @@
 #include <limits>
 
 namespace brisca {
+
+// ---------------------------------------------------------------------------------------------
+// ScrollStepper
+
+ScrollStepper::ScrollStepper(QScrollBar *bar, std::function<void(int)> go)
+    : QObject(bar), m_bar(bar), m_go(std::move(go))
+{
+    bar->installEventFilter(this);
+    connect(bar, &QScrollBar::valueChanged, this, &ScrollStepper::changed);
+}
+
+bool ScrollStepper::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_bar) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            m_held = mouse->button();
+            m_pressedAt = mouse->position();
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+                m_held = Qt::NoButton;
+            break;
+        case QEvent::Hide:
+            m_held = Qt::NoButton;
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ScrollStepper::changed(int value)
+{
+    m_value = value;
+    if (m_held == Qt::NoButton) {
+        m_queued = false;
+        m_go(value);
+        return;
+    }
+    // Inside the bar's mouse press or its repeat timer: step once the bar is done.
+    if (!m_queued) {
+        m_queued = true;
+        QMetaObject::invokeMethod(this, &ScrollStepper::take, Qt::QueuedConnection);
+    }
+}
+
+void ScrollStepper::take()
+{
+    if (!m_queued)
+        return;
+    m_queued = false;
+    m_go(m_value);
+}
+
+void ScrollStepper::letGo()
+{
+    if (m_held == Qt::NoButton)
+        return;
+    // The release the bar would have had: it stops the repeat and ends a thumb drag.
+    QMouseEvent release(QEvent::MouseButtonRelease, m_pressedAt, m_bar->mapToGlobal(m_pressedAt), m_held,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_bar, &release);
+    m_held = Qt::NoButton;
+}
+
+void ScrollStepper::letGoAll(QWidget *window)
+{
+    for (ScrollStepper *stepper : window->findChildren<ScrollStepper *>())
+        stepper->letGo();
+}
 
 // ---------------------------------------------------------------------------------------------
 // FieldEditor
@@ -248,6 +325,8 @@ void FieldEditor::save()
 
 bool FieldEditor::promptToSave()
 {
+    if (m_dirty)
+        ScrollStepper::letGoAll(this);
     if (m_dirty && dialogs().message(editorText::saveChanges, mb::Question | mb::YesNo, AppTitle) == mb::IdYes) {
         save();
         return !m_dirty;
@@ -363,7 +442,7 @@ RecordEditor::RecordEditor(RecordKindInfo info, QWidget *parent) : FieldEditor(p
     outer->addLayout(m_buttons);
 
     connect(m_index, &QLineEdit::textChanged, this, [this] { navigate(); });
-    connect(m_scroll, &QScrollBar::valueChanged, this, &RecordEditor::onScroll);
+    m_stepper = new ScrollStepper(m_scroll, [this](int value) { onScroll(value); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_close, &QPushButton::clicked, this, [this] { close(); });
 }
@@ -399,8 +478,6 @@ void RecordEditor::setRecordIndex(const QString &index)
 
 void RecordEditor::onScroll(int value)
 {
-    if (m_syncingScroll)
-        return;
     const QString text = QString::number(value);
     if (text != m_index->text())
         m_index->setText(text);
@@ -426,9 +503,11 @@ void RecordEditor::navigate()
     bool ok = false;
     const qint64 n = canonical.toLongLong(&ok);
     const int value = (!ok || n > kMaxIndex) ? kMaxIndex : int(n);
-    m_syncingScroll = true;
-    m_scroll->setValue(value);
-    m_syncingScroll = false;
+    {
+        const QSignalBlocker quiet(m_scroll);
+        m_scroll->setValue(value);
+    }
+    m_stepper->cancel();
     if (canonical != text) {
         m_index->setText(canonical);
         return;

@@ -73,6 +73,41 @@ struct FieldRow
     bool isField() const { return !key.isEmpty() || keyOf; }
 };
 
+// Steps an index from a scroll bar. A step the mouse makes on the bar (a click on an arrow or
+// the track, its auto-repeat, a drag of the thumb) is taken after the bar's own mouse handling
+// has returned, and the steps of one turn of the event loop are taken as one; steps made by
+// keys or code are taken at once. A question asked while the mouse holds the bar down must
+// first let go of it: the question's box takes the mouse release, and the bar would otherwise
+// go on repeating after the box has closed.
+class ScrollStepper : public QObject
+{
+    Q_OBJECT
+public:
+    // Calls go(value) for each step of `bar`; the stepper belongs to the bar.
+    ScrollStepper(QScrollBar *bar, std::function<void(int)> go);
+
+    // Ends the mouse's hold on the bar as its release would, so nothing repeats.
+    void letGo();
+    // Drops a step not taken yet (the index has moved the bar meanwhile).
+    void cancel() { m_queued = false; }
+    // Lets go of every stepped scroll bar of `window`.
+    static void letGoAll(QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void changed(int value);
+    void take();
+
+    QScrollBar *m_bar;
+    std::function<void(int)> m_go;
+    Qt::MouseButton m_held = Qt::NoButton;
+    QPointF m_pressedAt;
+    bool m_queued = false;
+    int m_value = 0;
+};
+
 // Field tracking, Save and the close prompt for a window editing one section at a time.
 // Change events of the bound controls set the field's flag and the dirty flag, whether
 // the change came from typing or from code; a load clears every flag last.
@@ -125,6 +160,7 @@ protected:
     // save and the save could not be written.
     void closeEvent(QCloseEvent *event) override;
     // Asks "Save Changes ?" when dirty and saves on Yes. False when that save left edits unwritten.
+    // A scroll bar the mouse holds down is let go of before the question.
     bool promptToSave();
 
 private:
@@ -215,11 +251,11 @@ private:
     RecordKindInfo m_info;
     DigitsOnlyBox *m_index = nullptr;
     QScrollBar *m_scroll = nullptr;
+    ScrollStepper *m_stepper = nullptr;
     QGridLayout *m_body = nullptr;
     QHBoxLayout *m_buttons = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_close = nullptr;
-    bool m_syncingScroll = false;
     bool m_placed = false;
 };
 

@@ -170,7 +170,7 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
 
     connect(m_wpIx, &QLineEdit::textChanged, this, &WyptPathEditor::waypointIndexChanged);
     // The scroll bar sets WPIx; typing into WPIx leaves the scroll bar where it is.
-    connect(m_scroll2, &QScrollBar::valueChanged, this, [this](int value) {
+    new ScrollStepper(m_scroll2, [this](int value) {
         const QString text = QString::number(value);
         if (text != m_wpIx->text())
             m_wpIx->setText(text);
