@@ -112,8 +112,10 @@ void FieldEditor::addRows(std::vector<FieldRow> rows)
         ControlRow c = row.control;
         c.tip = TipWithCodes(c.tip, row.codes);
         const BuiltControl built = BuildControl(c, this);
-        if (auto *combo = qobject_cast<QComboBox *>(built.control))
+        if (auto *combo = qobject_cast<QComboBox *>(built.control)) {
             MakeEditableCombo(combo);
+            combo->installEventFilter(this);
+        }
         if (built.label)
             m_labels.insert(built.control, built.label);
         if (!row.isField())
@@ -332,6 +334,20 @@ bool FieldEditor::promptToSave()
         return !m_dirty;
     }
     return true;
+}
+
+bool FieldEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(watched)) {
+        const QEvent::Type type = event->type();
+        const bool ends = type == QEvent::FocusOut ||
+                          (type == QEvent::KeyPress && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
+                                                        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter));
+        // Only a list holding no typing: typed text that names an item stays Qt's choice of it.
+        if (ends && combo->lineEdit() && !combo->lineEdit()->isUndoAvailable())
+            MatchListItemQuietly(combo);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FieldEditor::closeEvent(QCloseEvent *event)
@@ -579,6 +595,18 @@ void FillList(QComboBox *combo, const QStringList &items)
     combo->addItems(items);
     combo->setCurrentIndex(-1);
     if (combo->isEditable())
+        combo->setEditText(text);
+}
+
+void MatchListItemQuietly(QComboBox *combo)
+{
+    const QString text = combo->currentText();
+    const int item = combo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (item < 0 || item == combo->currentIndex())
+        return;
+    const QSignalBlocker quiet(combo);
+    combo->setCurrentIndex(item);
+    if (combo->currentText() != text)
         combo->setEditText(text);
 }
 

@@ -156,6 +156,9 @@ protected:
 
     // Runs after each full load, before the flags are cleared (fills for empty boxes).
     virtual void afterLoad() {}
+    // Keeps focus moving through the window's lists from counting as a choice; windows that
+    // filter events of their own controls pass the rest on here.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The close prompt: "Save Changes ?" when dirty. The window closes unless the user asked to
     // save and the save could not be written.
     void closeEvent(QCloseEvent *event) override;
@@ -265,6 +268,11 @@ private:
 // Fills a combo box's list without changing its text and without raising change events
 // (a combo box would otherwise pick its first item and count that as an edit).
 void FillList(QComboBox *combo, const QStringList &items);
+// An editable list takes its text as a choice of the item that reads the same when the focus
+// leaves it or Enter is pressed, unless that item is its current one (it then reports the
+// item as activated, which the windows count as an edit and answer with fills). This makes
+// that item the current one without any change event, so that nothing is chosen.
+void MatchListItemQuietly(QComboBox *combo);
 // Makes a combo box an editable list that stores what is typed: no completion, no items
 // added on Enter.
 void MakeEditableCombo(QComboBox *combo);
