@@ -18,6 +18,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -104,7 +105,17 @@ void ScrollStepper::letGoAll(QWidget *window)
 // ---------------------------------------------------------------------------------------------
 // FieldEditor
 
-FieldEditor::FieldEditor(QWidget *parent) : QWidget(parent) {}
+FieldEditor::FieldEditor(QWidget *parent) : QWidget(parent)
+{
+    // Ctrl+S presses the window's own Save button, so it does whatever that button does.
+    new QShortcut(QKeySequence::Save, this, [this] {
+        if (auto *button = findChild<QPushButton *>(editorControls::save))
+            button->click();
+        else
+            save();
+    });
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
+}
 
 void FieldEditor::addRows(std::vector<FieldRow> rows)
 {
@@ -371,15 +382,14 @@ DigitsOnlyBox::DigitsOnlyBox(QWidget *parent) : QLineEdit(parent)
 void DigitsOnlyBox::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    if (key == Qt::Key_Delete) {
+    if (key == Qt::Key_Delete || key == Qt::Key_Return || key == Qt::Key_Enter) {
         QLineEdit::keyPressEvent(event);
         return;
     }
     const QString text = event->text();
     const bool allDigits =
         !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    const bool typesOther = (!text.isEmpty() && !allDigits) || key == Qt::Key_Backspace ||
-                            key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+    const bool typesOther = (!text.isEmpty() && !allDigits) || key == Qt::Key_Backspace || key == Qt::Key_Escape;
     const bool editsByShortcut = event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
                                  event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
                                  event->matches(QKeySequence::DeleteStartOfWord);
@@ -448,9 +458,9 @@ RecordEditor::RecordEditor(RecordKindInfo info, QWidget *parent) : FieldEditor(p
     outer->addLayout(m_body, 1);
 
     m_buttons = new QHBoxLayout;
-    m_save = new QPushButton(editorText::save, this);
+    m_save = new QPushButton(editorText::saveButton, this);
     m_save->setObjectName(editorControls::save);
-    m_close = new QPushButton(editorText::close, this);
+    m_close = new QPushButton(editorText::closeButton, this);
     m_close->setObjectName(editorControls::close);
     m_buttons->addStretch(1);
     m_buttons->addWidget(m_save);
@@ -458,6 +468,8 @@ RecordEditor::RecordEditor(RecordKindInfo info, QWidget *parent) : FieldEditor(p
     outer->addLayout(m_buttons);
 
     connect(m_index, &QLineEdit::textChanged, this, [this] { navigate(); });
+    // Enter shows the named record again, read afresh, after asking to save the edits.
+    connect(m_index, &QLineEdit::returnPressed, this, [this] { navigate(); });
     m_stepper = new ScrollStepper(m_scroll, [this](int value) { onScroll(value); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_close, &QPushButton::clicked, this, [this] { close(); });

@@ -34,6 +34,9 @@ inline const QString saveChanges = QStringLiteral("Save Changes ?");
 inline const QString noChanges = QStringLiteral("No Changes to save!");
 inline const QString save = QStringLiteral("Save");
 inline const QString close = QStringLiteral("Close");
+// The same captions on the buttons, with their Alt mnemonics.
+inline const QString saveButton = QStringLiteral("&Save");
+inline const QString closeButton = QStringLiteral("&Close");
 } // namespace editorText
 
 // The names every record editor gives its shared controls.
@@ -111,6 +114,7 @@ private:
 // Field tracking, Save and the close prompt for a window editing one section at a time.
 // Change events of the bound controls set the field's flag and the dirty flag, whether
 // the change came from typing or from code; a load clears every flag last.
+// Keys: Ctrl+S is the Save button (cSave), Escape closes the window as Close does.
 class FieldEditor : public QWidget
 {
     Q_OBJECT
@@ -183,8 +187,9 @@ private:
 };
 
 // A single-line box that takes the digits 0 to 9 only: any other key that types a
-// character (Backspace, Enter and control keys included) is dropped with a beep; keys
-// that type nothing (Delete, arrows, Home, End) work as usual.
+// character (Backspace and control keys included) is dropped with a beep; keys that type
+// nothing (Delete, arrows, Home, End) work as usual. Enter types nothing either and reports
+// returnPressed, with which an index box shows the record it names.
 class DigitsOnlyBox : public QLineEdit
 {
     Q_OBJECT

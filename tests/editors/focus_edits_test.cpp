@@ -69,10 +69,8 @@ protected:
     QWidget *openActive(const QString &name)
     {
         QWidget *w = open(name);
-        if (!w)
-            return nullptr;
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        if (w)
+            EXPECT_TRUE(activate(w));
         return w;
     }
 
