@@ -14,12 +14,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -115,6 +117,89 @@ FieldEditor::FieldEditor(QWidget *parent) : QWidget(parent)
             save();
     });
     new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
+    new QShortcut(QKeySequence::Undo, this, [this] { undoKey(); });
+    auto *redo = new QShortcut(this);
+    redo->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(redo, &QShortcut::activated, this, [this] { redoKey(); });
+}
+
+namespace {
+
+bool isUndoOrRedoKey(const QKeyEvent *key)
+{
+    const QKeyCombination combo = key->keyCombination();
+    return key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+           combo == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z) ||
+           combo == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
+}
+
+// Undoes (or redoes) the typing `w` holds of its own; false when it holds none. An index box
+// never does: its digits are a move between records, not an edit.
+bool takeBackTyping(QWidget *w, bool redo)
+{
+    if (!w || qobject_cast<DigitsOnlyBox *>(w))
+        return false;
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        w = combo->lineEdit();
+    if (auto *box = qobject_cast<QLineEdit *>(w)) {
+        if (box->isReadOnly() || !(redo ? box->isRedoAvailable() : box->isUndoAvailable()))
+            return false;
+        redo ? box->redo() : box->undo();
+        return true;
+    }
+    if (auto *text = qobject_cast<QPlainTextEdit *>(w)) {
+        QTextDocument *doc = text->document();
+        if (text->isReadOnly() || !(redo ? doc->isRedoAvailable() : doc->isUndoAvailable()))
+            return false;
+        redo ? text->redo() : text->undo();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void FieldEditor::undoKey()
+{
+    if (!takeBackTyping(focusWidget(), false))
+        emit undoRequested();
+}
+
+void FieldEditor::redoKey()
+{
+    if (!takeBackTyping(focusWidget(), true))
+        emit redoRequested();
+}
+
+void FieldEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A text box takes the undo and redo keys for itself unless told otherwise; each box of the
+    // window lets them through to the window's keys, which decide (installing twice is once).
+    for (QWidget *w : findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QPlainTextEdit *>(w))
+            w->installEventFilter(this);
+}
+
+void FieldEditor::forgetTyping()
+{
+    for (QLineEdit *box : findChildren<QLineEdit *>()) {
+        if (!box->isUndoAvailable() && !box->isRedoAvailable())
+            continue;
+        // Setting the text again is what empties a line edit's history; the text is the same,
+        // so no change event is due, and none is let out.
+        const int cursor = box->cursorPosition();
+        const int start = box->selectionStart();
+        const int length = box->selectionLength();
+        const QSignalBlocker quiet(box);
+        box->setText(box->text());
+        if (start >= 0 && length > 0)
+            cursor == start ? box->setSelection(start + length, -length) : box->setSelection(start, length);
+        else
+            box->setCursorPosition(cursor);
+    }
+    for (QPlainTextEdit *text : findChildren<QPlainTextEdit *>())
+        text->document()->clearUndoRedoStacks();
 }
 
 void FieldEditor::addRows(std::vector<FieldRow> rows)
@@ -333,7 +418,10 @@ void FieldEditor::save()
         for (int i : written)
             m_fields[std::size_t(i)].changed = true;
         m_dirty = true;
+        return;
     }
+    if (!written.empty())
+        forgetTyping();
 }
 
 bool FieldEditor::promptToSave()
@@ -349,6 +437,9 @@ bool FieldEditor::promptToSave()
 
 bool FieldEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    // Left unaccepted, the key goes on to the window's undo and redo keys.
+    if (event->type() == QEvent::ShortcutOverride && isUndoOrRedoKey(static_cast<QKeyEvent *>(event)))
+        return true;
     if (auto *combo = qobject_cast<QComboBox *>(watched)) {
         const QEvent::Type type = event->type();
         const bool ends = type == QEvent::FocusOut ||
@@ -390,8 +481,12 @@ void DigitsOnlyBox::keyPressEvent(QKeyEvent *event)
     const bool allDigits =
         !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     const bool typesOther = (!text.isEmpty() && !allDigits) || key == Qt::Key_Backspace || key == Qt::Key_Escape;
+    // Undo and redo belong to the window: the box neither takes back its digits nor beeps.
+    if (isUndoOrRedoKey(event)) {
+        event->accept();
+        return;
+    }
     const bool editsByShortcut = event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
-                                 event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
                                  event->matches(QKeySequence::DeleteStartOfWord);
     if (typesOther || editsByShortcut) {
         dialogs().beep();

@@ -114,7 +114,11 @@ private:
 // Field tracking, Save and the close prompt for a window editing one section at a time.
 // Change events of the bound controls set the field's flag and the dirty flag, whether
 // the change came from typing or from code; a load clears every flag last.
-// Keys: Ctrl+S is the Save button (cSave), Escape closes the window as Close does.
+// Keys: Ctrl+S is the Save button (cSave), Escape closes the window as Close does. Ctrl+Z
+// undoes, Ctrl+Shift+Z and Ctrl+Y redo: first the typing the focused text box holds since
+// its record was shown or saved, as any text box does; otherwise the window asks for the
+// mission's own undo or redo (undoRequested, redoRequested). An index box holds no typing
+// of its own for these keys.
 class FieldEditor : public QWidget
 {
     Q_OBJECT
@@ -124,8 +128,20 @@ public:
     const QString &currentSection() const { return m_section; }
     bool isDirty() const { return m_dirty; }
     bool isChanged(const QString &key) const;
-    // The cSave button: writes the flagged keys in save order through one batch.
+    // The cSave button: writes the flagged keys in save order through one batch. A save that
+    // wrote clears the text boxes' own typing history, so the next Ctrl+Z undoes the save.
     void save();
+
+    // What Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y) do: the focused box's own typing first, else the
+    // signal below.
+    void undoKey();
+    void redoKey();
+
+signals:
+    // Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y where no text box has typing of its own to take back:
+    // the step belongs to the mission's undo history.
+    void undoRequested();
+    void redoRequested();
 
 protected:
     // Builds the table's controls in row order as children of this window, each with its
@@ -160,9 +176,11 @@ protected:
 
     // Runs after each full load, before the flags are cleared (fills for empty boxes).
     virtual void afterLoad() {}
-    // Keeps focus moving through the window's lists from counting as a choice; windows that
-    // filter events of their own controls pass the rest on here.
+    // Keeps focus moving through the window's lists from counting as a choice, and lets the
+    // undo and redo keys reach the window from its text boxes; windows that filter events of
+    // their own controls pass the rest on here.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     // The close prompt: "Save Changes ?" when dirty. The window closes unless the user asked to
     // save and the save could not be written.
     void closeEvent(QCloseEvent *event) override;
@@ -179,6 +197,8 @@ private:
     };
     std::vector<int> order(bool forSave) const;
     void track(int index);
+    // Drops every text box's own undo and redo history, keeping texts and cursors.
+    void forgetTyping();
 
     std::vector<Entry> m_fields;
     QHash<const QWidget *, QLabel *> m_labels;
@@ -189,7 +209,8 @@ private:
 // A single-line box that takes the digits 0 to 9 only: any other key that types a
 // character (Backspace and control keys included) is dropped with a beep; keys that type
 // nothing (Delete, arrows, Home, End) work as usual. Enter types nothing either and reports
-// returnPressed, with which an index box shows the record it names.
+// returnPressed, with which an index box shows the record it names. The undo and redo keys
+// are taken quietly: they belong to the window.
 class DigitsOnlyBox : public QLineEdit
 {
     Q_OBJECT

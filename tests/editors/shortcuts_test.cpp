@@ -6,6 +6,7 @@
 #include "foundation/profile_store.h"
 
 #include <QKeySequence>
+#include <QPlainTextEdit>
 #include <QSet>
 
 using namespace brisca;
@@ -149,6 +150,72 @@ TEST_P(EditorKeys, AltSSavesAndAltCCloses)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 1000));
 }
 
+// Counts what reaches the window's own undo and redo, the mission's history.
+struct UndoCounts
+{
+    explicit UndoCounts(QWidget *window)
+    {
+        auto *editor = static_cast<FieldEditor *>(window);
+        QObject::connect(editor, &FieldEditor::undoRequested, editor, [this] { ++undo; });
+        QObject::connect(editor, &FieldEditor::redoRequested, editor, [this] { ++redo; });
+    }
+    int undo = 0;
+    int redo = 0;
+};
+
+TEST_P(EditorKeys, CtrlZTakesBackTheBoxsTypingFirstThenGoesToTheWindow)
+{
+    UndoCounts counts(window);
+    QLineEdit *b = box();
+    const QString shown = b->text();
+    b->setFocus();
+    b->end(false);
+    // Freshly shown, the box holds no typing: the key is the window's.
+    QTest::keyClick(b, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(counts.undo, 1);
+    EXPECT_EQ(b->text(), shown);
+
+    QTest::keyClicks(b, QStringLiteral("X"));
+    QTest::keyClick(b, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(b->text(), shown) << "the typing is taken back";
+    EXPECT_EQ(counts.undo, 1);
+    QTest::keyClick(b, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(b->text(), shown + u'X') << "and typed again";
+    EXPECT_EQ(counts.redo, 0);
+    QTest::keyClick(b, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(counts.redo, 1) << "nothing left to redo in the box";
+
+    // Saved, the box forgets its typing: Ctrl+Z is the window's, and the text stays.
+    click(window, QStringLiteral("cSave"));
+    EXPECT_EQ(stored(), shown + u'X');
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(counts.undo, 2);
+    EXPECT_EQ(b->text(), shown + u'X');
+    EXPECT_EQ(b->cursorPosition(), b->text().size()) << "the cursor stays where it was";
+    EXPECT_FALSE(dirty()) << "forgetting the typing is no edit";
+    EXPECT_EQ(prompts.beeps, 0);
+}
+
+TEST_P(EditorKeys, TheIndexBoxPassesUndoAndRedoToTheWindowWithoutABeep)
+{
+    if (GetParam().index.isEmpty())
+        GTEST_SKIP() << "no index box";
+    UndoCounts counts(window);
+    QLineEdit *index = child<QLineEdit>(window, GetParam().index);
+    index->setFocus();
+    index->selectAll();
+    QTest::keyClicks(index, QStringLiteral("1"));
+    ASSERT_EQ(index->text(), QStringLiteral("1"));
+    QTest::keyClick(index, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(index, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(index, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(counts.undo, 1);
+    EXPECT_EQ(counts.redo, 2);
+    EXPECT_EQ(index->text(), QStringLiteral("1")) << "typed digits are a move, not an edit to take back";
+    EXPECT_EQ(prompts.beeps, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryEditor, EditorKeys, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase> &info) { return std::string(info.param.label); });
 
@@ -190,6 +257,49 @@ TEST_F(Mnemonics, ButtonsCarryTheirCaptionsWithAMnemonicEach)
             EXPECT_FALSE(seen.contains(m)) << "shared mnemonic " << qPrintable(m.toString());
             seen.insert(m);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+class BoxUndo : public EditorTest
+{};
+
+// Lists and wrapped boxes hold typing of their own as line edits do.
+TEST_F(BoxUndo, ListsAndWrappedBoxesTakeBackTheirOwnTypingFirst)
+{
+    useMission(kKeysMission);
+    struct Box { QString window; const char *name; } boxes[] = {
+        {windows::Mission, "MSummary"}, {windows::Mission, "Allegiance"}, {windows::Unit, "Skill"},
+    };
+    for (const Box &b : boxes) {
+        SCOPED_TRACE(b.name);
+        QWidget *w = open(b.window);
+        ASSERT_TRUE(activate(w));
+        UndoCounts counts(w);
+        QWidget *control = child<QWidget>(w, QString::fromLatin1(b.name));
+        auto textOf = [control] {
+            if (auto *plain = qobject_cast<QPlainTextEdit *>(control))
+                return plain->toPlainText();
+            return static_cast<QComboBox *>(control)->currentText();
+        };
+        control->setFocus();
+        QTest::keyClicks(control, QStringLiteral("typed"));
+        ASSERT_TRUE(textOf().endsWith(QStringLiteral("typed")));
+        QTest::keyClick(control, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_FALSE(textOf().contains(QStringLiteral("typed")));
+        EXPECT_EQ(counts.undo, 0);
+        QTest::keyClick(control, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_TRUE(textOf().endsWith(QStringLiteral("typed")));
+        EXPECT_EQ(counts.redo, 0);
+        click(w, QStringLiteral("cSave"));
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(counts.undo, 1) << "after Save the key is the window's";
+        EXPECT_TRUE(textOf().endsWith(QStringLiteral("typed")));
+        w->close();
     }
 }
 
