@@ -441,12 +441,11 @@ bool FieldEditor::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ShortcutOverride && isUndoOrRedoKey(static_cast<QKeyEvent *>(event)))
         return true;
     if (auto *combo = qobject_cast<QComboBox *>(watched)) {
-        const QEvent::Type type = event->type();
-        const bool ends = type == QEvent::FocusOut ||
-                          (type == QEvent::KeyPress && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
-                                                        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter));
+        const auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
+        const bool enter = key && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
         // Only a list holding no typing: typed text that names an item stays Qt's choice of it.
-        if (ends && combo->lineEdit() && !combo->lineEdit()->isUndoAvailable())
+        if ((event->type() == QEvent::FocusOut || enter) && combo->lineEdit() &&
+            !combo->lineEdit()->isUndoAvailable())
             MatchListItemQuietly(combo);
     }
     return QWidget::eventFilter(watched, event);
@@ -480,7 +479,8 @@ void DigitsOnlyBox::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     const bool allDigits =
         !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    const bool typesOther = (!text.isEmpty() && !allDigits) || key == Qt::Key_Backspace || key == Qt::Key_Escape;
+    const bool typesOther =
+        (!text.isEmpty() && !allDigits) || key == Qt::Key_Backspace || key == Qt::Key_Escape;
     // Undo and redo belong to the window: the box neither takes back its digits nor beeps.
     if (isUndoOrRedoKey(event)) {
         event->accept();

@@ -14,7 +14,8 @@ using namespace brisca::test;
 namespace {
 
 // The editors' catalogues plus a map whose bounds differ from the mission's own.
-const QByteArray kFocusSettings = kSettings + "[maps]\r\nChannel=N51 40.000,W1 0.000,N50 20.000,E2 40.000\r\n";
+const QByteArray kFocusSettings =
+    kSettings + "[maps]\r\nChannel=N51 40.000,W1 0.000,N50 20.000,E2 40.000\r\n";
 
 // Every list shows a value that is one of its items, which is what a focus change used to
 // turn into a choice of that item.
@@ -79,7 +80,10 @@ protected:
     {
         QSet<QWidget *> visited;
         QWidget *first = w->nextInFocusChain();
-        while (first != w && !((first->focusPolicy() & Qt::TabFocus) && first->isVisibleTo(w) && first->isEnabled()))
+        auto tabStop = [w](QWidget *c) {
+            return (c->focusPolicy() & Qt::TabFocus) && c->isVisibleTo(w) && c->isEnabled();
+        };
+        while (first != w && !tabStop(first))
             first = first->nextInFocusChain();
         first->setFocus(Qt::TabFocusReason);
         for (int i = 0; i < 200; ++i) {
