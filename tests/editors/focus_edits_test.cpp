@@ -160,7 +160,7 @@ TEST_F(FocusEdits, AChoiceInAListStillCounts)
     EXPECT_EQ(missionBytes(), original);
 }
 
-// Picking the map again is a choice: it fills the bounds from the catalogue, as the Parts say.
+// Picking the map again is a choice: it fills the bounds from the catalogue, as it always did.
 TEST_F(FocusEdits, PickingTheMapStillFillsTheBounds)
 {
     QWidget *w = openActive(windows::Mission);
