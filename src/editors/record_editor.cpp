@@ -8,15 +8,20 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,9 +30,177 @@
 namespace brisca {
 
 // ---------------------------------------------------------------------------------------------
+// ScrollStepper
+
+ScrollStepper::ScrollStepper(QScrollBar *bar, std::function<void(int)> go)
+    : QObject(bar), m_bar(bar), m_go(std::move(go))
+{
+    bar->installEventFilter(this);
+    connect(bar, &QScrollBar::valueChanged, this, &ScrollStepper::changed);
+}
+
+bool ScrollStepper::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_bar) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            m_held = mouse->button();
+            m_pressedAt = mouse->position();
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+                m_held = Qt::NoButton;
+            break;
+        case QEvent::Hide:
+            m_held = Qt::NoButton;
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ScrollStepper::changed(int value)
+{
+    m_value = value;
+    if (m_held == Qt::NoButton) {
+        m_queued = false;
+        m_go(value);
+        return;
+    }
+    // Inside the bar's mouse press or its repeat timer: step once the bar is done.
+    if (!m_queued) {
+        m_queued = true;
+        QMetaObject::invokeMethod(this, &ScrollStepper::take, Qt::QueuedConnection);
+    }
+}
+
+void ScrollStepper::take()
+{
+    if (!m_queued)
+        return;
+    m_queued = false;
+    m_go(m_value);
+}
+
+void ScrollStepper::letGo()
+{
+    if (m_held == Qt::NoButton)
+        return;
+    // The release the bar would have had: it stops the repeat and ends a thumb drag.
+    QMouseEvent release(QEvent::MouseButtonRelease, m_pressedAt, m_bar->mapToGlobal(m_pressedAt), m_held,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_bar, &release);
+    m_held = Qt::NoButton;
+}
+
+void ScrollStepper::letGoAll(QWidget *window)
+{
+    for (ScrollStepper *stepper : window->findChildren<ScrollStepper *>())
+        stepper->letGo();
+}
+
+// ---------------------------------------------------------------------------------------------
 // FieldEditor
 
-FieldEditor::FieldEditor(QWidget *parent) : QWidget(parent) {}
+FieldEditor::FieldEditor(QWidget *parent) : QWidget(parent)
+{
+    // Ctrl+S presses the window's own Save button, so it does whatever that button does.
+    new QShortcut(QKeySequence::Save, this, [this] {
+        if (auto *button = findChild<QPushButton *>(editorControls::save))
+            button->click();
+        else
+            save();
+    });
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
+    new QShortcut(QKeySequence::Undo, this, [this] { undoKey(); });
+    auto *redo = new QShortcut(this);
+    redo->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(redo, &QShortcut::activated, this, [this] { redoKey(); });
+}
+
+namespace {
+
+bool isUndoOrRedoKey(const QKeyEvent *key)
+{
+    const QKeyCombination combo = key->keyCombination();
+    return key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+           combo == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z) ||
+           combo == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
+}
+
+// Undoes (or redoes) the typing `w` holds of its own; false when it holds none. An index box
+// never does: its digits are a move between records, not an edit.
+bool takeBackTyping(QWidget *w, bool redo)
+{
+    if (!w || qobject_cast<DigitsOnlyBox *>(w))
+        return false;
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        w = combo->lineEdit();
+    if (auto *box = qobject_cast<QLineEdit *>(w)) {
+        if (box->isReadOnly() || !(redo ? box->isRedoAvailable() : box->isUndoAvailable()))
+            return false;
+        redo ? box->redo() : box->undo();
+        return true;
+    }
+    if (auto *text = qobject_cast<QPlainTextEdit *>(w)) {
+        QTextDocument *doc = text->document();
+        if (text->isReadOnly() || !(redo ? doc->isRedoAvailable() : doc->isUndoAvailable()))
+            return false;
+        redo ? text->redo() : text->undo();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void FieldEditor::undoKey()
+{
+    if (!takeBackTyping(focusWidget(), false))
+        emit undoRequested();
+}
+
+void FieldEditor::redoKey()
+{
+    if (!takeBackTyping(focusWidget(), true))
+        emit redoRequested();
+}
+
+void FieldEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A text box takes the undo and redo keys for itself unless told otherwise; each box of the
+    // window lets them through to the window's keys, which decide (installing twice is once).
+    for (QWidget *w : findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QPlainTextEdit *>(w))
+            w->installEventFilter(this);
+}
+
+void FieldEditor::forgetTyping()
+{
+    for (QLineEdit *box : findChildren<QLineEdit *>()) {
+        if (!box->isUndoAvailable() && !box->isRedoAvailable())
+            continue;
+        // Setting the text again is what empties a line edit's history; the text is the same,
+        // so no change event is due, and none is let out.
+        const int cursor = box->cursorPosition();
+        const int start = box->selectionStart();
+        const int length = box->selectionLength();
+        const QSignalBlocker quiet(box);
+        box->setText(box->text());
+        if (start >= 0 && length > 0)
+            cursor == start ? box->setSelection(start + length, -length) : box->setSelection(start, length);
+        else
+            box->setCursorPosition(cursor);
+    }
+    for (QPlainTextEdit *text : findChildren<QPlainTextEdit *>())
+        text->document()->clearUndoRedoStacks();
+}
 
 void FieldEditor::addRows(std::vector<FieldRow> rows)
 {
@@ -35,8 +208,10 @@ void FieldEditor::addRows(std::vector<FieldRow> rows)
         ControlRow c = row.control;
         c.tip = TipWithCodes(c.tip, row.codes);
         const BuiltControl built = BuildControl(c, this);
-        if (auto *combo = qobject_cast<QComboBox *>(built.control))
+        if (auto *combo = qobject_cast<QComboBox *>(built.control)) {
             MakeEditableCombo(combo);
+            combo->installEventFilter(this);
+        }
         if (built.label)
             m_labels.insert(built.control, built.label);
         if (!row.isField())
@@ -271,16 +446,37 @@ void FieldEditor::saveFields(bool prompted)
         for (int i : written)
             m_fields[std::size_t(i)].changed = true;
         m_dirty = true;
+        return;
     }
+    if (!written.empty())
+        forgetTyping();
 }
 
 bool FieldEditor::promptToSave()
 {
+    if (m_dirty)
+        ScrollStepper::letGoAll(this);
     if (m_dirty && dialogs().message(editorText::saveChanges, mb::Question | mb::YesNo, AppTitle) == mb::IdYes) {
         saveFields(true);
         return !m_dirty;
     }
     return true;
+}
+
+bool FieldEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    // Left unaccepted, the key goes on to the window's undo and redo keys.
+    if (event->type() == QEvent::ShortcutOverride && isUndoOrRedoKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    if (auto *combo = qobject_cast<QComboBox *>(watched)) {
+        const auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
+        const bool enter = key && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+        // Only a list holding no typing: typed text that names an item stays Qt's choice of it.
+        if ((event->type() == QEvent::FocusOut || enter) && combo->lineEdit() &&
+            !combo->lineEdit()->isUndoAvailable())
+            MatchListItemQuietly(combo);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FieldEditor::closeEvent(QCloseEvent *event)
@@ -304,17 +500,21 @@ DigitsOnlyBox::DigitsOnlyBox(QWidget *parent) : QLineEdit(parent)
 void DigitsOnlyBox::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    if (key == Qt::Key_Delete) {
+    if (key == Qt::Key_Delete || key == Qt::Key_Return || key == Qt::Key_Enter) {
         QLineEdit::keyPressEvent(event);
         return;
     }
     const QString text = event->text();
     const bool allDigits =
         !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    const bool typesOther = (!text.isEmpty() && !allDigits) || key == Qt::Key_Backspace ||
-                            key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+    const bool typesOther =
+        (!text.isEmpty() && !allDigits) || key == Qt::Key_Backspace || key == Qt::Key_Escape;
+    // Undo and redo belong to the window: the box neither takes back its digits nor beeps.
+    if (isUndoOrRedoKey(event)) {
+        event->accept();
+        return;
+    }
     const bool editsByShortcut = event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
-                                 event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
                                  event->matches(QKeySequence::DeleteStartOfWord);
     if (typesOther || editsByShortcut) {
         dialogs().beep();
@@ -381,9 +581,9 @@ RecordEditor::RecordEditor(RecordKindInfo info, QWidget *parent) : FieldEditor(p
     outer->addLayout(m_body, 1);
 
     m_buttons = new QHBoxLayout;
-    m_save = new QPushButton(editorText::save, this);
+    m_save = new QPushButton(editorText::saveButton, this);
     m_save->setObjectName(editorControls::save);
-    m_close = new QPushButton(editorText::close, this);
+    m_close = new QPushButton(editorText::closeButton, this);
     m_close->setObjectName(editorControls::close);
     m_buttons->addStretch(1);
     m_buttons->addWidget(m_save);
@@ -391,7 +591,9 @@ RecordEditor::RecordEditor(RecordKindInfo info, QWidget *parent) : FieldEditor(p
     outer->addLayout(m_buttons);
 
     connect(m_index, &QLineEdit::textChanged, this, [this] { navigate(); });
-    connect(m_scroll, &QScrollBar::valueChanged, this, &RecordEditor::onScroll);
+    // Enter shows the named record again, read afresh, after asking to save the edits.
+    connect(m_index, &QLineEdit::returnPressed, this, [this] { navigate(); });
+    m_stepper = new ScrollStepper(m_scroll, [this](int value) { onScroll(value); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_close, &QPushButton::clicked, this, [this] { close(); });
 }
@@ -427,8 +629,6 @@ void RecordEditor::setRecordIndex(const QString &index)
 
 void RecordEditor::onScroll(int value)
 {
-    if (m_syncingScroll)
-        return;
     const QString text = QString::number(value);
     if (text != m_index->text())
         m_index->setText(text);
@@ -454,9 +654,11 @@ void RecordEditor::navigate()
     bool ok = false;
     const qint64 n = canonical.toLongLong(&ok);
     const int value = (!ok || n > kMaxIndex) ? kMaxIndex : int(n);
-    m_syncingScroll = true;
-    m_scroll->setValue(value);
-    m_syncingScroll = false;
+    {
+        const QSignalBlocker quiet(m_scroll);
+        m_scroll->setValue(value);
+    }
+    m_stepper->cancel();
     if (canonical != text) {
         m_index->setText(canonical);
         return;
@@ -528,6 +730,18 @@ void FillList(QComboBox *combo, const QStringList &items)
     combo->addItems(items);
     combo->setCurrentIndex(-1);
     if (combo->isEditable())
+        combo->setEditText(text);
+}
+
+void MatchListItemQuietly(QComboBox *combo)
+{
+    const QString text = combo->currentText();
+    const int item = combo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (item < 0 || item == combo->currentIndex())
+        return;
+    const QSignalBlocker quiet(combo);
+    combo->setCurrentIndex(item);
+    if (combo->currentText() != text)
         combo->setEditText(text);
 }
 

@@ -34,6 +34,9 @@ inline const QString saveChanges = QStringLiteral("Save Changes ?");
 inline const QString noChanges = QStringLiteral("No Changes to save!");
 inline const QString save = QStringLiteral("Save");
 inline const QString close = QStringLiteral("Close");
+// The same captions on the buttons, with their Alt mnemonics.
+inline const QString saveButton = QStringLiteral("&Save");
+inline const QString closeButton = QStringLiteral("&Close");
 } // namespace editorText
 
 // The names every record editor gives its shared controls.
@@ -85,9 +88,49 @@ struct SaveCheck
     std::function<void()> drop = {};
 };
 
+// Steps an index from a scroll bar. A step the mouse makes on the bar (a click on an arrow or
+// the track, its auto-repeat, a drag of the thumb) is taken after the bar's own mouse handling
+// has returned, and the steps of one turn of the event loop are taken as one; steps made by
+// keys or code are taken at once. A question asked while the mouse holds the bar down must
+// first let go of it: the question's box takes the mouse release, and the bar would otherwise
+// go on repeating after the box has closed.
+class ScrollStepper : public QObject
+{
+    Q_OBJECT
+public:
+    // Calls go(value) for each step of `bar`; the stepper belongs to the bar.
+    ScrollStepper(QScrollBar *bar, std::function<void(int)> go);
+
+    // Ends the mouse's hold on the bar as its release would, so nothing repeats.
+    void letGo();
+    // Drops a step not taken yet (the index has moved the bar meanwhile).
+    void cancel() { m_queued = false; }
+    // Lets go of every stepped scroll bar of `window`.
+    static void letGoAll(QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void changed(int value);
+    void take();
+
+    QScrollBar *m_bar;
+    std::function<void(int)> m_go;
+    Qt::MouseButton m_held = Qt::NoButton;
+    QPointF m_pressedAt;
+    bool m_queued = false;
+    int m_value = 0;
+};
+
 // Field tracking, Save and the close prompt for a window editing one section at a time.
 // Change events of the bound controls set the field's flag and the dirty flag, whether
 // the change came from typing or from code; a load clears every flag last.
+// Keys: Ctrl+S is the Save button (cSave), Escape closes the window as Close does. Ctrl+Z
+// undoes, Ctrl+Shift+Z and Ctrl+Y redo: first the typing the focused text box holds since
+// its record was shown or saved, as any text box does; otherwise the window asks for the
+// mission's own undo or redo (undoRequested, redoRequested). An index box holds no typing
+// of its own for these keys.
 class FieldEditor : public QWidget
 {
     Q_OBJECT
@@ -97,8 +140,20 @@ public:
     const QString &currentSection() const { return m_section; }
     bool isDirty() const { return m_dirty; }
     bool isChanged(const QString &key) const;
-    // The cSave button: writes the flagged keys in save order through one batch.
+    // The cSave button: writes the flagged keys in save order through one batch. A save that
+    // wrote clears the text boxes' own typing history, so the next Ctrl+Z undoes the save.
     void save();
+
+    // What Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y) do: the focused box's own typing first, else the
+    // signal below.
+    void undoKey();
+    void redoKey();
+
+signals:
+    // Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y where no text box has typing of its own to take back:
+    // the step belongs to the mission's undo history.
+    void undoRequested();
+    void redoRequested();
 
 protected:
     // Builds the table's controls in row order as children of this window, each with its
@@ -134,10 +189,16 @@ protected:
 
     // Runs after each full load, before the flags are cleared (fills for empty boxes).
     virtual void afterLoad() {}
+    // Keeps focus moving through the window's lists from counting as a choice, and lets the
+    // undo and redo keys reach the window from its text boxes; windows that filter events of
+    // their own controls pass the rest on here.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     // The close prompt: "Save Changes ?" when dirty. The window closes unless the user asked to
     // save and the save could not be written.
     void closeEvent(QCloseEvent *event) override;
     // Asks "Save Changes ?" when dirty and saves on Yes. False when that save left edits unwritten.
+    // A scroll bar the mouse holds down is let go of before the question.
     bool promptToSave();
 
 private:
@@ -151,6 +212,8 @@ private:
     void track(int index);
     void saveFields(bool prompted);
     bool passChecks(bool prompted);
+    // Drops every text box's own undo and redo history, keeping texts and cursors.
+    void forgetTyping();
 
     std::vector<Entry> m_fields;
     QHash<const QWidget *, QLabel *> m_labels;
@@ -160,8 +223,10 @@ private:
 };
 
 // A single-line box that takes the digits 0 to 9 only: any other key that types a
-// character (Backspace, Enter and control keys included) is dropped with a beep; keys
-// that type nothing (Delete, arrows, Home, End) work as usual.
+// character (Backspace and control keys included) is dropped with a beep; keys that type
+// nothing (Delete, arrows, Home, End) work as usual. Enter types nothing either and reports
+// returnPressed, with which an index box shows the record it names. The undo and redo keys
+// are taken quietly: they belong to the window.
 class DigitsOnlyBox : public QLineEdit
 {
     Q_OBJECT
@@ -231,11 +296,11 @@ private:
     RecordKindInfo m_info;
     DigitsOnlyBox *m_index = nullptr;
     QScrollBar *m_scroll = nullptr;
+    ScrollStepper *m_stepper = nullptr;
     QGridLayout *m_body = nullptr;
     QHBoxLayout *m_buttons = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_close = nullptr;
-    bool m_syncingScroll = false;
     bool m_placed = false;
 };
 
@@ -245,6 +310,11 @@ private:
 // Fills a combo box's list without changing its text and without raising change events
 // (a combo box would otherwise pick its first item and count that as an edit).
 void FillList(QComboBox *combo, const QStringList &items);
+// An editable list takes its text as a choice of the item that reads the same when the focus
+// leaves it or Enter is pressed, unless that item is its current one (it then reports the
+// item as activated, which the windows count as an edit and answer with fills). This makes
+// that item the current one without any change event, so that nothing is chosen.
+void MatchListItemQuietly(QComboBox *combo);
 // Makes a combo box an editable list that stores what is typed: no completion, no items
 // added on Enter.
 void MakeEditableCombo(QComboBox *combo);

@@ -120,7 +120,7 @@ UnitEditor::UnitEditor(QWidget *parent)
     addLabelled(grid, 6, 0, m_points);
     addLabelled(grid, 6, 2, m_damage);
 
-    m_dup = new QPushButton(QStringLiteral("Duplicate"), this);
+    m_dup = new QPushButton(QStringLiteral("&Duplicate"), this);
     m_dup->setObjectName(QStringLiteral("cDup"));
     addButton(m_dup);
 

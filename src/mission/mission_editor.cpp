@@ -210,11 +210,11 @@ MissionEditor::MissionEditor(QWidget *parent) : FieldEditor(parent)
     outer->addLayout(columns, 1);
 
     auto *buttons = new QHBoxLayout;
-    m_save = new QPushButton(editorText::save, this);
+    m_save = new QPushButton(editorText::saveButton, this);
     m_save->setObjectName(editorControls::save);
     m_print = new QPushButton(QStringLiteral("Print"), this);
     m_print->setObjectName(QStringLiteral("cPrint"));
-    m_close = new QPushButton(editorText::close, this);
+    m_close = new QPushButton(editorText::closeButton, this);
     m_close->setObjectName(editorControls::close);
     buttons->addStretch(1);
     buttons->addWidget(m_save);

@@ -198,13 +198,13 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     m_pos->setMinimumWidth(twips(5400));
     for (QLineEdit *box : {m_eta, m_hdg, m_for, m_miles})
         box->setMaximumWidth(twips(900));
-    m_insert = new QPushButton(QStringLiteral("Insert"), this);
+    m_insert = new QPushButton(QStringLiteral("&Insert"), this);
     m_insert->setObjectName(QStringLiteral("cInsWPt"));
-    m_delete = new QPushButton(QStringLiteral("Delete"), this);
+    m_delete = new QPushButton(QStringLiteral("&Delete"), this);
     m_delete->setObjectName(QStringLiteral("cDelWpt"));
-    m_import = new QPushButton(QStringLiteral("Import"), this);
+    m_import = new QPushButton(QStringLiteral("I&mport"), this);
     m_import->setObjectName(QStringLiteral("cImport"));
-    m_print = new QPushButton(QStringLiteral("Print All"), this);
+    m_print = new QPushButton(QStringLiteral("&Print All"), this);
     m_print->setObjectName(QStringLiteral("cPrintWP"));
 
     QGridLayout *grid = body();
@@ -267,8 +267,9 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     enableAutomaticId(m_id, f::idBase);
 
     connect(m_wpIx, &QLineEdit::textChanged, this, &WyptPathEditor::waypointIndexChanged);
+    connect(m_wpIx, &QLineEdit::returnPressed, this, &WyptPathEditor::waypointIndexChanged);
     // The scroll bar sets WPIx; typing into WPIx leaves the scroll bar where it is.
-    connect(m_scroll2, &QScrollBar::valueChanged, this, [this](int value) {
+    new ScrollStepper(m_scroll2, [this](int value) {
         const QString text = QString::number(value);
         if (text != m_wpIx->text())
             m_wpIx->setText(text);

@@ -151,6 +151,14 @@ inline void pickItem(QComboBox *combo, const QString &text)
     }
 }
 
+// Makes the window the active one, as a click on its title bar does: its shortcuts and
+// mnemonics answer only then.
+inline bool activate(QWidget *window)
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
 inline QString text(QWidget *window, const QString &name)
 {
     QWidget *w = window->findChild<QWidget *>(name);

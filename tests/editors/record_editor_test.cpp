@@ -261,7 +261,7 @@ TEST_P(SharedBehaviour, IndexBoxTakesDigitsOnlyAndBeepsAtAnythingElse)
     ix->end(false);
     struct Key { Qt::Key key; const char *what; } refused[] = {
         {Qt::Key_A, "letter"}, {Qt::Key_Minus, "sign"}, {Qt::Key_Space, "space"},
-        {Qt::Key_Backspace, "Backspace"}, {Qt::Key_Return, "Enter"},
+        {Qt::Key_Backspace, "Backspace"},
     };
     for (const Key &k : refused) {
         SCOPED_TRACE(k.what);

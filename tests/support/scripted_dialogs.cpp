@@ -1,5 +1,7 @@
 #include "support/scripted_dialogs.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace brisca::test {
@@ -32,6 +34,8 @@ int ScriptedDialogs::message(const QString &text, int flags, const QString &titl
 {
     calls.append({Call::Message, text, flags, title});
     titles.append(title);
+    if (answerDelayMs > 0)
+        QTest::qWait(answerDelayMs);
     if (m_queue.empty() || m_queue.front().kind != Call::Message) {
         ADD_FAILURE() << "unexpected message box: \"" << qPrintable(text) << "\" flags " << flags;
         return (flags & 7) == mb::YesNo ? mb::IdNo : (flags & 7) == mb::OkCancel ? mb::IdCancel : mb::IdOk;

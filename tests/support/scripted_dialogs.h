@@ -36,6 +36,11 @@ public:
 
     bool allAnswered() const { return m_queue.empty(); }
 
+    // How long each message box stays up before it is answered. Events keep running meanwhile,
+    // as under a real modal box (timers fire, queued calls run); the box's own keyboard and
+    // mouse are not simulated, so a mouse release made meanwhile never reaches the window.
+    int answerDelayMs = 0;
+
     QList<Call> calls;        // every prompt shown, in order
     QStringList titles;       // the title of each prompt
     int beeps = 0;
