@@ -168,7 +168,10 @@ void UnitEditor::duplicate()
     const QString next = nextIndexText(recordIndexText().isEmpty() ? QStringLiteral("0") : recordIndexText());
     const QString target = fmt::sectionName(f::prefix, next);
     if (!ReadMissionKey(target, u"").isEmpty()) {
-        dialogs().message(target + QStringLiteral(" already exists!"), mb::Exclamation | mb::OkOnly, AppTitle);
+        // The second line says why the shown record cannot be copied there.
+        dialogs().message(target + QStringLiteral(" already exists!") + LineBreak +
+                              QStringLiteral("Duplicate copies into the record after the shown one, which must be free."),
+                          mb::Exclamation | mb::OkOnly, AppTitle);
         return;
     }
     // The copy is what the window shows now, unsaved edits included; it is never the

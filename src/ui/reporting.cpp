@@ -15,11 +15,46 @@ void ShowInfo(const QString &message)
     dialogs().message(message, mb::Information | mb::OkOnly, AppTitle);
 }
 
+QString WriteReasonText(const QString &reason)
+{
+    // The store's reasons as sentences; anything else is the system's own text.
+    static const struct { const char *reason; const char *sentence; } known[] = {
+        {"the file is read-only", "The file is read-only."},
+        {"the folder does not exist", "The folder does not exist."},
+        {"the disk is full", "The disk is full."},
+        {"no file name", "No mission file is chosen."},
+        {"not a file", "The name is not that of a file."},
+        {"the file cannot be read", "The file cannot be read."},
+        {"the folder cannot be written", "The folder cannot be written to."},
+        {"a character the file cannot hold", "The text holds a character the file cannot store."},
+        {"a line break or NUL in the text", "The text holds a line break or a NUL character."},
+        {"a key name the file cannot hold", "The file cannot hold that key name."},
+        {"no key name", "The key has no name."},
+    };
+    const QString trimmed = reason.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    for (const auto &k : known)
+        if (trimmed.compare(QLatin1String(k.reason), Qt::CaseInsensitive) == 0)
+            return QLatin1String(k.sentence);
+    QString sentence = trimmed;
+    sentence[0] = sentence[0].toUpper();
+    if (!sentence.endsWith(u'.') && !sentence.endsWith(u'!') && !sentence.endsWith(u'?'))
+        sentence += QLatin1Char('.');
+    return sentence;
+}
+
+QString WriteErrorMessage(const WriteResult &result)
+{
+    const QString why = WriteReasonText(result.reason);
+    return why.isEmpty() ? WriteErrorText(result) : WriteErrorText(result) + LineBreak + why;
+}
+
 bool ReportWrite(const WriteResult &result)
 {
     if (result.ok())
         return true;
-    ShowInfo(WriteErrorText(result));
+    dialogs().message(WriteErrorMessage(result), mb::Exclamation | mb::OkOnly, AppTitle);
     return false;
 }
 

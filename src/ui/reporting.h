@@ -19,7 +19,14 @@ namespace brisca {
 // An information box with the program's title.
 void ShowInfo(const QString &message);
 
-// Shows the write-error box for a refused write; returns whether the write was done.
+// The reason of a refused write as a sentence for the user ("The file is read-only."); the
+// system's own text, as a sentence, for reasons the store does not name itself.
+QString WriteReasonText(const QString &reason);
+// "Error  0 Writing to <file>", and the reason on a second line.
+QString WriteErrorMessage(const WriteResult &result);
+
+// Shows the write-error box (exclamation icon) for a refused write; returns whether the write
+// was done.
 bool ReportWrite(const WriteResult &result);
 // Shows the write-error box once for each refused write, in order; true when there was none.
 bool ReportWrites(const std::vector<WriteResult> &results);

@@ -200,7 +200,8 @@ TEST_F(ImportTest, AMissionThatCannotBeWrittenIsReportedOnce)
         ScriptedDialogs d;
         d.expectInput(kPrompt, src);
         // One box, not one for each key of each record.
-        d.expectMessage(QStringLiteral("Error  0 Writing to ") + dest, mb::Information | mb::OkOnly);
+        d.expectMessage(QStringLiteral("Error  0 Writing to ") + dest + QStringLiteral("\r\nThe file is read-only."),
+                        mb::Exclamation | mb::OkOnly);
         click("cImportMiss");
     }
     EXPECT_EQ(readBytes(dest), before);
@@ -213,7 +214,7 @@ TEST_F(ImportTest, WithoutACurrentMissionTheImportIsRefusedOnce)
     openMenu(cfs());
     ScriptedDialogs d;
     d.expectInput(kPrompt, src);
-    d.expectMessage(QStringLiteral("Error  0 Writing to "), mb::Information | mb::OkOnly);
+    d.expectMessage(QStringLiteral("Error  0 Writing to \r\nNo mission file is chosen."), mb::Exclamation | mb::OkOnly);
     click("cImportMiss");
     EXPECT_EQ(appState().MissionFile, QString());
 }
