@@ -3,6 +3,7 @@
 // fields, one change flag per field, the dirty flag, Save writing only what was edited,
 // and the save prompts. RecordEditor adds the record index of the numbered sections.
 #include "foundation/formats.h"
+#include "ui/window_geometry.h"
 #include "ui/window_links.h"
 
 #include <QLineEdit>
@@ -135,8 +136,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
-// Where a record editor appears on the screen when it opens.
-enum class Placement { TopLeft, TopRight, BottomLeft, BottomCentre, BottomRight };
+// Where a record editor appears on the screen when it opens without a remembered place.
+using Placement = WindowSpot;
 
 // The facts that tell the record editors apart.
 struct RecordKindInfo
@@ -183,12 +184,9 @@ protected:
     QLineEdit *indexBox() const { return m_index; }
     QScrollBar *scrollBar() const { return m_scroll; }
 
-    void showEvent(QShowEvent *event) override;
-
 private:
     void navigate();
     void onScroll(int value);
-    void place();
 
     RecordKindInfo m_info;
     DigitsOnlyBox *m_index = nullptr;
@@ -198,7 +196,6 @@ private:
     QPushButton *m_save = nullptr;
     QPushButton *m_close = nullptr;
     bool m_syncingScroll = false;
-    bool m_placed = false;
 };
 
 // ---------------------------------------------------------------------------------------------

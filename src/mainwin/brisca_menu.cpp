@@ -11,9 +11,10 @@
 #include "mainwin/drives.h"
 #include "foundation/mission_import.h"
 #include "mainwin/twips.h"
+#include "ui/reporting.h"
+#include "ui/window_geometry.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
-#include "ui/reporting.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -118,10 +119,11 @@ BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
     setWindowTitle(caption());
     buildControls();
     resize(std::max(twips(4215), sizeHint().width()), std::max(twips(4650), sizeHint().height()));
-    if (QScreen *s = screen()) {
-        const QRect g = s->geometry();
-        move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
-    }
+    // Centred on the screen the first time; afterwards where the user left it. The other
+    // windows open on the screen it is on.
+    SetDefaultSpot(this, WindowSpot::Centre);
+    SetMainWindow(this);
+    KeepWindowGeometry(this);
 
     // The lists show what they can; a folder that cannot be read lists nothing.
     m_driveRoots = DriveRoots();

@@ -4,6 +4,7 @@
 #include "ui/dialogs.h"
 #include "foundation/formats.h"
 #include "mainwin/twips.h"
+#include "ui/window_geometry.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 
@@ -73,6 +74,7 @@ CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
     resize(twips(11000), twips(5000));
+    SetDefaultSpot(this, WindowSpot::Centre);
     recheck();
 }
 
