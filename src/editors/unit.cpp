@@ -4,6 +4,7 @@
 #include "ui/dialogs.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
+#include "ui/mission_events.h"
 #include "ui/reporting.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -110,6 +112,10 @@ UnitEditor::UnitEditor(QWidget *parent)
     });
 
     connect(m_name, &QComboBox::activated, this, &UnitEditor::pickType);
+    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, [this](const QString &path) {
+        if (SameMissionFile(path, appState().MissionFile))
+            refreshTypeList();
+    });
     connect(m_dup, &QPushButton::clicked, this, &UnitEditor::duplicate);
     m_typeId->installEventFilter(this);
 
@@ -134,6 +140,18 @@ void UnitEditor::fillTypeList()
     std::stable_sort(items.begin(), items.end(),
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     FillList(m_name, items);
+}
+
+void UnitEditor::refreshTypeList()
+{
+    const QString text = m_name->currentText();
+    {
+        // Code changes the list, so nothing counts as an edit.
+        const QSignalBlocker block(m_name);
+        m_name->clear();
+        m_name->setEditText(text);
+    }
+    fillTypeList();
 }
 
 void UnitEditor::pickType(int item)

@@ -4,6 +4,7 @@
 #include "ui/dialogs.h"
 #include "foundation/formats.h"
 #include "mainwin/twips.h"
+#include "ui/mission_events.h"
 #include "ui/window_geometry.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
@@ -76,6 +77,13 @@ CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent)
     resize(twips(11000), twips(5000));
     SetDefaultSpot(this, WindowSpot::Centre);
     recheck();
+
+    // Findings of a mission as it was, or of the mission before, would send the user astray.
+    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, [this](const QString &path) {
+        if (SameMissionFile(path, appState().MissionFile))
+            recheck();
+    });
+    connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this, &CheckWindow::recheck);
 }
 
 void CheckWindow::recheck()
