@@ -1,5 +1,7 @@
 #include "ui/mission_events.h"
 
+#include "foundation/profile_store.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -13,6 +15,8 @@ MissionEvents &MissionEvents::instance()
 
 void NotifyMissionChanged(const QString &path)
 {
+    // The windows read the file afresh, not what the store last saw of it.
+    BeginAction();
     emit MissionEvents::instance().missionFileChanged(path);
 }
 
