@@ -112,10 +112,11 @@ UnitEditor::UnitEditor(QWidget *parent)
     });
 
     connect(m_name, &QComboBox::activated, this, &UnitEditor::pickType);
-    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, [this](const QString &path) {
+    auto onFileChanged = [this](const QString &path) {
         if (SameMissionFile(path, appState().MissionFile))
             refreshTypeList();
-    });
+    };
+    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, onFileChanged);
     connect(m_dup, &QPushButton::clicked, this, &UnitEditor::duplicate);
     m_typeId->installEventFilter(this);
 
@@ -187,9 +188,9 @@ void UnitEditor::duplicate()
     const QString target = fmt::sectionName(f::prefix, next);
     if (!ReadMissionKey(target, u"").isEmpty()) {
         // The second line says why the shown record cannot be copied there.
-        dialogs().message(target + QStringLiteral(" already exists!") + LineBreak +
-                              QStringLiteral("Duplicate copies into the record after the shown one, which must be free."),
-                          mb::Exclamation | mb::OkOnly, AppTitle);
+        const QString why = QStringLiteral("Duplicate copies into the record after the shown one, which must be free.");
+        dialogs().message(target + QStringLiteral(" already exists!") + LineBreak + why, mb::Exclamation | mb::OkOnly,
+                          AppTitle);
         return;
     }
     // The copy is what the window shows now, unsaved edits included; it is never the

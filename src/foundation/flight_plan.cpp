@@ -143,9 +143,10 @@ QStringList FlightPlanLinesOf(const QString &missionFile)
             if (leg.flown) {
                 running += leg.minutes;
                 const double mph = std::nearbyint(from.speed * 1000 / kMetresPerStatuteMile);
-                lines << QStringLiteral("    Heading ") + DegreesText(leg.bearing) + QStringLiteral(" deg for ") +
-                             MilesText(leg.metres) + QStringLiteral(" miles at ") + wholeText(mph) +
-                             QStringLiteral(" mph for ") + MinutesText(leg.minutes);
+                lines << QStringLiteral("    Heading ") + DegreesText(leg.bearing) +
+                             QStringLiteral(" deg for ") + MilesText(leg.metres) +
+                             QStringLiteral(" miles at ") + wholeText(mph) + QStringLiteral(" mph for ") +
+                             MinutesText(leg.minutes);
             }
             value = next;
         }

@@ -149,7 +149,8 @@ BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
         rememberRecent(state.MissionFile);
     }
     setUpPrintFile();
-    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, &BriscaMenu::missionFileChanged);
+    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
+            &BriscaMenu::missionFileChanged);
 
     mainWindowLink().fileName = [this] { return m_fileName->text(); };
     mainWindowLink().setTitle = [this](const QString &title) { setLabel(m_title, title); };

@@ -79,10 +79,11 @@ CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent)
     recheck();
 
     // Findings of a mission as it was, or of the mission before, would send the user astray.
-    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, [this](const QString &path) {
+    auto onFileChanged = [this](const QString &path) {
         if (SameMissionFile(path, appState().MissionFile))
             recheck();
-    });
+    };
+    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, onFileChanged);
     connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this, &CheckWindow::recheck);
 }
 

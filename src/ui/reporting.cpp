@@ -49,7 +49,11 @@ void ShowInfo(const QString &message)
 QString WriteReasonText(const QString &reason)
 {
     // The store's reasons as sentences; anything else is the system's own text.
-    static const struct { const char *reason; const char *sentence; } known[] = {
+    static const struct
+    {
+        const char *reason;
+        const char *sentence;
+    } known[] = {
         {"the file is read-only", "The file is read-only."},
         {"the folder does not exist", "The folder does not exist."},
         {"the disk is full", "The disk is full."},
@@ -135,8 +139,8 @@ bool ReportingWriteBatch::finish()
         QStringList files;
         files.swap(notes.files);
         for (const QString &f : files) {
-            const bool refused = std::any_of(failed.begin(), failed.end(),
-                                             [&f](const WriteResult &r) { return r.file == f; });
+            const bool refused =
+                std::any_of(failed.begin(), failed.end(), [&f](const WriteResult &r) { return r.file == f; });
             if (!refused)
                 NotifyMissionChanged(f);
         }

@@ -201,7 +201,8 @@ TEST_F(ImportTest, AMissionThatCannotBeWrittenIsReportedOnce)
         ScriptedDialogs d;
         d.expectInput(kPrompt, src);
         // One box, not one for each key of each record.
-        d.expectMessage(QStringLiteral("Error  0 Writing to ") + dest + QStringLiteral("\r\nThe file is read-only."),
+        d.expectMessage(QStringLiteral("Error  0 Writing to ") + dest +
+                            QStringLiteral("\r\nThe file is read-only."),
                         mb::Exclamation | mb::OkOnly);
         click("cImportMiss");
     }
@@ -215,7 +216,8 @@ TEST_F(ImportTest, WithoutACurrentMissionTheImportIsRefusedOnce)
     openMenu(cfs());
     ScriptedDialogs d;
     d.expectInput(kPrompt, src);
-    d.expectMessage(QStringLiteral("Error  0 Writing to \r\nNo mission file is chosen."), mb::Exclamation | mb::OkOnly);
+    d.expectMessage(QStringLiteral("Error  0 Writing to \r\nNo mission file is chosen."),
+                    mb::Exclamation | mb::OkOnly);
     click("cImportMiss");
     EXPECT_EQ(appState().MissionFile, QString());
 }
@@ -263,9 +265,17 @@ TEST_F(ImportTest, ARelativeNameIsTakenInTheListedFolderAndTheStatusLineSaysWhat
 {
     const QString dest = mission(QStringLiteral("dest.mis"), profile({"[mission]", "title=Home"}));
     const QString src = mission(QStringLiteral("src.mis"), profile({
-        "[unit_type.0]", "type_id=1101", "[unit.0]", "id=1001", "[unit.1]", "id=1002",
-        "[runway.0]", "id=BIGG", "[runway.1]", "id=HAWK",
-    }));
+                                                               "[unit_type.0]",
+                                                               "type_id=1101",
+                                                               "[unit.0]",
+                                                               "id=1001",
+                                                               "[unit.1]",
+                                                               "id=1002",
+                                                               "[runway.0]",
+                                                               "id=BIGG",
+                                                               "[runway.1]",
+                                                               "id=HAWK",
+                                                           }));
     QDir().mkpath(dir.file(QStringLiteral("elsewhere")));
     QDir().mkpath(cfs() + S("/sub"));
     mission(QStringLiteral("sub/src.mis"), profile({"[unit_type.0]", "type_id=9999"}));
@@ -283,7 +293,8 @@ TEST_F(ImportTest, ARelativeNameIsTakenInTheListedFolderAndTheStatusLineSaysWhat
     }
     ProfileCache::instance().clear();
     EXPECT_EQ(value(dest, S("unit_type.0"), "type_id"), S("1101"));
-    const QString expected = S("Imported 2 units, 1 unit type, 2 runways from ") + QDir::toNativeSeparators(src);
+    const QString expected =
+        S("Imported 2 units, 1 unit type, 2 runways from ") + QDir::toNativeSeparators(src);
     EXPECT_EQ(status->status(), expected);
     EXPECT_EQ(status->toolTip(), expected);
 
@@ -316,16 +327,19 @@ TEST_F(ImportTest, AnImportThatAddsNothingSaysSo)
         ScriptedDialogs d;
         importFrom(empty, d);
     }
-    EXPECT_EQ(control<StatusLine>("StatusLine")->status(), S("Nothing was imported from ") + QDir::toNativeSeparators(empty));
+    EXPECT_EQ(control<StatusLine>("StatusLine")->status(),
+              S("Nothing was imported from ") + QDir::toNativeSeparators(empty));
     QFile::setPermissions(dest, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     {
         ScriptedDialogs d;
         d.expectInput(kPrompt, src);
-        d.expectMessage(QStringLiteral("Error  0 Writing to ") + dest + QStringLiteral("\r\nThe file is read-only."),
+        d.expectMessage(QStringLiteral("Error  0 Writing to ") + dest +
+                            QStringLiteral("\r\nThe file is read-only."),
                         mb::Exclamation | mb::OkOnly);
         click("cImportMiss");
     }
-    EXPECT_EQ(control<StatusLine>("StatusLine")->status(), S("Nothing was imported from ") + QDir::toNativeSeparators(src));
+    EXPECT_EQ(control<StatusLine>("StatusLine")->status(),
+              S("Nothing was imported from ") + QDir::toNativeSeparators(src));
 }
 
 } // namespace

@@ -92,14 +92,18 @@ TEST_F(WyptPathTest, TheRunningTimeIsTheSameWhateverOrderTheWaypointsAreShownIn)
 TEST_F(WyptPathTest, TheRunningTimeAddsOnlyTheLegsWhoseWaypointsAreBothThere)
 {
     useMission("[waypoint_path.0]\r\nid=5000\r\n"
-               "waypoint.0=1,0,N50 0.000,E1 0.000,1500,,,,300,,0\r\n"   // 10 minutes north
-               "waypoint.1=1,0,N50 26.971,E1 0.000,1500,,,,300,,0\r\n"  // next one missing
-               "waypoint.3=1,0,N50 0.000,E1 0.000,1500,,,,150,,0\r\n"   // 20 minutes north
+               "waypoint.0=1,0,N50 0.000,E1 0.000,1500,,,,300,,0\r\n"  // 10 minutes north
+               "waypoint.1=1,0,N50 26.971,E1 0.000,1500,,,,300,,0\r\n" // next one missing
+               "waypoint.3=1,0,N50 0.000,E1 0.000,1500,,,,150,,0\r\n"  // 20 minutes north
                "waypoint.4=1,0,N50 26.971,E1 0.000,1500,,,,300,,0\r\n"
                "waypoint.5=1,0,N0 0.000,E1 0.000,1500,,,,300,,0\r\n"     // a leg to latitude 0
                "waypoint.06=1,0,N50 0.000,E1 0.000,1500,,,,300,,0\r\n"); // not waypoint 6
     WyptPathEditor *w = openPaths();
-    const struct { const char *index; const char *eta; } cases[] = {
+    const struct
+    {
+        const char *index;
+        const char *eta;
+    } cases[] = {
         {"4", "30:00"}, {"1", "10:00"}, {"2", "10:00"}, {"3", "10:00"},
         {"5", "30:00"}, {"6", "30:00"}, {"7", "30:00"}, {"999999999999", "30:00"},
     };

@@ -55,7 +55,8 @@ protected:
     // The message the store shows for a write it could not make, with the reason below it.
     static QString writeError(const QString &path, const char *reason)
     {
-        return QStringLiteral("Error  0 Writing to ") + path + QStringLiteral("\r\n") + QString::fromUtf8(reason);
+        return QStringLiteral("Error  0 Writing to ") + path + QStringLiteral("\r\n") +
+               QString::fromUtf8(reason);
     }
 
 private:

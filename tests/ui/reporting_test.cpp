@@ -46,8 +46,10 @@ TEST_F(Reporting, RefusedKeysShowOneBoxEachWithTheProgramsTitle)
     const QString p = mission("[a]\r\nk=1\r\n");
     ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
     ScriptedDialogs d;
-    d.expectMessage(S("Error  0 Writing to ") + p + S("\r\nThe file is read-only."), mb::Exclamation | mb::OkOnly);
-    d.expectMessage(S("Error  0 Writing to ") + p + S("\r\nThe file is read-only."), mb::Exclamation | mb::OkOnly);
+    d.expectMessage(S("Error  0 Writing to ") + p + S("\r\nThe file is read-only."),
+                    mb::Exclamation | mb::OkOnly);
+    d.expectMessage(S("Error  0 Writing to ") + p + S("\r\nThe file is read-only."),
+                    mb::Exclamation | mb::OkOnly);
     {
         ReportingWriteBatch batch;
         EXPECT_EQ(WriteMissionKey(u"a", u"k", u"2"), 0);
@@ -74,7 +76,12 @@ TEST_F(Reporting, RefusedWritesSayWhy)
     const QString noFolder = dir.file(QStringLiteral("gone/m.mis"));
     const QString folder = dir.file(QStringLiteral("sub.mis"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const struct { QString file; QString value; const char *why; } cases[] = {
+    const struct
+    {
+        QString file;
+        QString value;
+        const char *why;
+    } cases[] = {
         {readOnly, S("2"), "The file is read-only."},
         {noFolder, S("2"), "The folder does not exist."},
         {folder, S("2"), "The name is not that of a file."},
@@ -86,11 +93,16 @@ TEST_F(Reporting, RefusedWritesSayWhy)
         SCOPED_TRACE(c.why);
         appState().MissionFile = c.file;
         ScriptedDialogs d;
-        d.expectMessage(S("Error  0 Writing to ") + c.file + S("\r\n") + S(c.why), mb::Exclamation | mb::OkOnly);
+        d.expectMessage(S("Error  0 Writing to ") + c.file + S("\r\n") + S(c.why),
+                        mb::Exclamation | mb::OkOnly);
         EXPECT_EQ(WriteMissionKey(u"a", u"k", c.value), 0);
     }
 
-    const struct { const char *reason; const char *sentence; } texts[] = {
+    const struct
+    {
+        const char *reason;
+        const char *sentence;
+    } texts[] = {
         {"the disk is full", "The disk is full."},
         {"File too large", "File too large."},
         {"Permission denied.", "Permission denied."},
