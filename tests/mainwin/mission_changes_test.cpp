@@ -106,8 +106,10 @@ TEST_F(MissionChangesTest, ASavedUnitTypeShowsInTheUnitsListAndTheCheckWindowChe
     NotifyMissionChanged(cfs() + S("/Other.mis"));
     EXPECT_EQ(items(unitNames), QStringList{S("4101,Bofors")});
     EXPECT_TRUE(none.isEmpty());
-    // Units closes without a question once its edit is given up.
-    units->hide();
+    // The edit is still unsaved: closing Units asks about it.
+    ScriptedDialogs d;
+    d.expectMessage(S("Save Changes ?"), mb::Question | mb::YesNo, mb::IdNo);
+    EXPECT_TRUE(units->close());
 }
 
 TEST_F(MissionChangesTest, ANewMissionSavedAppearsInTheListAndTheCheckWindowFollowsTheCurrentMission)
