@@ -4,12 +4,12 @@
 // The coastline is made by bench/make-coastlines.sh into /tmp/brisca-coast (or the folder
 // named by BRISCA_COAST_DIR); without it the cached redraw reports an error and is skipped.
 #include "foundation/app_state.h"
-#include "ui/dialogs.h"
+#include "foundation/outline.h"
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
 #include "map/map_drawing.h"
 #include "map/map_model.h"
-#include "foundation/outline.h"
+#include "ui/dialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,7 +28,6 @@ using namespace brisca::bench;
 namespace {
 
 SilentDialogs g_dialogs;
-
 
 // A mission over the view with nothing but its header, so RedrawMap draws the outline alone.
 struct EmptyMission

@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -549,6 +548,7 @@ RecordEditor::RecordEditor(RecordKindInfo info, QWidget *parent) : FieldEditor(p
 {
     setObjectName(m_info.windowName);
     setWindowTitle(m_info.captionPrefix + MainWindowFileName());
+    SetDefaultSpot(this, m_info.placement);
 
     auto *outer = new QVBoxLayout(this);
 
@@ -679,45 +679,6 @@ void RecordEditor::enableAutomaticId(QLineEdit *box, int base)
         box->setText(QString::number(base + n));
         box->setSelection(1, 3);
     });
-}
-
-void RecordEditor::showEvent(QShowEvent *event)
-{
-    FieldEditor::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        place();
-    }
-}
-
-void RecordEditor::place()
-{
-    QScreen *s = screen();
-    if (!s)
-        return;
-    const QRect area = s->availableGeometry();
-    const QSize size = frameGeometry().size();
-    int x = area.left();
-    int y = area.top();
-    switch (m_info.placement) {
-    case Placement::TopLeft:
-        break;
-    case Placement::TopRight:
-        x = area.right() + 1 - size.width();
-        break;
-    case Placement::BottomLeft:
-        y = area.bottom() + 1 - size.height();
-        break;
-    case Placement::BottomCentre:
-        x = area.left() + (area.width() - size.width()) / 2;
-        y = area.bottom() + 1 - size.height();
-        break;
-    case Placement::BottomRight:
-        x = area.right() + 1 - size.width();
-        y = area.bottom() + 1 - size.height();
-        break;
-    }
-    move(std::max(x, area.left()), std::max(y, area.top()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "foundation/formats.h"
 #include "ui/control_row.h"
 #include "ui/twips.h"
+#include "ui/window_geometry.h"
 #include "ui/window_links.h"
 
 #include <QLineEdit>
@@ -237,8 +238,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
-// Where a record editor appears on the screen when it opens.
-enum class Placement { TopLeft, TopRight, BottomLeft, BottomCentre, BottomRight };
+// Where a record editor appears on the screen when it opens without a remembered place.
+using Placement = WindowSpot;
 
 // The facts that tell the record editors apart.
 struct RecordKindInfo
@@ -286,12 +287,9 @@ protected:
     QLineEdit *indexBox() const { return m_index; }
     QScrollBar *scrollBar() const { return m_scroll; }
 
-    void showEvent(QShowEvent *event) override;
-
 private:
     void navigate();
     void onScroll(int value);
-    void place();
 
     RecordKindInfo m_info;
     DigitsOnlyBox *m_index = nullptr;
@@ -301,7 +299,6 @@ private:
     QHBoxLayout *m_buttons = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_close = nullptr;
-    bool m_placed = false;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "ui/dialogs.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
+#include "ui/mission_events.h"
 #include "ui/reporting.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -125,6 +127,11 @@ UnitEditor::UnitEditor(QWidget *parent)
     addButton(m_dup);
 
     connect(m_name, &QComboBox::activated, this, &UnitEditor::pickType);
+    auto onFileChanged = [this](const QString &path) {
+        if (SameMissionFile(path, appState().MissionFile))
+            refreshTypeList();
+    };
+    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, onFileChanged);
     connect(m_dup, &QPushButton::clicked, this, &UnitEditor::duplicate);
     m_typeId->installEventFilter(this);
 
@@ -149,6 +156,18 @@ void UnitEditor::fillTypeList()
     std::stable_sort(items.begin(), items.end(),
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     FillList(m_name, items);
+}
+
+void UnitEditor::refreshTypeList()
+{
+    const QString text = m_name->currentText();
+    {
+        // Code changes the list, so nothing counts as an edit.
+        const QSignalBlocker block(m_name);
+        m_name->clear();
+        m_name->setEditText(text);
+    }
+    fillTypeList();
 }
 
 void UnitEditor::pickType(int item)
@@ -183,7 +202,10 @@ void UnitEditor::duplicate()
     const QString next = nextIndexText(recordIndexText().isEmpty() ? QStringLiteral("0") : recordIndexText());
     const QString target = fmt::sectionName(f::prefix, next);
     if (!ReadMissionKey(target, u"").isEmpty()) {
-        dialogs().message(target + QStringLiteral(" already exists!"), mb::Exclamation | mb::OkOnly, AppTitle);
+        // The second line says why the shown record cannot be copied there.
+        const QString why = QStringLiteral("Duplicate copies into the record after the shown one, which must be free.");
+        dialogs().message(target + QStringLiteral(" already exists!") + LineBreak + why, mb::Exclamation | mb::OkOnly,
+                          AppTitle);
         return;
     }
     // The copy is every field in save order as the window shows it now, unsaved edits

@@ -22,6 +22,9 @@ public:
     bool hasPosition() const override;
     // The cDup button.
     void duplicate();
+    // Lists the mission's unit types in UName again, keeping what the box shows and its edit
+    // flags. Runs when the current mission changes on the disk (missionFileChanged).
+    void refreshTypeList();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

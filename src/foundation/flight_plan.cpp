@@ -6,6 +6,7 @@
 #include "foundation/text.h"
 
 #include <cmath>
+#include <set>
 #include <limits>
 
 namespace brisca {
@@ -68,6 +69,53 @@ QString ToNextPrintZone(const QString &text)
     return text + QString(zoneStart - text.size(), QLatin1Char(' '));
 }
 
+PlannedLeg PlanLeg(const WaypointFix &from, const WaypointFix &to)
+{
+    PlannedLeg leg;
+    if (to.latitude == 0 || to.longitude == 0)
+        return leg;
+    leg.flown = true;
+    leg.metres = gcDistMtrs(from.latitude, from.longitude, to.latitude, to.longitude);
+    leg.bearing = gcBearing(from.latitude, from.longitude, to.latitude, to.longitude);
+    leg.minutes = LegMinutes(leg.metres, from.speed);
+    return leg;
+}
+
+PlannedLeg PlanLeg(const QString &waypointValue, const QString &nextValue)
+{
+    if (waypointValue.isEmpty() || nextValue.isEmpty())
+        return {};
+    return PlanLeg(ReadWaypointFix(waypointValue), ReadWaypointFix(nextValue));
+}
+
+double RunningMinutesTo(const QString &missionFile, const QString &section, qint64 waypoint)
+{
+    // The waypoints the section holds below the shown one, from its key names, so a far index
+    // costs no more than the path is long.
+    const QString prefix = wp::waypoint.toString() + QLatin1Char('.');
+    std::set<qint64> present;
+    for (const QString &key : ProfileKeyNames(missionFile, section)) {
+        if (!key.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QString digits = key.sliced(prefix.size());
+        bool ok = false;
+        const qint64 n = digits.toLongLong(&ok);
+        // Only the spelling numberedKey gives names the waypoint ("03" is another key).
+        if (ok && n >= 0 && n <= waypoint && QString::number(n) == digits)
+            present.insert(n);
+    }
+    double running = 0;
+    for (const qint64 i : present) {
+        if (i >= waypoint || !present.contains(i + 1))
+            continue;
+        auto value = [&](qint64 n) {
+            return ReadMissionKeyAt(missionFile, section, fmt::numberedKey(wp::waypoint, QString::number(n)));
+        };
+        running += PlanLeg(value(i), value(i + 1)).minutes;
+    }
+    return running;
+}
+
 WaypointLeg LegBetween(const QString &value, const QString &next)
 {
     WaypointLeg leg;
@@ -115,16 +163,14 @@ std::vector<PlannedPath> FlightPlanOf(const QString &missionFile)
             w.eta = MinutesText(running);
             // A next waypoint on latitude or longitude 0 counts as none: that is also what
             // coordinates that cannot be read come out as.
-            if (to.latitude != 0 && to.longitude != 0) {
-                const double metres = gcDistMtrs(from.latitude, from.longitude, to.latitude, to.longitude);
-                const double bearing = gcBearing(from.latitude, from.longitude, to.latitude, to.longitude);
-                const double leg = LegMinutes(metres, from.speed);
-                running += leg;
+            const PlannedLeg leg = PlanLeg(from, to);
+            if (leg.flown) {
+                running += leg.minutes;
                 w.hasLeg = true;
-                w.heading = DegreesText(bearing);
-                w.miles = MilesText(metres);
+                w.heading = DegreesText(leg.bearing);
+                w.miles = MilesText(leg.metres);
                 w.mph = wholeText(std::nearbyint(from.speed * 1000 / kMetresPerStatuteMile));
-                w.legTime = MinutesText(leg);
+                w.legTime = MinutesText(leg.minutes);
             }
             path.waypoints.push_back(std::move(w));
             value = next;

@@ -30,6 +30,23 @@ QString DegreesText(double bearing);
 // Minutes as whole minutes, ":" and whole seconds in two digits: 12.5 gives "12:30".
 QString MinutesText(double minutes);
 
+// A leg as the flight plan counts it. A next waypoint that is missing or lies on latitude or
+// longitude 0 makes no leg (that is also what coordinates that cannot be read come out as).
+struct PlannedLeg
+{
+    bool flown = false;
+    double metres = 0;
+    double bearing = 0;
+    double minutes = 0; // 0 also when the speed is not positive
+};
+PlannedLeg PlanLeg(const WaypointFix &from, const WaypointFix &to);
+PlannedLeg PlanLeg(const QString &waypointValue, const QString &nextValue);
+
+// Minutes flown from waypoint 0 to `waypoint` of the path `section`: the sum of the planned
+// legs before it, so the ETA the flight plan prints for it. A leg needs both of its waypoints;
+// gaps in the numbering add nothing.
+double RunningMinutesTo(const QString &missionFile, const QString &section, qint64 waypoint);
+
 // Pads `text` with blanks to the start of the next 14-column print zone; text that fills a
 // zone exactly moves on to the following one, so the next item is never glued on.
 QString ToNextPrintZone(const QString &text);

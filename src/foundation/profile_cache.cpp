@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -225,21 +228,40 @@ bool ProfileCache::write(const QString &path, QStringView section, QStringView k
         e.dirty = true;
         return true;
     }
-    if (!flush(e, path))
-        return refuse(QStringLiteral("the file could not be written"));
+    QString failure;
+    if (!flush(e, path, &failure))
+        return refuse(failure);
     return true;
 }
 
-bool ProfileCache::flush(Entry &e, const QString &path)
+bool ProfileCache::flush(Entry &e, const QString &path, QString *why)
 {
     e.dirty = false;
     const QByteArray bytes = e.doc.serialize();
     QSaveFile f(path);
     // The new copy is on the disk before it takes the old one's name, so even a power failure
-    // leaves one whole file.
-    bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush() &&
-              ::fsync(f.handle()) == 0 && f.commit();
+    // leaves one whole file. The first failing step's error is what the user is told.
+    int error = 0;
+    auto step = [&error](bool done) {
+        if (!done && error == 0)
+            error = errno != 0 ? errno : EIO;
+        return done;
+    };
+    errno = 0;
+    bool ok = step(f.open(QIODevice::WriteOnly)) && step(f.write(bytes) == bytes.size()) && step(f.flush()) &&
+              step(::fsync(f.handle()) == 0) && step(f.commit());
     if (!ok) {
+        if (why) {
+            // A full disk is named as such; any other failure in the system's own words.
+            if (error == ENOSPC || error == EDQUOT)
+                *why = QStringLiteral("the disk is full");
+            else if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+                *why = QStringLiteral("the folder does not exist");
+            else if (f.error() != QFileDevice::NoError && !f.errorString().isEmpty())
+                *why = f.errorString();
+            else
+                *why = QString::fromLocal8Bit(std::strerror(error));
+        }
         f.cancelWriting();
         // The disk still holds the old file; forget the edits so the next read shows it.
         load(e, path);
@@ -256,14 +278,18 @@ bool ProfileCache::flush(Entry &e, const QString &path)
     return true;
 }
 
-QStringList ProfileCache::endBatch()
+QStringList ProfileCache::endBatch(QStringList *reasons)
 {
     QStringList failed;
     if (m_batchDepth == 0 || --m_batchDepth > 0)
         return failed;
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it.value()->dirty && !flush(*it.value(), it.key()))
+        QString why;
+        if (it.value()->dirty && !flush(*it.value(), it.key(), &why)) {
             failed.append(it.key());
+            if (reasons)
+                reasons->append(why);
+        }
     }
     return failed;
 }

@@ -38,9 +38,10 @@ public:
     void beginAction() { ++m_generation; }
 
     // Between beginBatch and endBatch writes stay in memory and each file is written once at
-    // the end. Batches nest; the outermost end writes. Returns the files whose write failed.
+    // the end. Batches nest; the outermost end writes. Returns the files whose write failed;
+    // `reasons`, when given, receives why each failed, in the same order.
     void beginBatch() { ++m_batchDepth; }
-    QStringList endBatch();
+    QStringList endBatch(QStringList *reasons = nullptr);
     bool inBatch() const { return m_batchDepth > 0; }
 
     // Drops every cached document (tests, and after the user switches folders).
@@ -72,7 +73,7 @@ private:
     Entry &entry(const QString &path);
     void load(Entry &e, const QString &path);
     void check(Entry &e, const QString &path);
-    bool flush(Entry &e, const QString &path);
+    bool flush(Entry &e, const QString &path, QString *why = nullptr);
     static bool stat(const QString &path, Identity &id, bool &isFile, unsigned &mode);
 
     QHash<QString, std::shared_ptr<Entry>> m_entries;

@@ -201,8 +201,10 @@ std::vector<WriteResult> WriteBatch::finish()
     if (!m_open)
         return failed;
     m_open = false;
-    for (const QString &path : ProfileCache::instance().endBatch())
-        failed.push_back({0, path, QStringLiteral("the file could not be written")});
+    QStringList reasons;
+    const QStringList paths = ProfileCache::instance().endBatch(&reasons);
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        failed.push_back({0, paths[i], reasons.value(i, QStringLiteral("the file could not be written"))});
     return failed;
 }
 

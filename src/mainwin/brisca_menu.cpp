@@ -11,9 +11,13 @@
 #include "mainwin/drives.h"
 #include "foundation/mission_import.h"
 #include "ui/twips.h"
+#include "ui/mission_events.h"
+#include "ui/recent_missions.h"
+#include "ui/reporting.h"
+#include "ui/status_line.h"
+#include "ui/window_geometry.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
-#include "ui/reporting.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -119,10 +123,11 @@ BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
     setWindowTitle(caption());
     buildControls();
     resize(std::max(twips(4215), sizeHint().width()), std::max(twips(4650), sizeHint().height()));
-    if (QScreen *s = screen()) {
-        const QRect g = s->geometry();
-        move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
-    }
+    // Centred on the screen the first time; afterwards where the user left it. The other
+    // windows open on the screen it is on.
+    SetDefaultSpot(this, WindowSpot::Centre);
+    SetMainWindow(this);
+    KeepWindowGeometry(this);
 
     // The lists show what they can; a folder that cannot be read lists nothing.
     m_driveRoots = DriveRoots();
@@ -138,11 +143,15 @@ BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
     setFilePath(here);
 
     AppState &state = appState();
+    refreshRecentList();
     if (!state.CommandArgument.isEmpty()) {
         state.MissionFile = state.CommandArgument;
         setLabel(m_title, ReadMissionKey(fmt::mission::section, fmt::mission::title));
+        rememberRecent(state.MissionFile);
     }
     setUpPrintFile();
+    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
+            &BriscaMenu::missionFileChanged);
 
     mainWindowLink().fileName = [this] { return m_fileName->text(); };
     mainWindowLink().setTitle = [this](const QString &title) { setLabel(m_title, title); };
@@ -226,6 +235,20 @@ void BriscaMenu::buildControls()
         WindowRegistry::instance().show(CheckWindowName, /*restore=*/true);
     });
 
+    // The missions made current last, newest first; choosing one goes back to it.
+    m_recent = new QComboBox(this);
+    m_recent->setObjectName(QStringLiteral("Recent"));
+    m_recent->setAccessibleName(QStringLiteral("Recent missions"));
+    m_recent->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_recent->setMinimumContentsLength(12);
+    connect(m_recent, &QComboBox::activated, this, &BriscaMenu::recentChosen);
+    auto *recentLabel = new QLabel(QStringLiteral("Recent:"), this);
+    recentLabel->setObjectName(QStringLiteral("lRecent"));
+    recentLabel->setBuddy(m_recent);
+
+    // What the last import added, and from where.
+    m_status = new StatusLine(this);
+
     auto *browse = new QVBoxLayout;
     browse->addWidget(m_drives);
     browse->addWidget(m_dirs, 1);
@@ -242,12 +265,18 @@ void BriscaMenu::buildControls()
     bottom->addStretch(1);
     bottom->addWidget(m_new);
 
+    auto *recentRow = new QHBoxLayout;
+    recentRow->addWidget(recentLabel);
+    recentRow->addWidget(m_recent, 1);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(twips(120), twips(120), twips(120), twips(120));
     layout->addWidget(m_title);
     layout->addWidget(m_fileName);
+    layout->addLayout(recentRow);
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
+    layout->addWidget(m_status);
 }
 
 void BriscaMenu::setUpPrintFile()
@@ -414,10 +443,18 @@ void BriscaMenu::chooseMission(const QString &longName)
     // An editor still open would save into the new mission; the choice waits until all closed.
     if (!closeEditors())
         return;
+    const QString path = missionPathOf(longName);
+    makeCurrent(path, ShortPathName(path));
+}
+
+void BriscaMenu::makeCurrent(const QString &path, const QString &shownName)
+{
     AppState &state = appState();
-    state.MissionFile = missionPathOf(longName);
-    setLabel(m_fileName, ShortPathName(state.MissionFile));
+    state.MissionFile = path;
+    setLabel(m_fileName, shownName);
     setLabel(m_title, ReadMissionKey(fmt::mission::section, fmt::mission::title));
+    rememberRecent(path);
+    NotifyCurrentMissionChanged(path);
 }
 
 void BriscaMenu::newMission()
@@ -430,13 +467,88 @@ void BriscaMenu::newMission()
     setLabel(m_fileName, answer);
     appState().MissionFile = JoinPath(m_filePath, MissionFileName(answer));
     setLabel(m_title, QString());
+    rememberRecent(appState().MissionFile);
+    NotifyCurrentMissionChanged(appState().MissionFile);
 }
 
 void BriscaMenu::importMission()
 {
-    const QString source = AskImportSource();
-    if (!source.isEmpty())
-        RunImportMission(source);
+    const QString source = AskImportSource(listedDirectory());
+    if (source.isEmpty())
+        return;
+    bool written = false;
+    const ImportResult r = RunImportMission(source, &written);
+    m_status->setStatus(ImportStatusText(r, source, written));
+}
+
+void BriscaMenu::rememberRecent(const QString &path)
+{
+    SetRecentMissions(WithRecentMission(RecentMissions(), path));
+    refreshRecentList();
+}
+
+void BriscaMenu::refreshRecentList()
+{
+    const QSignalBlocker block(m_recent);
+    m_recent->clear();
+    for (const QString &p : RecentMissions()) {
+        m_recent->addItem(QDir::toNativeSeparators(p), p);
+        m_recent->setItemData(m_recent->count() - 1, QDir::toNativeSeparators(p), Qt::ToolTipRole);
+    }
+    int current = -1;
+    for (int i = 0; i < m_recent->count() && current < 0; ++i)
+        if (SameMissionFile(m_recent->itemData(i).toString(), appState().MissionFile))
+            current = i;
+    m_recent->setCurrentIndex(current);
+}
+
+void BriscaMenu::recentChosen(int index)
+{
+    const QString path = m_recent->itemData(index).toString();
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo(path).isFile()) {
+        dialogs().message(QDir::toNativeSeparators(path) +
+                              QStringLiteral(" no longer exists; it is taken off the Recent list."),
+                          mb::Exclamation | mb::OkOnly, AppTitle);
+        SetRecentMissions(WithoutRecentMission(RecentMissions(), path));
+        refreshRecentList();
+        return;
+    }
+    // As a click in the mission list: the editors close first (a click on the current one
+    // closes nothing), and the choice waits until all did.
+    if (!SameMissionFile(path, appState().MissionFile) && !closeEditors()) {
+        refreshRecentList();
+        return;
+    }
+    setDirectory(QFileInfo(path).absolutePath());
+    makeCurrent(path, ShortPathName(path));
+    selectCurrentRow();
+}
+
+void BriscaMenu::selectCurrentRow()
+{
+    const QSignalBlocker block(m_files);
+    m_files->setCurrentRow(-1);
+    for (int i = 0; i < m_files->count(); ++i) {
+        if (SameMissionFile(missionPathOf(m_fileList->item(i)->text()), appState().MissionFile) ||
+            SameMissionFile(missionPathOf(m_files->item(i)->text()), appState().MissionFile)) {
+            m_files->setCurrentRow(i);
+            break;
+        }
+    }
+}
+
+void BriscaMenu::refreshMissionList()
+{
+    setFilePath(m_filePath);
+    selectCurrentRow();
+}
+
+void BriscaMenu::missionFileChanged(const QString &path)
+{
+    if (SameMissionFile(QFileInfo(path).absolutePath(), m_filePath))
+        refreshMissionList();
 }
 
 void BriscaMenu::editButtonClicked(int index)

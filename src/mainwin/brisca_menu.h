@@ -19,6 +19,8 @@ class QTreeWidgetItem;
 
 namespace brisca {
 
+class StatusLine;
+
 class BriscaMenu : public QWidget
 {
     Q_OBJECT
@@ -33,6 +35,14 @@ public:
 
     // The folder whose missions are listed (the path of File1).
     QString listedDirectory() const { return m_filePath; }
+
+public slots:
+    // Lists the listed folder's missions again from the disk (a mission saved there for the
+    // first time appears), keeping the current mission selected. Called on missionFileChanged
+    // for a file of the listed folder.
+    void refreshMissionList();
+    // Fills the Recent list again from the user's settings.
+    void refreshRecentList();
 
 signals:
     // Emitted when the window has closed, after every other window closed.
@@ -65,6 +75,13 @@ private:
 
     QString missionPathOf(const QString &name) const;
 
+    // Makes `path` the current mission as a click in the list does (the editors were closed).
+    void makeCurrent(const QString &path, const QString &shownName);
+    void rememberRecent(const QString &path);
+    void recentChosen(int index);
+    void selectCurrentRow();
+    void missionFileChanged(const QString &path);
+
     QLabel *m_title = nullptr;   // MTitle
     QLabel *m_fileName = nullptr; // FName
     QGroupBox *m_frame = nullptr; // Frame1
@@ -76,6 +93,8 @@ private:
     QPushButton *m_import = nullptr; // cImportMiss
     QPushButton *m_new = nullptr;    // Command2
     QPushButton *m_check = nullptr;  // cCheck
+    QComboBox *m_recent = nullptr;   // Recent
+    StatusLine *m_status = nullptr;  // StatusLine
 
     QString m_dirPath;  // Dir1's path
     QString m_filePath; // File1's path

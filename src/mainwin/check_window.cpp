@@ -4,6 +4,8 @@
 #include "ui/dialogs.h"
 #include "foundation/formats.h"
 #include "ui/twips.h"
+#include "ui/mission_events.h"
+#include "ui/window_geometry.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 
@@ -73,7 +75,16 @@ CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
     resize(twips(11000), twips(5000));
+    SetDefaultSpot(this, WindowSpot::Centre);
     recheck();
+
+    // Findings of a mission as it was, or of the mission before, would send the user astray.
+    auto onFileChanged = [this](const QString &path) {
+        if (SameMissionFile(path, appState().MissionFile))
+            recheck();
+    };
+    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, onFileChanged);
+    connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this, &CheckWindow::recheck);
 }
 
 void CheckWindow::recheck()

@@ -21,8 +21,12 @@ class CheckWindow : public QWidget
 public:
     explicit CheckWindow(QWidget *parent = nullptr);
 
-    // Checks the current mission again and lists what it finds.
+public slots:
+    // Checks the current mission again and lists what it finds. Runs when the current mission
+    // changes on the disk (missionFileChanged) or another mission becomes current.
     void recheck();
+
+public:
     const std::vector<Finding> &findings() const { return m_findings; }
     // Opens the record of finding `row` in its editor; false when no editor shows it.
     bool openFinding(int row);

@@ -2,9 +2,9 @@
 
 #include "ui/twips.h"
 
-#include <QGuiApplication>
+#include "ui/window_geometry.h"
+
 #include <QLabel>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -35,10 +35,7 @@ ProgressWindow::ProgressWindow(QWidget *parent) : QWidget(parent)
     m_bar->setPalette(face);
     setBarWidth(0);
 
-    if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        const QRect g = s->geometry();
-        move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
-    }
+    SetDefaultSpot(this, WindowSpot::Centre);
 }
 
 void ProgressWindow::setBarWidth(int twipsWidth)

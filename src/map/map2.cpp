@@ -1,7 +1,6 @@
 #include "map/map2.h"
 
 #include "foundation/app_state.h"
-#include "ui/dialogs.h"
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
@@ -9,10 +8,11 @@
 #include "map/map_print.h"
 #include "map/speed_conversion.h"
 #include "ui/control_row.h"
+#include "ui/dialogs.h"
+#include "ui/reporting.h"
 #include "ui/twips.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
-#include "ui/reporting.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -97,10 +97,18 @@ void Map2::buildControls()
     const QString extent = QStringLiteral(" of the area shown, in metres, or in whole km above 9999 m");
     const auto scaleLabels = buildRows(
         {
-            {&m_hScale, QStringLiteral("HScale"), QStringLiteral("Horiz:"),
-             QStringLiteral("Width along the top edge") + extent, {}, QStringLiteral("Horizontal extent")},
-            {&m_vScale, QStringLiteral("VScale"), QStringLiteral("Vert:"),
-             QStringLiteral("Height down the right edge") + extent, {}, QStringLiteral("Vertical extent")},
+            {&m_hScale,
+             QStringLiteral("HScale"),
+             QStringLiteral("Horiz:"),
+             QStringLiteral("Width along the top edge") + extent,
+             {},
+             QStringLiteral("Horizontal extent")},
+            {&m_vScale,
+             QStringLiteral("VScale"),
+             QStringLiteral("Vert:"),
+             QStringLiteral("Height down the right edge") + extent,
+             {},
+             QStringLiteral("Vertical extent")},
         },
         frame5);
     g5->addWidget(scaleLabels[0], 0, 0);
@@ -114,8 +122,11 @@ void Map2::buildControls()
     auto *frame4 = new QGroupBox(QStringLiteral("Map"), column);
     frame4->setObjectName(QStringLiteral("Frame4"));
     auto *g4 = new QVBoxLayout(frame4);
-    buildRows({{&m_map, QStringLiteral("Map"), {},
-                QStringLiteral("The maps of the catalogue in Brisca.ini; choosing one shows its area"), {},
+    buildRows({{&m_map,
+                QStringLiteral("Map"),
+                {},
+                QStringLiteral("The maps of the catalogue in Brisca.ini; choosing one shows its area"),
+                {},
                 QStringLiteral("Map")}},
               frame4);
     g4->addWidget(m_map);
@@ -125,11 +136,15 @@ void Map2::buildControls()
     auto *frame3 = new QGroupBox(QStringLiteral("Ground Units"), column);
     frame3->setObjectName(QStringLiteral("Frame3"));
     auto *g3 = new QVBoxLayout(frame3);
-    buildRows({{&m_groundColour, QStringLiteral("chkGUCol"), {},
-                QStringLiteral("Checked: ground units of the mission's allegiance in blue, the others in red; "
-                               "unchecked: all in green"),
-                QStringLiteral("Colour?"), QStringLiteral("Ground units in colour")}},
-              frame3);
+    buildRows(
+        {{&m_groundColour,
+          QStringLiteral("chkGUCol"),
+          {},
+          QStringLiteral("Checked: ground units of the mission's allegiance in blue, the others in red; "
+                         "unchecked: all in green"),
+          QStringLiteral("Colour?"),
+          QStringLiteral("Ground units in colour")}},
+        frame3);
     g3->addWidget(m_groundColour);
     col->addWidget(frame3);
 
@@ -139,11 +154,16 @@ void Map2::buildControls()
     auto *g2 = new QHBoxLayout(frame2);
     buildRows(
         {
-            {&m_units, QStringLiteral("oUnits"), {},
+            {&m_units,
+             QStringLiteral("oUnits"),
+             {},
              QStringLiteral("A right click on the chart hands its position to the unit editor"),
              QStringLiteral("Units")},
-            {&m_waypoints, QStringLiteral("oWpt"), {},
-             QStringLiteral("A right click on the chart captures a waypoint there"), QStringLiteral("Waypoints")},
+            {&m_waypoints,
+             QStringLiteral("oWpt"),
+             {},
+             QStringLiteral("A right click on the chart captures a waypoint there"),
+             QStringLiteral("Waypoints")},
         },
         frame2);
     m_waypoints->setChecked(true);
@@ -159,23 +179,48 @@ void Map2::buildControls()
     const QString captured = QStringLiteral(" of the waypoints captured on the chart");
     const auto waypointLabels = buildRows(
         {
-            {&m_kts, QStringLiteral("tKts"), QStringLiteral("Kts"), speed + QStringLiteral("knots"), {},
+            {&m_kts,
+             QStringLiteral("tKts"),
+             QStringLiteral("Kts"),
+             speed + QStringLiteral("knots"),
+             {},
              QStringLiteral("Speed in knots")},
-            {&m_mph, QStringLiteral("tMph"), QStringLiteral("mls"), speed + QStringLiteral("miles per hour"), {},
+            {&m_mph,
+             QStringLiteral("tMph"),
+             QStringLiteral("mls"),
+             speed + QStringLiteral("miles per hour"),
+             {},
              QStringLiteral("Speed in miles per hour")},
-            {&m_speed, QStringLiteral("tSpeed"), QStringLiteral("km"),
-             speed + QStringLiteral("km/h, rounded to whole km/h; the three boxes follow each other"), {},
+            {&m_speed,
+             QStringLiteral("tSpeed"),
+             QStringLiteral("km"),
+             speed + QStringLiteral("km/h, rounded to whole km/h; the three boxes follow each other"),
+             {},
              QStringLiteral("Speed in km/h")},
             {&m_alt, QStringLiteral("tAlt"), QStringLiteral("Alt:"),
              QStringLiteral("Altitude") + captured + QStringLiteral(", rounded to a whole number")},
-            {&m_cap, QStringLiteral("kCap"), {}, QStringLiteral("CAP flag") + captured, QStringLiteral("CAP")},
-            {&m_mapFlag, QStringLiteral("kMap"), {}, QStringLiteral("Map flag") + captured, QStringLiteral("Map")},
-            {&m_action, QStringLiteral("kAction"), {}, QStringLiteral("Action flag") + captured,
+            {&m_cap,
+             QStringLiteral("kCap"),
+             {},
+             QStringLiteral("CAP flag") + captured,
+             QStringLiteral("CAP")},
+            {&m_mapFlag,
+             QStringLiteral("kMap"),
+             {},
+             QStringLiteral("Map flag") + captured,
+             QStringLiteral("Map")},
+            {&m_action,
+             QStringLiteral("kAction"),
+             {},
+             QStringLiteral("Action flag") + captured,
              QStringLiteral("Action")},
-            {&m_waypointColour, QStringLiteral("chkWpCol"), {},
+            {&m_waypointColour,
+             QStringLiteral("chkWpCol"),
+             {},
              QStringLiteral("Colour the waypoint paths by their formation: the player's in dark blue, "
                             "another side's in red"),
-             QStringLiteral("Colour?"), QStringLiteral("Waypoint paths in colour")},
+             QStringLiteral("Colour?"),
+             QStringLiteral("Waypoint paths in colour")},
         },
         frame1);
     m_waypointColour->setChecked(true);
@@ -197,9 +242,17 @@ void Map2::buildControls()
     // The position under the mouse; read only, so typing into them changes nothing.
     buildRows(
         {
-            {&m_lat, QStringLiteral("tLat"), {}, QStringLiteral("Latitude under the mouse"), {},
+            {&m_lat,
+             QStringLiteral("tLat"),
+             {},
+             QStringLiteral("Latitude under the mouse"),
+             {},
              QStringLiteral("Latitude under the mouse")},
-            {&m_long, QStringLiteral("tLong"), {}, QStringLiteral("Longitude under the mouse"), {},
+            {&m_long,
+             QStringLiteral("tLong"),
+             {},
+             QStringLiteral("Longitude under the mouse"),
+             {},
              QStringLiteral("Longitude under the mouse")},
         },
         column);
@@ -514,7 +567,8 @@ void Map2::placeUnitAt(const QPointF &surfacePoint)
     const QString lon = m_long->text();
     QWidget *unit = WindowRegistry::instance().show(windows::Unit);
     if (auto *target = dynamic_cast<PositionTarget *>(unit)) {
-        if (!target->hasPosition() || dialogs().message(kOverwriteQuestion, mb::Question | mb::YesNo, AppTitle) == mb::IdYes)
+        if (!target->hasPosition() ||
+            dialogs().message(kOverwriteQuestion, mb::Question | mb::YesNo, AppTitle) == mb::IdYes)
             target->setPosition(lat, lon);
     }
     dialogs().setClipboardText(m_positionText);

@@ -4,9 +4,9 @@
 // position by right-clicking. The view state, the projection and the drawing live outside this
 // class (map_model.h, map_projection.h, map_drawing.h); the window only wires them to controls.
 #include "foundation/captured_waypoints.h"
+#include "foundation/outline.h"
 #include "map/map_drawing.h"
 #include "map/map_model.h"
-#include "foundation/outline.h"
 
 #include <QMainWindow>
 

@@ -2,9 +2,9 @@
 
 #include "foundation/formats.h"
 #include "foundation/geodesy.h"
+#include "foundation/outline.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
-#include "foundation/outline.h"
 #include "ui/dialogs.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 // RedrawMap: the whole chart onto any painter, the map window's surface on screen or a printer
 // page: background picture or outline, ground units, airfields and landmarks, waypoint paths.
-#include "map/map_model.h"
 #include "foundation/map_projection.h"
+#include "map/map_model.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -76,6 +75,8 @@ MissionEditor::MissionEditor(QWidget *parent) : FieldEditor(parent)
 {
     setObjectName(windows::Mission);
     setWindowTitle(QStringLiteral("Mission: ") + MainWindowFileName());
+    // Centred on the screen when it first opens.
+    SetDefaultSpot(this, WindowSpot::Centre);
 
     // The two wrapped boxes are no line edits, so the window supplies their binding.
     auto wrapped = [](WrappedLineBox *const *box) {
@@ -297,21 +298,6 @@ bool MissionEditor::eventFilter(QObject *watched, QEvent *event)
             WindowRegistry::instance().show(windows::Map2, /*restore=*/true);
     }
     return FieldEditor::eventFilter(watched, event);
-}
-
-void MissionEditor::showEvent(QShowEvent *event)
-{
-    FieldEditor::showEvent(event);
-    if (m_placed)
-        return;
-    m_placed = true;
-    // Centred on the screen when it first opens.
-    if (QScreen *s = screen()) {
-        const QRect area = s->availableGeometry();
-        const QSize size = frameGeometry().size();
-        move(std::max(area.left(), area.left() + (area.width() - size.width()) / 2),
-             std::max(area.top(), area.top() + (area.height() - size.height()) / 2));
-    }
 }
 
 } // namespace brisca

@@ -40,7 +40,6 @@ public:
 protected:
     void afterLoad() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void fillLists();
@@ -52,7 +51,6 @@ private:
     WrappedLineBox *m_summary, *m_objective;
     QComboBox *m_allegiance, *m_cloud, *m_visibility, *m_wind, *m_map;
     QPushButton *m_save, *m_close, *m_print;
-    bool m_placed = false;
 };
 
 } // namespace brisca

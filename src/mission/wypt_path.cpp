@@ -366,19 +366,17 @@ void WyptPathEditor::showWaypoint()
     } else {
         m_hdg->clear();
     }
-    if (m_current == 0)
-        m_running = 0;
-    double leg = 0;
     if (from.speed > 0) {
-        leg = LegMinutes(metres, from.speed);
-        m_for->setText(MinutesText(leg));
+        m_for->setText(MinutesText(LegMinutes(metres, from.speed)));
         m_miles->setText(MilesText(metres));
     } else {
         m_for->clear();
         m_miles->clear();
     }
+    // The time to this waypoint is the same however the user got here, and it is the ETA the
+    // flight plan prints for it.
+    m_running = RunningMinutesTo(appState().MissionFile, section, m_current);
     m_eta->setText(MinutesText(m_running));
-    m_running += leg;
     settleWaypointEdits();
     refreshTable();
 }

@@ -25,7 +25,7 @@ public:
 
     // The waypoint that Save, Insert, Delete and Import act on.
     qint64 currentWaypoint() const { return m_current; }
-    // Minutes flown up to the shown waypoint when the path is stepped through from waypoint 0.
+    // Minutes flown from waypoint 0 to the shown waypoint (what tETA shows).
     double runningTime() const { return m_running; }
 
     // cInsWPt: moves the shown waypoint and those after it up by one; the shown index then

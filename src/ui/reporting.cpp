@@ -1,12 +1,43 @@
 #include "ui/reporting.h"
 
 #include "foundation/app_state.h"
+#include "foundation/profile_cache.h"
+#include "ui/mission_events.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
 
 namespace brisca {
 namespace {
 
 // Start-up's own boxes carry the short product name.
 const QString kStartUpTitle = QStringLiteral("Brisca");
+
+quint64 fileWrites()
+{
+    return ProfileCache::instance().counters().writes;
+}
+
+// The files written inside the open reporting batches, announced when the outermost ends.
+struct PendingNotes
+{
+    int depth = 0;
+    quint64 writesAtStart = 0;
+    QStringList files;
+};
+PendingNotes &pending()
+{
+    static PendingNotes notes;
+    return notes;
+}
+
+QString counted(int n, const char *one, const char *many)
+{
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
 
 } // namespace
 
@@ -15,11 +46,50 @@ void ShowInfo(const QString &message)
     dialogs().message(message, mb::Information | mb::OkOnly, AppTitle);
 }
 
+QString WriteReasonText(const QString &reason)
+{
+    // The store's reasons as sentences; anything else is the system's own text.
+    static const struct
+    {
+        const char *reason;
+        const char *sentence;
+    } known[] = {
+        {"the file is read-only", "The file is read-only."},
+        {"the folder does not exist", "The folder does not exist."},
+        {"the disk is full", "The disk is full."},
+        {"no file name", "No mission file is chosen."},
+        {"not a file", "The name is not that of a file."},
+        {"the file cannot be read", "The file cannot be read."},
+        {"the folder cannot be written", "The folder cannot be written to."},
+        {"a character the file cannot hold", "The text holds a character the file cannot store."},
+        {"a line break or NUL in the text", "The text holds a line break or a NUL character."},
+        {"a key name the file cannot hold", "The file cannot hold that key name."},
+        {"no key name", "The key has no name."},
+    };
+    const QString trimmed = reason.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    for (const auto &k : known)
+        if (trimmed.compare(QLatin1String(k.reason), Qt::CaseInsensitive) == 0)
+            return QLatin1String(k.sentence);
+    QString sentence = trimmed;
+    sentence[0] = sentence[0].toUpper();
+    if (!sentence.endsWith(u'.') && !sentence.endsWith(u'!') && !sentence.endsWith(u'?'))
+        sentence += QLatin1Char('.');
+    return sentence;
+}
+
+QString WriteErrorMessage(const WriteResult &result)
+{
+    const QString why = WriteReasonText(result.reason);
+    return why.isEmpty() ? WriteErrorText(result) : WriteErrorText(result) + LineBreak + why;
+}
+
 bool ReportWrite(const WriteResult &result)
 {
     if (result.ok())
         return true;
-    ShowInfo(WriteErrorText(result));
+    dialogs().message(WriteErrorMessage(result), mb::Exclamation | mb::OkOnly, AppTitle);
     return false;
 }
 
@@ -33,9 +103,49 @@ bool ReportWrites(const std::vector<WriteResult> &results)
 
 int WriteMissionKey(QStringView section, QStringView key, QStringView value)
 {
+    const quint64 before = fileWrites();
     const WriteResult r = WriteMissionKeyAt(appState().MissionFile, section, key, value);
     ReportWrite(r);
+    if (r.ok()) {
+        PendingNotes &notes = pending();
+        if (notes.depth > 0) {
+            if (!notes.files.contains(r.file))
+                notes.files.append(r.file);
+        } else if (fileWrites() != before) {
+            NotifyMissionChanged(r.file);
+        }
+    }
     return r.status;
+}
+
+ReportingWriteBatch::ReportingWriteBatch()
+{
+    PendingNotes &notes = pending();
+    if (notes.depth++ == 0) {
+        notes.writesAtStart = fileWrites();
+        notes.files.clear();
+    }
+}
+
+bool ReportingWriteBatch::finish()
+{
+    if (!m_open)
+        return true;
+    m_open = false;
+    const std::vector<WriteResult> failed = m_batch.finish();
+    const bool ok = ReportWrites(failed);
+    PendingNotes &notes = pending();
+    if (--notes.depth == 0 && fileWrites() != notes.writesAtStart) {
+        QStringList files;
+        files.swap(notes.files);
+        for (const QString &f : files) {
+            const bool refused =
+                std::any_of(failed.begin(), failed.end(), [&f](const WriteResult &r) { return r.file == f; });
+            if (!refused)
+                NotifyMissionChanged(f);
+        }
+    }
+    return ok;
 }
 
 QString ReadSetting(QStringView section, QStringView key, QStringView defaultValue)
@@ -47,26 +157,50 @@ QString ReadSetting(QStringView section, QStringView key, QStringView defaultVal
     return r.value;
 }
 
-QString AskImportSource()
+QString AskImportSource(const QString &folder)
 {
     const QString prompt =
         QStringLiteral("Import from") + LineBreak + QStringLiteral("[absolute path required!]");
     for (;;) {
         // No title of its own: the box shows the program's name.
         const QString answer = dialogs().input(prompt, QString(), QString());
-        if (answer.isEmpty() || IsImportSource(answer))
+        if (answer.isEmpty())
             return answer;
+        // A bare name means a mission of the folder the user sees listed, not of wherever the
+        // program happens to run.
+        const QString path = QDir::isAbsolutePath(answer) || folder.isEmpty()
+                                 ? answer
+                                 : QDir::cleanPath(QDir(folder).absoluteFilePath(answer));
+        if (IsImportSource(path))
+            return QFileInfo(path).absoluteFilePath();
         dialogs().beep();
     }
 }
 
-ImportResult RunImportMission(const QString &source)
+ImportResult RunImportMission(const QString &source, bool *written)
 {
+    const QString dest = appState().MissionFile;
+    const quint64 before = fileWrites();
     dialogs().setPointer(Pointer::Busy);
     const ImportResult r = ImportMission(source);
     dialogs().setPointer(Pointer::Normal);
     ReportWrites(r.failures);
+    const bool changed = fileWrites() != before;
+    if (written)
+        *written = changed;
+    if (changed)
+        NotifyMissionChanged(dest);
     return r;
+}
+
+QString ImportStatusText(const ImportResult &result, const QString &source, bool written)
+{
+    const QString from = QDir::toNativeSeparators(source);
+    if (!written)
+        return QStringLiteral("Nothing was imported from ") + from;
+    return QStringLiteral("Imported ") + counted(result.units, "unit", "units") + QStringLiteral(", ") +
+           counted(result.unitTypes, "unit type", "unit types") + QStringLiteral(", ") +
+           counted(result.runways, "runway", "runways") + QStringLiteral(" from ") + from;
 }
 
 bool AppendToPrintFile(const QStringList &lines)

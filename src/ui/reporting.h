@@ -19,7 +19,14 @@ namespace brisca {
 // An information box with the program's title.
 void ShowInfo(const QString &message);
 
-// Shows the write-error box for a refused write; returns whether the write was done.
+// The reason of a refused write as a sentence for the user ("The file is read-only."); the
+// system's own text, as a sentence, for reasons the store does not name itself.
+QString WriteReasonText(const QString &reason);
+// "Error  0 Writing to <file>", and the reason on a second line.
+QString WriteErrorMessage(const WriteResult &result);
+
+// Shows the write-error box (exclamation icon) for a refused write; returns whether the write
+// was done.
 bool ReportWrite(const WriteResult &result);
 // Shows the write-error box once for each refused write, in order; true when there was none.
 bool ReportWrites(const std::vector<WriteResult> &results);
@@ -33,27 +40,35 @@ int WriteMissionKey(QStringView section, QStringView key, QStringView value);
 QString ReadSetting(QStringView section, QStringView key, QStringView defaultValue);
 
 // A WriteBatch whose end shows the write-error box once for each file it could not write.
+// When the outermost one ends, each mission file it changed is announced once
+// (NotifyMissionChanged), as is each change WriteMissionKey makes outside a batch.
 class ReportingWriteBatch
 {
 public:
-    ReportingWriteBatch() = default;
+    ReportingWriteBatch();
     ~ReportingWriteBatch() { finish(); }
     // Writes the files now; false when any could not be written (the boxes are then shown).
-    bool finish() { return ReportWrites(m_batch.finish()); }
+    bool finish();
     ReportingWriteBatch(const ReportingWriteBatch &) = delete;
     ReportingWriteBatch &operator=(const ReportingWriteBatch &) = delete;
 
 private:
     WriteBatch m_batch;
+    bool m_open = true;
 };
 
 // Asks for the mission to import from until the answer is "" (returned as "") or names an
-// existing file; every other answer beeps and asks again.
-QString AskImportSource();
+// existing file; every other answer beeps and asks again. A name that is not a full path is
+// taken in `folder` (the listed folder); the full path is returned.
+QString AskImportSource(const QString &folder = QString());
 
 // Imports `source` into the current mission with the busy pointer, then shows each refused
-// write as WriteMissionKey shows it.
-ImportResult RunImportMission(const QString &source);
+// write as WriteMissionKey shows it, and announces the change of the mission. `written`, when
+// given, tells whether the mission's file changed.
+ImportResult RunImportMission(const QString &source, bool *written = nullptr);
+// What an import did, for the status line: "Imported 28 units, 9 unit types, 2 runways from
+// <full path>", or that nothing was imported when the mission could not be written.
+QString ImportStatusText(const ImportResult &result, const QString &source, bool written);
 
 // Appends lines to the print file (PrintFile) and tells the user when that cannot be done.
 bool AppendToPrintFile(const QStringList &lines);

@@ -1,5 +1,7 @@
 #include "ui/window_registry.h"
 
+#include "ui/window_geometry.h"
+
 #include <algorithm>
 
 namespace brisca {
@@ -36,6 +38,8 @@ QWidget *WindowRegistry::show(const QString &name, bool restore)
         if (!w)
             return nullptr;
         w->setAttribute(Qt::WA_DeleteOnClose);
+        // Placed before its first show, so the platform puts its frame where it is asked to.
+        KeepWindowGeometry(w);
         m_open.insert(name, w);
         m_openOrder.erase(std::remove(m_openOrder.begin(), m_openOrder.end(), name), m_openOrder.end());
         m_openOrder.push_back(name);

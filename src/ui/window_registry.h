@@ -19,8 +19,8 @@ public:
     static WindowRegistry &instance();
 
     void registerWindow(const QString &name, Factory factory);
-    // Creates the window on first use; shows it and brings it forward. With `restore`, a
-    // minimised window is shown at its normal size again.
+    // Creates the window on first use and places it (KeepWindowGeometry); shows it and brings
+    // it forward. With `restore`, a minimised window is shown at its normal size again.
     QWidget *show(const QString &name, bool restore = false);
     // The open window of that name, or nullptr.
     QWidget *find(const QString &name) const;

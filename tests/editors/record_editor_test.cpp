@@ -160,13 +160,15 @@ TEST_P(SharedBehaviour, RefusedWriteIsReportedAndTheEditStaysUnsaved)
 {
     QFile::setPermissions(mission, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     typeOver(box(), QStringLiteral("NEW"));
-    prompts.expectMessage(QStringLiteral("Error  0 Writing to ") + mission, 64);
+    prompts.expectMessage(
+        QStringLiteral("Error  0 Writing to ") + mission + QStringLiteral("\r\nThe file is read-only."), 48);
     click(window, QStringLiteral("cSave"));
     EXPECT_EQ(missionBytes(), original);
     EXPECT_TRUE(dirty()) << "the edit was not written, so it is not saved";
 
     // Saving again tries again; once the file can be written, the edit lands.
-    prompts.expectMessage(QStringLiteral("Error  0 Writing to ") + mission, 64);
+    prompts.expectMessage(
+        QStringLiteral("Error  0 Writing to ") + mission + QStringLiteral("\r\nThe file is read-only."), 48);
     click(window, QStringLiteral("cSave"));
     QFile::setPermissions(mission, QFile::ReadOwner | QFile::WriteOwner);
     click(window, QStringLiteral("cSave"));
@@ -180,7 +182,8 @@ TEST_P(SharedBehaviour, CloseAfterARefusedSaveKeepsTheWindowOpen)
     typeOver(box(), QStringLiteral("NEW"));
     // Yes to saving, the save is refused: the window stays with the edit.
     prompts.expectMessage(QStringLiteral("Save Changes ?"), 36, mb::IdYes);
-    prompts.expectMessage(QStringLiteral("Error  0 Writing to ") + mission, 64);
+    prompts.expectMessage(
+        QStringLiteral("Error  0 Writing to ") + mission + QStringLiteral("\r\nThe file is read-only."), 48);
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(dirty());

@@ -68,7 +68,10 @@ TEST_F(UnitTest, DuplicateOntoAnExistingRecordIsRefused)
     useMission(kUnit5 + "[unit.6]\r\nname=taken\r\n");
     UnitEditor *w = openUnit();
     typeIndex(w, QStringLiteral("5"));
-    prompts.expectMessage(QStringLiteral("unit.6 already exists!"), 48);
+    prompts.expectMessage(
+        QStringLiteral("unit.6 already exists!\r\n"
+                       "Duplicate copies into the record after the shown one, which must be free."),
+        48);
     click(w, QStringLiteral("cDup"));
     EXPECT_EQ(missionBytes(), original);
     EXPECT_EQ(indexBox(w)->text(), QStringLiteral("5"));

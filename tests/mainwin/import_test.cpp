@@ -3,6 +3,7 @@
 // missions.
 #include "foundation/mission_import.h"
 #include "mainwin_fixture.h"
+#include "ui/status_line.h"
 
 #include <QFile>
 
@@ -200,7 +201,9 @@ TEST_F(ImportTest, AMissionThatCannotBeWrittenIsReportedOnce)
         ScriptedDialogs d;
         d.expectInput(kPrompt, src);
         // One box, not one for each key of each record.
-        d.expectMessage(QStringLiteral("Error  0 Writing to ") + dest, mb::Information | mb::OkOnly);
+        d.expectMessage(QStringLiteral("Error  0 Writing to ") + dest +
+                            QStringLiteral("\r\nThe file is read-only."),
+                        mb::Exclamation | mb::OkOnly);
         click("cImportMiss");
     }
     EXPECT_EQ(readBytes(dest), before);
@@ -213,7 +216,8 @@ TEST_F(ImportTest, WithoutACurrentMissionTheImportIsRefusedOnce)
     openMenu(cfs());
     ScriptedDialogs d;
     d.expectInput(kPrompt, src);
-    d.expectMessage(QStringLiteral("Error  0 Writing to "), mb::Information | mb::OkOnly);
+    d.expectMessage(QStringLiteral("Error  0 Writing to \r\nNo mission file is chosen."),
+                    mb::Exclamation | mb::OkOnly);
     click("cImportMiss");
     EXPECT_EQ(appState().MissionFile, QString());
 }
@@ -249,6 +253,93 @@ TEST(ImportMissionName, KeepsAnyLetterCaseOfTheExtension)
     EXPECT_EQ(MissionFileName(QStringLiteral("a.mIs")), QStringLiteral("a.mIs"));
     EXPECT_EQ(MissionFileName(QStringLiteral(".mis")), QStringLiteral(".mis"));
     EXPECT_EQ(MissionFileName(QStringLiteral("mis")), QStringLiteral("mis.mis"));
+}
+
+} // namespace
+
+namespace {
+
+// A name without a folder is a mission of the listed folder, wherever the program runs; the
+// status line then says what came in and from which file.
+TEST_F(ImportTest, ARelativeNameIsTakenInTheListedFolderAndTheStatusLineSaysWhatCameIn)
+{
+    const QString dest = mission(QStringLiteral("dest.mis"), profile({"[mission]", "title=Home"}));
+    const QString src = mission(QStringLiteral("src.mis"), profile({
+                                                               "[unit_type.0]",
+                                                               "type_id=1101",
+                                                               "[unit.0]",
+                                                               "id=1001",
+                                                               "[unit.1]",
+                                                               "id=1002",
+                                                               "[runway.0]",
+                                                               "id=BIGG",
+                                                               "[runway.1]",
+                                                               "id=HAWK",
+                                                           }));
+    QDir().mkpath(dir.file(QStringLiteral("elsewhere")));
+    QDir().mkpath(cfs() + S("/sub"));
+    mission(QStringLiteral("sub/src.mis"), profile({"[unit_type.0]", "type_id=9999"}));
+    openOn(dest);
+    ASSERT_TRUE(QDir::setCurrent(dir.file(QStringLiteral("elsewhere")))) << "the program runs elsewhere now";
+    auto *status = control<StatusLine>("StatusLine");
+    ASSERT_NE(status, nullptr);
+    EXPECT_FALSE(status->accessibleName().isEmpty());
+    {
+        ScriptedDialogs d;
+        d.expectInput(kPrompt, S("nothing.mis")); // not in the listed folder: asked again
+        d.expectInput(kPrompt, S("src.mis"));
+        click("cImportMiss");
+        EXPECT_EQ(d.beeps, 1);
+    }
+    ProfileCache::instance().clear();
+    EXPECT_EQ(value(dest, S("unit_type.0"), "type_id"), S("1101"));
+    const QString expected =
+        S("Imported 2 units, 1 unit type, 2 runways from ") + QDir::toNativeSeparators(src);
+    EXPECT_EQ(status->status(), expected);
+    EXPECT_EQ(status->toolTip(), expected);
+
+    // A folder below the listed one, named relatively, works too.
+    {
+        ScriptedDialogs d;
+        d.expectInput(kPrompt, S("sub/src.mis"));
+        click("cImportMiss");
+    }
+    EXPECT_EQ(status->toolTip(), S("Imported 0 units, 1 unit type, 0 runways from ") +
+                                     QDir::toNativeSeparators(cfs() + S("/sub/src.mis")));
+
+    // On a narrow window the path is cut in the middle; the tooltip keeps all of it.
+    menu->resize(menu->minimumSizeHint().width(), menu->height());
+    QCoreApplication::processEvents();
+    ASSERT_GT(status->fontMetrics().horizontalAdvance(status->status()), status->contentsRect().width());
+    EXPECT_TRUE(status->text().contains(QChar(0x2026))) << qPrintable(status->text());
+    EXPECT_TRUE(status->text().startsWith(S("Imported ")));
+    EXPECT_TRUE(status->text().endsWith(S("src.mis")));
+    EXPECT_EQ(status->toolTip(), status->status());
+}
+
+TEST_F(ImportTest, AnImportThatAddsNothingSaysSo)
+{
+    const QString dest = mission(QStringLiteral("dest.mis"), profile({"[mission]", "title=Home"}));
+    const QString src = mission(QStringLiteral("src.mis"), profile({"[mission]", "title=Nothing to bring"}));
+    const QString empty = mission(QStringLiteral("empty.mis"), profile({"[mission]", "title=None"}));
+    openOn(dest);
+    {
+        ScriptedDialogs d;
+        importFrom(empty, d);
+    }
+    EXPECT_EQ(control<StatusLine>("StatusLine")->status(),
+              S("Nothing was imported from ") + QDir::toNativeSeparators(empty));
+    QFile::setPermissions(dest, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    {
+        ScriptedDialogs d;
+        d.expectInput(kPrompt, src);
+        d.expectMessage(QStringLiteral("Error  0 Writing to ") + dest +
+                            QStringLiteral("\r\nThe file is read-only."),
+                        mb::Exclamation | mb::OkOnly);
+        click("cImportMiss");
+    }
+    EXPECT_EQ(control<StatusLine>("StatusLine")->status(),
+              S("Nothing was imported from ") + QDir::toNativeSeparators(src));
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 // and Delete on paths of several lengths.
 #include "wypt_path_support.h"
 
+#include "foundation/flight_plan.h"
+
+#include <QMap>
+
 using namespace brisca;
 using namespace brisca::test;
 
@@ -51,14 +55,63 @@ TEST_F(WyptPathTest, SteppingThroughAPathShowsEachLegAndTheRunningTime)
     EXPECT_EQ(text(w, QStringLiteral("WPos")), QStringLiteral("1,0,N51 0.000,E2 0.000,1000,,,,250,,1"));
     EXPECT_FALSE(w->isDirty());
 
-    // Showing a waypoint again adds its leg again; showing waypoint 0 starts over.
-    typeWaypoint(w, QStringLiteral("1"));
-    EXPECT_EQ(box(w, "tETA")->text(), QStringLiteral("15:00"));
-    typeWaypoint(w, QStringLiteral("1"));
-    EXPECT_EQ(box(w, "tETA")->text(), QStringLiteral("20:00"));
     typeWaypoint(w, QStringLiteral("0"));
     EXPECT_EQ(box(w, "tETA")->text(), QStringLiteral("0:00"));
-    EXPECT_DOUBLE_EQ(std::round(w->runningTime() * 1000) / 1000, 10.0);
+    EXPECT_EQ(w->runningTime(), 0.0);
+}
+
+// The ETA of a waypoint depends on the path alone: shown again, or reached in any order, it is
+// what the flight plan prints for it.
+TEST_F(WyptPathTest, TheRunningTimeIsTheSameWhateverOrderTheWaypointsAreShownIn)
+{
+    useMission(kPath);
+    QMap<QString, QString> printed; // "1" -> "10:00", from the flight plan's ETA lines
+    for (const QString &line : FlightPlanLinesOf(appState().MissionFile)) {
+        const QStringList parts = line.simplified().split(QLatin1Char(' '));
+        if (parts.size() == 3 && parts[0] == u"Waypoint" && parts[2].startsWith(u"ETA:"))
+            printed.insert(parts[1], parts[2].mid(4));
+    }
+    ASSERT_EQ(printed.size(), 4);
+    const std::vector<std::vector<int>> orders{{1, 1, 1}, {3, 1, 2}, {2, 0, 3, 3, 1}};
+    const char *expected[] = {"0:00", "10:00", "15:00", "15:00"};
+    for (const auto &order : orders) {
+        WyptPathEditor *w = openPaths();
+        for (int k : order) {
+            SCOPED_TRACE(k);
+            typeWaypoint(w, QString::number(k));
+            EXPECT_EQ(box(w, "tETA")->text(), QString::fromLatin1(expected[k]));
+            EXPECT_EQ(box(w, "tETA")->text(), printed.value(QString::number(k)));
+        }
+        w->hide();
+        WindowRegistry::instance().forgetAll();
+    }
+}
+
+// A leg needs both its waypoints: a gap in the numbering adds nothing, and a next waypoint on
+// latitude or longitude 0 makes no leg, as in the flight plan. A far index costs no more.
+TEST_F(WyptPathTest, TheRunningTimeAddsOnlyTheLegsWhoseWaypointsAreBothThere)
+{
+    useMission("[waypoint_path.0]\r\nid=5000\r\n"
+               "waypoint.0=1,0,N50 0.000,E1 0.000,1500,,,,300,,0\r\n"  // 10 minutes north
+               "waypoint.1=1,0,N50 26.971,E1 0.000,1500,,,,300,,0\r\n" // next one missing
+               "waypoint.3=1,0,N50 0.000,E1 0.000,1500,,,,150,,0\r\n"  // 20 minutes north
+               "waypoint.4=1,0,N50 26.971,E1 0.000,1500,,,,300,,0\r\n"
+               "waypoint.5=1,0,N0 0.000,E1 0.000,1500,,,,300,,0\r\n"     // a leg to latitude 0
+               "waypoint.06=1,0,N50 0.000,E1 0.000,1500,,,,300,,0\r\n"); // not waypoint 6
+    WyptPathEditor *w = openPaths();
+    const struct
+    {
+        const char *index;
+        const char *eta;
+    } cases[] = {
+        {"4", "30:00"}, {"1", "10:00"}, {"2", "10:00"}, {"3", "10:00"},
+        {"5", "30:00"}, {"6", "30:00"}, {"7", "30:00"}, {"999999999999", "30:00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.index);
+        typeWaypoint(w, QString::fromLatin1(c.index));
+        EXPECT_EQ(box(w, "tETA")->text(), QString::fromLatin1(c.eta));
+    }
 }
 
 TEST_F(WyptPathTest, TheSpeedFieldDecidesTheLegTime)

@@ -44,6 +44,7 @@ struct OutsideChange
     void (*apply)(const QString &path);
     bool refused;       // the save is refused with the write error
     bool fileAfterSave; // a regular file stands at the path afterwards
+    const char *reason; // the second line of the write error
 };
 
 void removeFile(const QString &p)
@@ -75,11 +76,12 @@ void makeDanglingLink(const QString &p)
 }
 
 const OutsideChange kChanges[] = {
-    {"deleted", removeFile, false, true},
-    {"folder in its place", makeFolder, true, false},
-    {"made read-only", makeReadOnly, true, true},
-    {"FIFO in its place", makeFifo, true, false},
-    {"dangling link in its place", makeDanglingLink, true, false},
+    {"deleted", removeFile, false, true, ""},
+    {"folder in its place", makeFolder, true, false, "The name is not that of a file."},
+    {"made read-only", makeReadOnly, true, true, "The file is read-only."},
+    {"FIFO in its place", makeFifo, true, false, "The name is not that of a file."},
+    // The link leads into a folder that is not there; the system says so in its own words.
+    {"dangling link in its place", makeDanglingLink, true, false, "No such file or directory."},
 };
 
 class OutsideChangeTest : public ReliabilityTest, public ::testing::WithParamInterface<OutsideChange>
@@ -104,7 +106,7 @@ TEST_P(OutsideChangeTest, UnitEditorSaveAfterTheChange)
 
     typeOver(box(w, "Points"), QStringLiteral("7"));
     if (change.refused)
-        prompts.expectMessage(writeError(mission), mb::Information);
+        prompts.expectMessage(writeError(mission, change.reason), mb::Exclamation);
     click(w, QStringLiteral("cSave"));
     EXPECT_TRUE(prompts.allAnswered());
 
@@ -148,7 +150,7 @@ TEST_P(OutsideChangeTest, MissionEditorSaveAfterTheChange)
 
     typeOver(box(w, "MTitle"), QStringLiteral("Dawn"));
     if (change.refused)
-        prompts.expectMessage(writeError(mission), mb::Information);
+        prompts.expectMessage(writeError(mission, change.reason), mb::Exclamation);
     click(w, QStringLiteral("cSave"));
     EXPECT_TRUE(prompts.allAnswered());
     EXPECT_EQ(QFileInfo(mission).isFile(), change.fileAfterSave) << change.name;

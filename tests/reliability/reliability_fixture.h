@@ -52,8 +52,12 @@ protected:
 
     QLineEdit *box(QWidget *w, const char *name) { return child<QLineEdit>(w, QString::fromLatin1(name)); }
 
-    // The message the store shows for a write it could not make.
-    static QString writeError(const QString &path) { return QStringLiteral("Error  0 Writing to ") + path; }
+    // The message the store shows for a write it could not make, with the reason below it.
+    static QString writeError(const QString &path, const char *reason)
+    {
+        return QStringLiteral("Error  0 Writing to ") + path + QStringLiteral("\r\n") +
+               QString::fromUtf8(reason);
+    }
 
 private:
     ActionWatcher *m_watcher = nullptr;

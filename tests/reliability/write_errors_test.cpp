@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 using namespace brisca;
@@ -40,7 +41,63 @@ private:
     bool m_ok = false;
 };
 
+// A small file system of its own in a folder, as a nearly full disk: a write past its size
+// fails with ENOSPC. Needs the right to mount (root); unmounted on scope exit.
+class SmallFileSystem
+{
+public:
+    SmallFileSystem(const QString &folder, int kilobytes) : m_folder(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
+        m_ok = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_ok)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QByteArray m_folder;
+    bool m_ok = false;
+};
+
 using WriteErrorTest = ReliabilityTest;
+
+// A save that finds no room for the new copy says the disk is full, and the old file stays.
+TEST_F(WriteErrorTest, ASaveOnAFullDiskSaysTheDiskIsFull)
+{
+    SmallFileSystem disk(dir.file(QStringLiteral("disk")), 64);
+    if (!disk.ok())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    // 40 KB of mission on a 64 KB disk: the new copy cannot be written beside the old one.
+    QByteArray bytes = "[unit.1]\r\nid=1001\r\npoints=25\r\n";
+    bytes += "; " + QByteArray(40 * 1024, 'x') + "\r\n";
+    mission = dir.file(QStringLiteral("disk/full.mis"));
+    {
+        QFile f(mission);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    ageFile(mission);
+    appState().MissionFile = mission;
+    ProfileCache::instance().clear();
+
+    QWidget *w = open(windows::Unit);
+    typeIndex(w, QStringLiteral("1"));
+    typeOver(box(w, "Points"), QStringLiteral("7"));
+    prompts.expectMessage(writeError(mission, "The disk is full."), mb::Exclamation | mb::OkOnly);
+    click(w, QStringLiteral("cSave"));
+    EXPECT_TRUE(prompts.allAnswered());
+    EXPECT_EQ(missionBytes(), bytes);
+    EXPECT_EQ(QDir(dir.file(QStringLiteral("disk"))).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "no temporary file is left";
+    // Closing gives the edit up; the window must be gone before the file system goes.
+    prompts.expectMessage(QStringLiteral("Save Changes ?"), mb::Question | mb::YesNo, mb::IdNo);
+    w->close();
+    ProfileCache::instance().clear();
+}
 
 TEST_F(WriteErrorTest, ASaveThatFailsPartWayKeepsTheOldFileAndSaysSo)
 {
@@ -53,7 +110,7 @@ TEST_F(WriteErrorTest, ASaveThatFailsPartWayKeepsTheOldFileAndSaysSo)
     typeIndex(w, QStringLiteral("1"));
     typeOver(box(w, "Points"), QStringLiteral("7"));
 
-    prompts.expectMessage(writeError(mission), mb::Information);
+    prompts.expectMessage(writeError(mission, "File too large."), mb::Exclamation);
     {
         FileSizeLimit limit(rlim_t(bytes.size() / 2));
         ASSERT_TRUE(limit.ok());
@@ -84,7 +141,7 @@ TEST_F(WriteErrorTest, MissionHeaderSaveUnderTheLimitKeepsTheOldFile)
     useMission(bytes);
     QWidget *w = open(windows::Mission);
     typeOver(box(w, "MTitle"), QStringLiteral("Bigger"));
-    prompts.expectMessage(writeError(mission), mb::Information);
+    prompts.expectMessage(writeError(mission, "File too large."), mb::Exclamation);
     {
         FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.ok());

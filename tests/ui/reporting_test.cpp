@@ -46,8 +46,10 @@ TEST_F(Reporting, RefusedKeysShowOneBoxEachWithTheProgramsTitle)
     const QString p = mission("[a]\r\nk=1\r\n");
     ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
     ScriptedDialogs d;
-    d.expectMessage(S("Error  0 Writing to ") + p, mb::Information | mb::OkOnly);
-    d.expectMessage(S("Error  0 Writing to ") + p, mb::Information | mb::OkOnly);
+    d.expectMessage(S("Error  0 Writing to ") + p + S("\r\nThe file is read-only."),
+                    mb::Exclamation | mb::OkOnly);
+    d.expectMessage(S("Error  0 Writing to ") + p + S("\r\nThe file is read-only."),
+                    mb::Exclamation | mb::OkOnly);
     {
         ReportingWriteBatch batch;
         EXPECT_EQ(WriteMissionKey(u"a", u"k", u"2"), 0);
@@ -60,8 +62,56 @@ TEST_F(Reporting, RefusedKeysShowOneBoxEachWithTheProgramsTitle)
     // No mission chosen: the box names no file.
     appState().MissionFile.clear();
     ScriptedDialogs none;
-    none.expectMessage(S("Error  0 Writing to "), mb::Information | mb::OkOnly);
+    none.expectMessage(S("Error  0 Writing to \r\nNo mission file is chosen."), mb::Exclamation | mb::OkOnly);
     EXPECT_EQ(WriteMissionKey(u"mission", u"title", u"x"), 0);
+}
+
+// The second line of the write error says why, in a sentence: the store's reasons in its own
+// words, the system's text for the rest.
+TEST_F(Reporting, RefusedWritesSayWhy)
+{
+    const QString p = mission("[a]\r\nk=1\r\n");
+    const QString readOnly = mission("[a]\r\nk=1\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    const QString noFolder = dir.file(QStringLiteral("gone/m.mis"));
+    const QString folder = dir.file(QStringLiteral("sub.mis"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct
+    {
+        QString file;
+        QString value;
+        const char *why;
+    } cases[] = {
+        {readOnly, S("2"), "The file is read-only."},
+        {noFolder, S("2"), "The folder does not exist."},
+        {folder, S("2"), "The name is not that of a file."},
+        {QString(), S("2"), "No mission file is chosen."},
+        {p, S("\u4e2d"), "The text holds a character the file cannot store."},
+        {p, S("a\nb"), "The text holds a line break or a NUL character."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        appState().MissionFile = c.file;
+        ScriptedDialogs d;
+        d.expectMessage(S("Error  0 Writing to ") + c.file + S("\r\n") + S(c.why),
+                        mb::Exclamation | mb::OkOnly);
+        EXPECT_EQ(WriteMissionKey(u"a", u"k", c.value), 0);
+    }
+
+    const struct
+    {
+        const char *reason;
+        const char *sentence;
+    } texts[] = {
+        {"the disk is full", "The disk is full."},
+        {"File too large", "File too large."},
+        {"Permission denied.", "Permission denied."},
+        {"", ""},
+    };
+    for (const auto &t : texts)
+        EXPECT_EQ(WriteReasonText(S(t.reason)), S(t.sentence));
+    // Without a reason the box keeps the one line.
+    EXPECT_EQ(WriteErrorMessage({0, S("/m.mis"), {}}), S("Error  0 Writing to /m.mis"));
 }
 
 TEST_F(Reporting, WrittenKeysShowNothing)
@@ -93,7 +143,8 @@ TEST_F(Reporting, ABatchThatCannotBeWrittenAtItsEndIsShownOnce)
             EXPECT_EQ(WriteMissionKey(u"a", u"j", u"3"), 1);
             // The folder goes before the batch writes (root ignores modes, so remove it).
             QDir(other.path()).removeRecursively();
-            d.expectMessage(S("Error  0 Writing to ") + p, mb::Information | mb::OkOnly);
+            d.expectMessage(S("Error  0 Writing to ") + p + S("\r\nThe folder does not exist."),
+                            mb::Exclamation | mb::OkOnly);
             if (c.callFinish) {
                 EXPECT_FALSE(batch.finish());
                 EXPECT_TRUE(batch.finish()) << "a second finish has nothing left to report";

@@ -1,0 +1,137 @@
+// Lists that follow the mission file: a unit type saved in its editor shows in the Units
+// window's name list, the Check window checks the file as it now is (and the new mission
+// after a switch), and a mission first saved after New Mission appears in the mission list.
+// One change is one announcement, so each window refreshes once.
+#include "editors/record_editors.h"
+#include "editors/unit.h"
+#include "mainwin/check_window.h"
+#include "mainwin_fixture.h"
+#include "mission/mission_editors.h"
+#include "ui/mission_events.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+using namespace brisca;
+using namespace brisca::test;
+
+namespace {
+
+class MissionChangesTest : public MainWinTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWinTest::SetUp();
+        RegisterRecordEditors();
+        RegisterMissionEditors();
+        writeSettings();
+        m = mission(S("Patrol.mis"),
+                    profile({"[mission]", "title=Patrol", "[unit_type.0]", "type_id=2201", "name=Heinkel",
+                             "[unit.0]", "id=1001", "type_id=1101", "name=Spit"}));
+    }
+
+    QWidget *window(const QString &name) const { return WindowRegistry::instance().find(name); }
+    template <class T> T *in(const QString &window, const char *name) const
+    {
+        T *w = WindowRegistry::instance().find(window)->findChild<T *>(S(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QStringList items(QComboBox *combo) const
+    {
+        QStringList out;
+        for (int i = 0; i < combo->count(); ++i)
+            out.append(combo->itemText(i));
+        return out;
+    }
+    void typeOver(QLineEdit *box, const QString &text) const
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    bool findsMissingType(const char *type) const
+    {
+        auto *check = qobject_cast<CheckWindow *>(window(CheckWindowName));
+        for (const Finding &f : check->findings())
+            if (f.message.contains(S(type) + S(" matches no")))
+                return true;
+        return false;
+    }
+
+    QString m;
+};
+
+TEST_F(MissionChangesTest, ASavedUnitTypeShowsInTheUnitsListAndTheCheckWindowChecksAgain)
+{
+    openMenu(cfs());
+    clickMission(S("Patrol.mis"));
+    click("cCheck");
+    ASSERT_TRUE(findsMissingType("1101"));
+    click("Command1_1"); // Units
+    auto *unitNames = in<QComboBox>(windows::Unit, "UName");
+    EXPECT_EQ(items(unitNames), QStringList{S("2201,Heinkel")});
+    // An unsaved edit in the Units window survives the refresh with its flag.
+    typeOver(unitNames->lineEdit(), S("Spitfire Mk I"));
+    click("Command1_2"); // Unit Types
+    QWidget *types = window(windows::UnitTypes);
+    auto *index = in<QLineEdit>(windows::UnitTypes, "UnitIx");
+    typeOver(index, S("1"));
+    typeOver(in<QLineEdit>(windows::UnitTypes, "TypeId"), S("1101"));
+    typeOver(in<QComboBox>(windows::UnitTypes, "UName")->lineEdit(), S("Spitfire"));
+
+    QSignalSpy changes(&MissionEvents::instance(), &MissionEvents::missionFileChanged);
+    QTest::mouseClick(types->findChild<QPushButton *>(S("cSave")), Qt::LeftButton);
+    ASSERT_EQ(changes.size(), 1) << "one save, one announcement";
+    EXPECT_EQ(changes.front().front().toString(), m);
+
+    EXPECT_EQ(items(unitNames), (QStringList{S("1101,Spitfire"), S("2201,Heinkel")}));
+    EXPECT_EQ(unitNames->currentText(), S("Spitfire Mk I"));
+    auto *units = dynamic_cast<UnitEditor *>(window(windows::Unit));
+    ASSERT_NE(units, nullptr);
+    EXPECT_TRUE(units->isDirty());
+    EXPECT_TRUE(units->isChanged(S("name")));
+    EXPECT_FALSE(findsMissingType("1101")) << "the Check window saw the new unit type";
+
+    // Another program's change, announced as the store will announce it, is seen the same way.
+    dir.write(S("cfs/Patrol.mis"), profile({"[unit_type.0]", "type_id=4101", "name=Bofors"}));
+    NotifyMissionChanged(m);
+    EXPECT_EQ(items(unitNames), QStringList{S("4101,Bofors")});
+    EXPECT_TRUE(qobject_cast<CheckWindow *>(window(CheckWindowName))->findings().empty());
+
+    // A change of another file leaves both windows alone.
+    QSignalSpy none(&MissionEvents::instance(), &MissionEvents::currentMissionChanged);
+    NotifyMissionChanged(cfs() + S("/Other.mis"));
+    EXPECT_EQ(items(unitNames), QStringList{S("4101,Bofors")});
+    EXPECT_TRUE(none.isEmpty());
+    // The edit is still unsaved: closing Units asks about it.
+    ScriptedDialogs d;
+    d.expectMessage(S("Save Changes ?"), mb::Question | mb::YesNo, mb::IdNo);
+    EXPECT_TRUE(units->close());
+}
+
+TEST_F(MissionChangesTest, ANewMissionSavedAppearsInTheListAndTheCheckWindowFollowsTheCurrentMission)
+{
+    openMenu(cfs());
+    clickMission(S("Patrol.mis"));
+    click("cCheck");
+    ASSERT_TRUE(findsMissingType("1101"));
+    {
+        ScriptedDialogs d;
+        d.expectInput(S("Mission filename"), S("Fresh"));
+        click("Command2");
+    }
+    EXPECT_FALSE(findsMissingType("1101")) << "the findings of the mission before are gone";
+    EXPECT_FALSE(listed().contains(S("Fresh.mis")));
+
+    click("Command1_0"); // Mission
+    typeOver(in<QLineEdit>(windows::Mission, "MTitle"), S("Fresh start"));
+    QTest::mouseClick(window(windows::Mission)->findChild<QPushButton *>(S("cSave")), Qt::LeftButton);
+    EXPECT_EQ(listed(), (QStringList{S("Fresh.mis"), S("Patrol.mis")}));
+    EXPECT_EQ(files()->currentItem()->text(), S("Fresh.mis")) << "the current mission is the one selected";
+    EXPECT_EQ(appState().MissionFile, cfs() + S("/Fresh.mis"));
+}
+
+} // namespace
