@@ -21,17 +21,18 @@ QString trimTrailingBlanks(QStringView v)
 }
 
 // Names each followed by a NUL; when they do not fit, the result is cut to bufferSize - 2
-// characters, as the platform leaves two NULs at the end of a full buffer.
+// characters, as the platform leaves two NULs at the end of a full buffer. Names that fill
+// the buffer exactly, closing NUL included, count as not fitting, as they do there.
 QString joinNames(const std::vector<QByteArray> &names, const ProfileDocument &doc, int bufferSize)
 {
     QString out;
     for (const QByteArray &n : names) {
         out += doc.decode(n);
         out += QChar(u'\0');
-        if (out.size() + 1 > bufferSize)
+        if (out.size() + 1 >= bufferSize)
             break;
     }
-    if (out.size() + 1 > bufferSize)
+    if (out.size() + 1 >= bufferSize)
         out.truncate(qMax(0, bufferSize - 2));
     return out;
 }

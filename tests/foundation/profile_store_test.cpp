@@ -141,9 +141,15 @@ TEST_F(ProfileStoreTest, ValuesAndListsAreCutToTheBuffer)
     EXPECT_EQ(read(list, "s", "", "", 16), S("name1") + nul() + S("name2") + nul() + S("na"));
     EXPECT_EQ(read(list, "s", "NULL", "", 1024),
               S("name1") + nul() + S("name2") + nul() + S("name4") + nul());
-    // Exactly filling the buffer but for the closing NUL still fits.
-    EXPECT_EQ(read(list, "s", "", "", 19).size(), 18);
+    // The 18 characters of the list and the closing NUL fill 19 exactly: that counts as cut,
+    // as the platform counts it; one more place and the list comes back whole.
+    EXPECT_EQ(read(list, "s", "", "", 20).size(), 18);
+    EXPECT_EQ(read(list, "s", "", "", 19), S("name1") + nul() + S("name2") + nul() + S("name4"));
     EXPECT_EQ(read(list, "s", "", "", 18).size(), 16);
+    // The section list counts alike: 27 characters in a buffer of 28 come back as 26.
+    const QString sections = file("[mission]\r\n[unit_type.0]\r\n[unit.0]\r\n");
+    EXPECT_EQ(ReadProfileSectionNames(sections, 29).size(), 27);
+    EXPECT_EQ(ReadProfileSectionNames(sections, 28), S("mission") + nul() + S("unit_type.0") + nul() + S("unit.0"));
     EXPECT_EQ(read(list, "absent", "", "dflt"), S("dflt"));
     EXPECT_EQ(read(file("[a]\r\n=v\r\n"), "a", ""), nul()) << "a key with an empty name is listed";
     EXPECT_EQ(ReadProfileSectionNames(file("x=1\r\n[a]\r\n[]\r\n[B c]\r\n"), 1024),
