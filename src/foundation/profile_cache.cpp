@@ -1,13 +1,11 @@
 #include "foundation/profile_cache.h"
 
+#include "foundation/platform.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 
 namespace brisca {
 namespace {
@@ -29,16 +27,12 @@ constexpr int kMaxEntries = 16;
 
 qint64 monotonicNs()
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    return platform::probe().monotonicNs();
 }
 
 qint64 wallNs()
 {
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    return platform::probe().wallNs();
 }
 
 bool hasLineBreakOrNul(QByteArrayView v)
@@ -57,18 +51,18 @@ ProfileCache &ProfileCache::instance()
     return cache;
 }
 
-bool ProfileCache::stat(const QString &path, Identity &id, bool &isFile, unsigned &mode)
+bool ProfileCache::stat(const QString &path, Identity &id, bool &isFile, bool &ownerWritable)
 {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    platform::FileIdentity f;
+    if (!platform::probe().fileIdentity(path, f))
         return false;
-    id.dev = st.st_dev;
-    id.ino = st.st_ino;
-    id.size = st.st_size;
-    id.mtimeNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    id.ctimeNs = qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
-    isFile = S_ISREG(st.st_mode);
-    mode = st.st_mode;
+    id.dev = f.device;
+    id.ino = f.inode;
+    id.size = f.size;
+    id.mtimeNs = f.mtimeNs;
+    id.ctimeNs = f.ctimeNs;
+    isFile = f.isFile;
+    ownerWritable = f.ownerWritable;
     return true;
 }
 
@@ -100,8 +94,8 @@ void ProfileCache::load(Entry &e, const QString &path)
     e.checkedAtNs = monotonicNs();
     e.verifiedAtNs = wallNs();
     bool isFile = false;
-    unsigned mode = 0;
-    if (path.isEmpty() || !stat(path, e.identity, isFile, mode) || !isFile) {
+    bool ownerWritable = false;
+    if (path.isEmpty() || !stat(path, e.identity, isFile, ownerWritable) || !isFile) {
         e.identity = Identity{};
         return; // missing, or a folder in its place: reads give defaults
     }
@@ -121,7 +115,7 @@ void ProfileCache::load(Entry &e, const QString &path)
     f.close();
     // Identity after the read: a change during the read shows as a recent time, which the
     // next check then resolves by comparing content.
-    stat(path, e.identity, isFile, mode);
+    stat(path, e.identity, isFile, ownerWritable);
     e.exists = true;
     e.doc = ProfileDocument(e.bytes);
 }
@@ -132,8 +126,8 @@ void ProfileCache::check(Entry &e, const QString &path)
     e.checkedAtNs = monotonicNs();
     Identity now;
     bool isFile = false;
-    unsigned mode = 0;
-    const bool present = stat(path, now, isFile, mode) && isFile;
+    bool ownerWritable = false;
+    const bool present = stat(path, now, isFile, ownerWritable) && isFile;
     if (!present) {
         if (e.exists || e.readFailed)
             load(e, path);
@@ -178,17 +172,17 @@ bool ProfileCache::writable(const QString &path, QString *why)
         return no("the file cannot be read");
     Identity id;
     bool isFile = false;
-    unsigned mode = 0;
-    if (stat(path, id, isFile, mode)) {
+    bool ownerWritable = false;
+    if (stat(path, id, isFile, ownerWritable)) {
         if (!isFile)
             return no("not a file");
-        if (!(mode & S_IWUSR))
+        if (!ownerWritable)
             return no("the file is read-only");
     }
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir())
         return no("the folder does not exist");
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+    if (!platform::folderWritable(folder))
         return no("the folder cannot be written");
     return true;
 }
@@ -238,7 +232,7 @@ bool ProfileCache::flush(Entry &e, const QString &path)
     // The new copy is on the disk before it takes the old one's name, so even a power failure
     // leaves one whole file.
     bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush() &&
-              ::fsync(f.handle()) == 0 && f.commit();
+              platform::syncFile(f) && f.commit();
     if (!ok) {
         f.cancelWriting();
         // The disk still holds the old file; forget the edits so the next read shows it.
@@ -247,8 +241,8 @@ bool ProfileCache::flush(Entry &e, const QString &path)
     }
     ++m_counters.writes;
     bool isFile = false;
-    unsigned mode = 0;
-    stat(path, e.identity, isFile, mode);
+    bool ownerWritable = false;
+    stat(path, e.identity, isFile, ownerWritable);
     e.bytes = bytes;
     e.exists = true;
     e.readFailed = false;

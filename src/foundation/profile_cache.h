@@ -73,7 +73,7 @@ private:
     void load(Entry &e, const QString &path);
     void check(Entry &e, const QString &path);
     bool flush(Entry &e, const QString &path);
-    static bool stat(const QString &path, Identity &id, bool &isFile, unsigned &mode);
+    static bool stat(const QString &path, Identity &id, bool &isFile, bool &ownerWritable);
 
     QHash<QString, std::shared_ptr<Entry>> m_entries;
     QString m_lastPath;
