@@ -2,6 +2,7 @@
 // rules the simulator's own profile functions follow.
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
+#include "support/fake_probe.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
 
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 using namespace brisca;
+using brisca::test::FakeProbe;
 using brisca::test::ScriptedDialogs;
 using brisca::test::TempDir;
 using brisca::test::readBytes;
@@ -291,12 +293,21 @@ TEST_F(ProfileStoreTest, WriteThroughALinkChangesTheFileItPointsAt)
 
 TEST_F(ProfileStoreTest, ChangeBehindTheCachesBackIsSeen)
 {
-    // Same size, written within the same second: only the content tells.
+    // Same size, and a file system that shows the same times and inode after the rewrite
+    // (as coarse ones do within a second): only the content tells.
+    FakeProbe probe;
     const QString p = dir.write(QStringLiteral("live.mis"), "[a]\r\nk=1\r\n");
+    const qint64 second = 1'700'000'000'000'000'000;
+    probe.freeze(p, second);
+    probe.wall = second + 300'000'000;
     EXPECT_EQ(read(p, "a", "k"), S("1"));
     dir.write(QStringLiteral("live.mis"), "[a]\r\nk=2\r\n");
+    const auto checks = ProfileCache::instance().counters().contentChecks;
     BeginAction();
     EXPECT_EQ(read(p, "a", "k"), S("2"));
+    EXPECT_EQ(ProfileCache::instance().counters().contentChecks, checks + 1) << "seen by comparing the content";
+    probe.thaw(p);
+    probe.wall = -1;
 
     // An old file replaced by another of the same size: its identity changes.
     const QString q = file("[a]\r\nk=1\r\n");
@@ -314,21 +325,69 @@ TEST_F(ProfileStoreTest, ChangeBehindTheCachesBackIsSeen)
 
 TEST_F(ProfileStoreTest, WholeSecondTimesAreComparedByContentWhileRecent)
 {
-    // A file system that keeps whole seconds: two writes within one second look the same.
+    // A file system that keeps whole seconds: two writes within one second look the same,
+    // inode, size and times alike.
+    FakeProbe probe;
     const QString p = dir.write(QStringLiteral("coarse.mis"), "[a]\r\nk=1\r\n");
-    const QDateTime second = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-    auto setTime = [&] {
-        QFile f(p);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(second, QFileDevice::FileModificationTime));
-    };
-    setTime();
+    const qint64 second = 1'700'000'000'000'000'000;
+    probe.freeze(p, second);
+    probe.wall = second + 900'000'000;
     EXPECT_EQ(read(p, "a", "k"), S("1"));
-    QThread::msleep(100);
     dir.write(QStringLiteral("coarse.mis"), "[a]\r\nk=2\r\n");
-    setTime();
+    const auto checks = ProfileCache::instance().counters().contentChecks;
+    probe.wall = second + 1'500'000'000;
     BeginAction();
     EXPECT_EQ(read(p, "a", "k"), S("2"));
+    EXPECT_EQ(ProfileCache::instance().counters().contentChecks, checks + 1);
+}
+
+// A cached file whose identity (inode, size, times) stays the same while its bytes change:
+// whether the change is seen depends only on how old its time is, and whether that time has
+// a fraction of a second.
+struct FreshnessCase {
+    const char *what;
+    qint64 mtimeNs;
+    qint64 checkedAfterNs; // wall clock at the load and at the check, past the file's time
+    bool comparesContent;
+};
+
+TEST_F(ProfileStoreTest, FreshnessRuleComparesContentOnlyWhileTheTimeIsRecent)
+{
+    const qint64 second = 1'700'000'000'000'000'000;
+    const FreshnessCase cases[] = {
+        {"whole-second time 0.5 s old", second, 500'000'000, true},
+        {"whole-second time 1.9 s old", second, 1'900'000'000, true},
+        {"whole-second time 2 s old", second, 2'000'000'000, false},
+        {"whole-second time an hour old", second, 3600'000'000'000, false},
+        {"fine time 1 ms old", second + 123'456'789, 1'000'000, true},
+        {"fine time 49 ms old", second + 123'456'789, 49'000'000, true},
+        {"fine time 50 ms old", second + 123'456'789, 50'000'000, false},
+        {"fine time 1.5 s old", second + 123'456'789, 1'500'000'000, false},
+    };
+    for (const FreshnessCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeProbe probe;
+        const QString p = dir.write(QStringLiteral("fresh%1.mis").arg(++n), "[a]\r\nk=1\r\n");
+        probe.freeze(p, c.mtimeNs);
+        probe.wall = c.mtimeNs + c.checkedAfterNs;
+        EXPECT_EQ(read(p, "a", "k"), S("1"));
+
+        // Same bytes: a comparison finds nothing, and nothing is parsed again.
+        const auto loads = ProfileCache::instance().counters().loads;
+        auto checks = ProfileCache::instance().counters().contentChecks;
+        BeginAction();
+        EXPECT_EQ(read(p, "a", "k"), S("1"));
+        EXPECT_EQ(ProfileCache::instance().counters().contentChecks, checks + (c.comparesContent ? 1 : 0));
+        EXPECT_EQ(ProfileCache::instance().counters().loads, loads);
+
+        // Other bytes of the same size behind the same identity.
+        dir.write(QStringLiteral("fresh%1.mis").arg(n), "[a]\r\nk=2\r\n");
+        checks = ProfileCache::instance().counters().contentChecks;
+        BeginAction();
+        EXPECT_EQ(read(p, "a", "k"), S(c.comparesContent ? "2" : "1"));
+        EXPECT_EQ(ProfileCache::instance().counters().contentChecks, checks + (c.comparesContent ? 1 : 0));
+        ProfileCache::instance().clear();
+    }
 }
 
 TEST_F(ProfileStoreTest, FineTimesAreTrustedSoonAfterAChange)
