@@ -2,6 +2,7 @@
 // Keeps the profile files the editor touches parsed in memory, checks them against the disk
 // before use so changes made by the simulator or another program are seen, and writes them
 // back whole through a temporary file and a rename.
+#include "foundation/platform.h"
 #include "foundation/profile_document.h"
 
 #include <QHash>
@@ -28,7 +29,8 @@ public:
                QString *why = nullptr);
 
     // Whether a write to path would be allowed now (a file name, a writable folder, a file
-    // that is not read-only and could be read); `why` receives the reason when not.
+    // that is not read-only and could be read); `why` receives the reason when not. Within a
+    // batch the answer for a file is found once and then kept.
     bool writable(const QString &path, QString *why = nullptr);
 
     // Why the last refused write was refused ("" after a successful one).
@@ -39,7 +41,7 @@ public:
 
     // Between beginBatch and endBatch writes stay in memory and each file is written once at
     // the end. Batches nest; the outermost end writes. Returns the files whose write failed.
-    void beginBatch() { ++m_batchDepth; }
+    void beginBatch();
     QStringList endBatch();
     bool inBatch() const { return m_batchDepth > 0; }
 
@@ -51,35 +53,34 @@ public:
     const Counters &counters() const { return m_counters; }
 
 private:
-    struct Identity {
-        quint64 dev = 0, ino = 0;
-        qint64 size = -1;
-        qint64 mtimeNs = 0, ctimeNs = 0;
-        bool operator==(const Identity &) const = default;
-    };
     struct Entry {
         ProfileDocument doc;
-        QByteArray bytes;      // the file content the document stands for
         bool exists = false;
         bool readFailed = false;
         bool dirty = false;    // holds batch writes not yet on disk
-        Identity identity;
+        platform::FileIdentity identity;
         qint64 verifiedAtNs = 0; // wall clock when content was last known to match the disk
         quint64 checkedGeneration = 0;
         qint64 checkedAtNs = 0;  // monotonic clock of the last check
+        // The answer of writable() in the batch of that number.
+        quint64 writableBatch = 0;
+        bool writableAnswer = false;
+        QString writableWhy;
     };
 
     Entry &entry(const QString &path);
     void load(Entry &e, const QString &path);
     void check(Entry &e, const QString &path);
-    bool flush(Entry &e, const QString &path);
-    static bool stat(const QString &path, Identity &id, bool &isFile, bool &ownerWritable);
+    bool sameContent(const Entry &e, const QString &path);
+    bool flush(Entry &e, const QString &path, QString *why = nullptr);
+    bool decideWritable(Entry &e, const QString &path, QString *why);
 
     QHash<QString, std::shared_ptr<Entry>> m_entries;
     QString m_lastPath;
     Entry *m_last = nullptr;
     quint64 m_generation = 1;
     int m_batchDepth = 0;
+    quint64 m_batchNumber = 0;
     Counters m_counters;
     QString m_lastRefusal;
 };

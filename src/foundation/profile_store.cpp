@@ -20,28 +20,52 @@ QString trimTrailingBlanks(QStringView v)
     return v.first(e).toString();
 }
 
-// Names each followed by a NUL; when they do not fit, the result is cut to bufferSize - 2
-// characters, as the platform leaves two NULs at the end of a full buffer. Names that fill
-// the buffer exactly, closing NUL included, count as not fitting, as they do there.
-QString joinNames(const std::vector<QByteArray> &names, const ProfileDocument &doc, int bufferSize)
-{
-    QString out;
-    for (const QByteArray &n : names) {
-        out += doc.decode(n);
-        out += QChar(u'\0');
-        if (out.size() + 1 >= bufferSize)
-            break;
-    }
-    if (out.size() + 1 >= bufferSize)
-        out.truncate(qMax(0, bufferSize - 2));
-    return out;
-}
-
 QString cut(QString v, int bufferSize)
 {
     if (v.size() > bufferSize - 1)
         v.truncate(qMax(0, bufferSize - 1));
     return v;
+}
+
+// The default as the reader returns it: trailing blanks removed, cut to the buffer.
+QString defaultOf(QStringView defaultValue, int bufferSize)
+{
+    return cut(trimTrailingBlanks(defaultValue), bufferSize);
+}
+
+// Names each followed by a NUL; when they do not fit, the result is cut to bufferSize - 2
+// characters, as the platform leaves two NULs at the end of a full buffer. Names that fill
+// the buffer exactly, closing NUL included, count as not fitting, as they do there.
+template <class ForEach>
+QString joinNames(const ProfileDocument &doc, int bufferSize, ForEach forEach)
+{
+    QString out;
+    bool full = false;
+    forEach([&](QByteArrayView n) {
+        if (full)
+            return;
+        out += doc.decode(n);
+        out += QChar(u'\0');
+        full = out.size() + 1 >= bufferSize;
+    });
+    if (out.size() + 1 >= bufferSize)
+        out.truncate(qMax(0, bufferSize - 2));
+    return out;
+}
+
+QStringList allNames(const ProfileDocument &doc, const std::function<void(const std::function<void(QByteArrayView)> &)> &forEach)
+{
+    QStringList out;
+    forEach([&](QByteArrayView n) { out.append(doc.decode(n)); });
+    return out;
+}
+
+int sectionOf(const ProfileDocument &doc, QStringView section)
+{
+    ProfileDocument::NameBuffer s;
+    if (!doc.encodeName(section, s))
+        return -1;
+    return doc.findSection(QByteArrayView(s.constData(), s.size()));
 }
 
 QString sectionIndexName(QStringView prefix, int i)
@@ -60,50 +84,37 @@ QString ReadProfileString(const QString &path, QStringView section, QStringView 
                           QStringView defaultValue, int bufferSize)
 {
     const ProfileDocument &doc = ProfileCache::instance().document(path);
-    QByteArray s;
-    int si = -1;
-    if (doc.encodeName(section, s))
-        si = doc.findSection(s);
+    const int si = sectionOf(doc, section);
     if (IsKeyListRequest(key)) {
         if (si < 0)
-            return cut(trimTrailingBlanks(defaultValue), bufferSize);
-        return joinNames(doc.keyNames(si), doc, bufferSize);
+            return defaultOf(defaultValue, bufferSize);
+        return joinNames(doc, bufferSize, [&](const auto &f) { doc.forEachKeyName(si, f); });
     }
-    QByteArray k;
-    bool found = false;
-    QByteArray v;
-    if (si >= 0 && doc.encodeName(key, k))
-        v = doc.value(si, k, &found);
-    if (!found)
-        return cut(trimTrailingBlanks(defaultValue), bufferSize);
-    return cut(doc.decode(v), bufferSize);
+    // Names on the stack and the value read in place: the result is the only allocation.
+    ProfileDocument::NameBuffer k;
+    QByteArrayView v;
+    if (si < 0 || !doc.encodeName(key, k) || !doc.valueView(si, QByteArrayView(k.constData(), k.size()), v))
+        return defaultOf(defaultValue, bufferSize);
+    return doc.decode(v, bufferSize - 1);
 }
 
 QString ReadProfileSectionNames(const QString &path, int bufferSize)
 {
     const ProfileDocument &doc = ProfileCache::instance().document(path);
-    return joinNames(doc.sectionNames(), doc, bufferSize);
+    return joinNames(doc, bufferSize, [&](const auto &f) { doc.forEachSectionName(f); });
 }
 
 QStringList ProfileKeyNames(const QString &path, QStringView section)
 {
     const ProfileDocument &doc = ProfileCache::instance().document(path);
-    QStringList out;
-    QByteArray s;
-    if (!doc.encodeName(section, s))
-        return out;
-    for (const QByteArray &n : doc.keyNames(doc.findSection(s)))
-        out.append(doc.decode(n));
-    return out;
+    const int si = sectionOf(doc, section);
+    return allNames(doc, [&](const auto &f) { doc.forEachKeyName(si, f); });
 }
 
 QStringList ProfileSectionNames(const QString &path)
 {
     const ProfileDocument &doc = ProfileCache::instance().document(path);
-    QStringList out;
-    for (const QByteArray &n : doc.sectionNames())
-        out.append(doc.decode(n));
-    return out;
+    return allNames(doc, [&](const auto &f) { doc.forEachSectionName(f); });
 }
 
 int WriteProfileString(const QString &path, QStringView section, QStringView key, QStringView value,

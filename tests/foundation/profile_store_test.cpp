@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -411,6 +414,53 @@ TEST_F(ProfileStoreTest, OwnWritesAreSeenByLaterReads)
     EXPECT_EQ(read(p, "a", "k"), S("1"));
     ASSERT_EQ(WriteProfileString(p, u"a", u"k", u"2"), 1);
     EXPECT_EQ(read(p, "a", "k"), S("2"));
+}
+
+// A batch holds its writes as edits of the file read at its start; the file it writes must be
+// the one the same writes make one at a time.
+struct BatchCase {
+    const char *what;
+    QByteArray before;
+    std::vector<std::array<const char *, 3>> writes; // section, key, value
+};
+
+TEST_F(ProfileStoreTest, BatchGivesTheBytesOfItsWritesOneByOne)
+{
+    const BatchCase cases[] = {
+        {"keys of one section, new and old", "[a]\r\nk=1\r\n;c\r\n[b]\r\nx=1\r\n",
+         {{"a", "j", "2"}, {"a", "k", "3"}, {"a", "i", "4"}, {"A", "J", "5"}}},
+        {"new sections and keys of them", "[a]\r\nk=1",
+         {{"b", "x", "1"}, {"c", "y", "2"}, {"b", "z", "3"}, {"a", "k", "0"}, {"C", "y", "4"}}},
+        {"a value put back as it was", "[a]\r\nk= 1 \r\n", {{"a", "k", "2"}, {"a", "k", " 1 "}}},
+        {"keys added to an empty section and after comments", "[a]\r\n; note\r\n\r\n[b]\r\n",
+         {{"a", "j", "v"}, {"b", "k", "w"}, {"a", "i", "u"}}},
+        {"first of duplicate sections", "[a]\r\nk=1\r\n[a]\r\nk=2\r\n", {{"a", "k", "3"}, {"a", "n", "4"}}},
+        {"more keys in one new section than are searched in order", "", {}},
+    };
+    std::vector<QByteArray> names;
+    for (int i = 0; i < 30; ++i)
+        names.push_back("k" + QByteArray::number(i));
+    for (const BatchCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto writes = c.writes;
+        if (writes.empty())
+            for (int i = 0; i < 40; ++i)
+                writes.push_back({"strings", names[size_t(i % 30)].constData(), i % 7 ? "x" : "y"});
+        const QString oneByOne = file(c.before);
+        for (const auto &[section, key, value] : writes)
+            ASSERT_EQ(WriteProfileString(oneByOne, S(section), S(key), S(value)), 1);
+        const QString batched = file(c.before);
+        const auto fileWrites = ProfileCache::instance().counters().writes;
+        ProfileCache::instance().beginBatch();
+        for (const auto &[section, key, value] : writes) {
+            ASSERT_EQ(WriteProfileString(batched, S(section), S(key), S(value)), 1);
+            EXPECT_EQ(read(batched, section, key), S(value).trimmed()) << "read back inside the batch";
+        }
+        EXPECT_TRUE(ProfileCache::instance().endBatch().isEmpty());
+        EXPECT_EQ(readBytes(batched), readBytes(oneByOne));
+        const bool changes = readBytes(oneByOne) != c.before;
+        EXPECT_EQ(ProfileCache::instance().counters().writes, fileWrites + (changes ? 1 : 0));
+    }
 }
 
 TEST_F(ProfileStoreTest, BatchWritesOnceAndReportsEachKey)
