@@ -1,7 +1,7 @@
 // The mission checker on large missions, read from disk through the store: 2,000 units,
 // 256 unit types, 300 formations of 20 rows and 300 waypoint paths of 8 waypoints; and one of
-// 32,000 sections (16,000 units, 7,867 formations and 7,866 waypoint paths). Goal for the
-// second: 150 ms.
+// 32,000 sections in about the same proportions (25,037 units, 3,348 formations and 3,348
+// waypoint paths). Goal for the second: 150 ms.
 #include "foundation/mission_check.h"
 #include "foundation/profile_cache.h"
 
@@ -84,7 +84,7 @@ BENCHMARK(BM_CheckLargeMission)->Unit(benchmark::kMillisecond);
 
 void BM_Check32000Sections(benchmark::State &state)
 {
-    checkMission(state, largeMission(16000, 7866, 7867));
+    checkMission(state, largeMission(25037, 3348, 3348));
 }
 BENCHMARK(BM_Check32000Sections)->Unit(benchmark::kMillisecond);
 

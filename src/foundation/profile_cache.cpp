@@ -109,7 +109,7 @@ ProfileCache::Entry &ProfileCache::entry(const QString &path)
 void ProfileCache::load(Entry &e, const QString &path)
 {
     ++m_counters.loads;
-    e.doc = ProfileDocument(); // the old bytes go before the new ones come
+    e.doc = std::make_shared<ProfileDocument>(); // the old bytes go before the new ones come
     e.exists = e.readFailed = e.dirty = false;
     e.identity = {};
     e.writableBatch = 0;
@@ -130,7 +130,7 @@ void ProfileCache::load(Entry &e, const QString &path)
     // Identity after the read: a change during the read shows as a recent time, which the
     // next check then resolves by comparing content.
     identityOf(path, e.identity);
-    e.doc = ProfileDocument(std::move(bytes));
+    e.doc = std::make_shared<ProfileDocument>(std::move(bytes));
 }
 
 bool ProfileCache::sameContent(const Entry &e, const QString &path)
@@ -139,7 +139,7 @@ bool ProfileCache::sameContent(const Entry &e, const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray &bytes = e.doc.fileBytes();
+    const QByteArray &bytes = e.doc->fileBytes();
     if (f.size() != bytes.size())
         return false;
     QByteArray chunk(kChunk, Qt::Uninitialized);
@@ -185,7 +185,13 @@ const ProfileDocument &ProfileCache::document(const QString &path)
     Entry &e = entry(path);
     if (!e.dirty && (e.checkedGeneration != m_generation || monotonicNs() - e.checkedAtNs >= kCheckIntervalNs))
         check(e, path);
-    return e.doc;
+    return *e.doc;
+}
+
+std::shared_ptr<const ProfileDocument> ProfileCache::snapshot(const QString &path)
+{
+    document(path);
+    return entry(path).doc;
 }
 
 bool ProfileCache::decideWritable(Entry &e, const QString &path, QString *why)
@@ -195,7 +201,7 @@ bool ProfileCache::decideWritable(Entry &e, const QString &path, QString *why)
             *why = QString::fromLatin1(reason);
         return false;
     };
-    if (e.readFailed || e.doc.tooLarge())
+    if (e.readFailed || e.doc->tooLarge())
         return no("the file cannot be read");
     platform::FileIdentity id;
     if (identityOf(path, id)) {
@@ -257,7 +263,7 @@ bool ProfileCache::write(const QString &path, QStringView section, QStringView k
     Entry &e = entry(path);
 
     ProfileDocument::NameBuffer s, k, v;
-    if (!e.doc.encodeName(section, s) || !e.doc.encodeName(key, k) || !e.doc.encode(value, v))
+    if (!e.doc->encodeName(section, s) || !e.doc->encodeName(key, k) || !e.doc->encode(value, v))
         return refuse(QStringLiteral("a character the file cannot hold"));
     if (k.isEmpty())
         return refuse(QStringLiteral("no key name"));
@@ -268,7 +274,7 @@ bool ProfileCache::write(const QString &path, QStringView section, QStringView k
     if (kv.contains('=') || kv.startsWith(';') || kv.startsWith('['))
         return refuse(QStringLiteral("a key name the file cannot hold"));
 
-    if (!e.doc.setValue(QByteArrayView(s.constData(), s.size()), kv, QByteArrayView(v.constData(), v.size())))
+    if (!e.doc->setValue(QByteArrayView(s.constData(), s.size()), kv, QByteArrayView(v.constData(), v.size())))
         return true; // the key already holds exactly this
     if (m_batchDepth > 0) {
         e.dirty = true;
@@ -282,9 +288,9 @@ bool ProfileCache::write(const QString &path, QStringView section, QStringView k
 bool ProfileCache::flush(Entry &e, const QString &path, QString *why)
 {
     e.dirty = false;
-    const std::vector<ProfileDocument::Splice> splices = e.doc.splices();
+    const std::vector<ProfileDocument::Splice> splices = e.doc->splices();
     if (splices.empty()) {
-        e.doc.discardEdits(); // edits that put back what was there
+        e.doc->discardEdits(); // edits that put back what was there
         return true;
     }
     QSaveFile f(path);
@@ -292,7 +298,7 @@ bool ProfileCache::flush(Entry &e, const QString &path, QString *why)
     // The new copy is streamed from the old bytes and the edits, and is on the disk before it
     // takes the old one's name, so even a power failure leaves one whole file.
     bool ok = f.open(QIODevice::WriteOnly) &&
-              e.doc.write(splices, [&f](QByteArrayView v) { return f.write(v.data(), v.size()) == v.size(); }) &&
+              e.doc->write(splices, [&f](QByteArrayView v) { return f.write(v.data(), v.size()) == v.size(); }) &&
               f.flush();
     if (ok && !platform::syncFile(f, &reason))
         ok = false;

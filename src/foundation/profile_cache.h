@@ -19,7 +19,11 @@ public:
     static ProfileCache &instance();
 
     // The file as it is on disk now (an empty document when it is missing or unreadable).
+    // The reference holds until the next call of the cache.
     const ProfileDocument &document(const QString &path);
+    // The same, kept alive for as long as the caller holds it, whatever the cache does
+    // meanwhile (a later change on disk is read into a new document).
+    std::shared_ptr<const ProfileDocument> snapshot(const QString &path);
 
     // Stores value under section/key. False when refused: no file name, a folder that does
     // not exist or cannot be written, a read-only or unreadable file, a value with a line
@@ -54,7 +58,7 @@ public:
 
 private:
     struct Entry {
-        ProfileDocument doc;
+        std::shared_ptr<ProfileDocument> doc = std::make_shared<ProfileDocument>();
         bool exists = false;
         bool readFailed = false;
         bool dirty = false;    // holds batch writes not yet on disk

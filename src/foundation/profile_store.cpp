@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <functional>
+
 namespace brisca {
 namespace {
 
@@ -80,10 +82,12 @@ bool IsKeyListRequest(QStringView key)
     return key.isEmpty() || key == u"NULL";
 }
 
-QString ReadProfileString(const QString &path, QStringView section, QStringView key,
-                          QStringView defaultValue, int bufferSize)
+namespace {
+
+// ReadProfileString on a document at hand.
+QString readFrom(const ProfileDocument &doc, QStringView section, QStringView key, QStringView defaultValue,
+                 int bufferSize)
 {
-    const ProfileDocument &doc = ProfileCache::instance().document(path);
     const int si = sectionOf(doc, section);
     if (IsKeyListRequest(key)) {
         if (si < 0)
@@ -96,6 +100,14 @@ QString ReadProfileString(const QString &path, QStringView section, QStringView 
     if (si < 0 || !doc.encodeName(key, k) || !doc.valueView(si, QByteArrayView(k.constData(), k.size()), v))
         return defaultOf(defaultValue, bufferSize);
     return doc.decode(v, bufferSize - 1);
+}
+
+} // namespace
+
+QString ReadProfileString(const QString &path, QStringView section, QStringView key,
+                          QStringView defaultValue, int bufferSize)
+{
+    return readFrom(ProfileCache::instance().document(path), section, key, defaultValue, bufferSize);
 }
 
 QString ReadProfileSectionNames(const QString &path, int bufferSize)
@@ -148,6 +160,46 @@ bool isReference(const QString &v)
 
 const QString kStrings = QStringLiteral("strings");
 } // namespace
+
+ProfileReader::ProfileReader(const QString &path)
+    : m_doc(ProfileCache::instance().snapshot(path))
+{
+}
+
+QString ProfileReader::read(QStringView section, QStringView key, QStringView defaultValue, int bufferSize) const
+{
+    return readFrom(*m_doc, section, key, defaultValue, bufferSize);
+}
+
+QString ProfileReader::readMission(QStringView section, QStringView key) const
+{
+    QString v = read(section, key);
+    if (!IsKeyListRequest(key) && isReference(v))
+        v = read(kStrings, stringsKeyOf(v));
+    return v;
+}
+
+QStringList ProfileReader::sectionNames() const
+{
+    return allNames(*m_doc, [&](const auto &f) { m_doc->forEachSectionName(f); });
+}
+
+void ProfileReader::forEachKey(QStringView section,
+                               const std::function<void(QByteArrayView name, QByteArrayView value)> &f) const
+{
+    const ProfileDocument &doc = *m_doc;
+    const int si = sectionOf(doc, section);
+    doc.forEachKeyName(si, [&](QByteArrayView name) {
+        QByteArrayView value;
+        doc.valueView(si, name, value); // the first key of the name is the one read
+        f(name, value);
+    });
+}
+
+QString ProfileReader::decode(QByteArrayView bytes, int bufferSize) const
+{
+    return m_doc->decode(bytes, bufferSize - 1);
+}
 
 QString ReadMissionKeyAt(const QString &path, QStringView section, QStringView key)
 {

@@ -5,11 +5,17 @@
 #include "foundation/app_state.h"
 #include "foundation/dialogs.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
+#include <memory>
+
 namespace brisca {
+
+class ProfileDocument;
 
 inline constexpr int kMissionBuffer = 1024;
 inline constexpr int kSettingsBuffer = 4096;
@@ -32,6 +38,32 @@ int WriteProfileString(const QString &path, QStringView section, QStringView key
 
 // Whether WriteProfileString to path would be allowed now; `why` gets the reason when not.
 bool CanWriteProfile(const QString &path, QString *why = nullptr);
+
+// Many reads of one file in a row, as a check of a whole mission makes them: the file is
+// looked at once, when the reader is made, and every read then goes straight to what was
+// parsed. Reads give what ReadProfileString and ReadMissionKeyAt give on the file as it was
+// then; use it where nothing writes the file while it lives.
+class ProfileReader
+{
+public:
+    explicit ProfileReader(const QString &path);
+    // ReadProfileString(path, section, key, defaultValue, bufferSize).
+    QString read(QStringView section, QStringView key, QStringView defaultValue = {},
+                 int bufferSize = kMissionBuffer) const;
+    // ReadMissionKeyAt(path, section, key): a %name% value gives its text in section strings.
+    QString readMission(QStringView section, QStringView key) const;
+    // ProfileSectionNames(path).
+    QStringList sectionNames() const;
+    // Each key of the section in file order with the value a read of its name gives (the
+    // first key of a name wins), as the file's bytes: valid during the call only.
+    void forEachKey(QStringView section,
+                    const std::function<void(QByteArrayView name, QByteArrayView value)> &f) const;
+    // The text of bytes handed out above, cut as a read with that buffer would cut it.
+    QString decode(QByteArrayView bytes, int bufferSize = kMissionBuffer) const;
+
+private:
+    std::shared_ptr<const ProfileDocument> m_doc;
+};
 
 QString ReadMissionKeyRaw(QStringView section, QStringView key, QStringView defaultValue);
 QString ReadMissionKey(QStringView section, QStringView key);
