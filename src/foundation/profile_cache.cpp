@@ -1,8 +1,13 @@
 #include "foundation/profile_cache.h"
 
+#include "foundation/profile_notifier.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cstring>
 
 namespace brisca {
 namespace {
@@ -76,6 +81,59 @@ bool readAll(QFile &f, QByteArray &out)
     return n == 0 && f.error() == QFileDevice::NoError;
 }
 
+// A hash of a file's bytes, taken a piece at a time as they are read or written, to tell
+// whether a file still holds what the store last left in it. Eight bytes a step.
+class ContentHash
+{
+public:
+    void add(QByteArrayView v)
+    {
+        const char *p = v.data();
+        qsizetype n = v.size();
+        m_length += quint64(n);
+        while (n > 0 && m_tailSize > 0) {
+            m_tail |= quint64(static_cast<unsigned char>(*p++)) << (8 * m_tailSize);
+            --n;
+            if (++m_tailSize == 8) {
+                mix(m_tail);
+                m_tail = 0;
+                m_tailSize = 0;
+            }
+        }
+        for (; n >= 8; n -= 8, p += 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            mix(w);
+        }
+        for (; n > 0; --n) {
+            m_tail |= quint64(static_cast<unsigned char>(*p++)) << (8 * m_tailSize);
+            ++m_tailSize;
+        }
+    }
+    quint64 value() const
+    {
+        quint64 h = m_h ^ (m_tail * 0x9E3779B97F4A7C15ull) ^ m_length;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        return h ^ (h >> 33);
+    }
+
+private:
+    void mix(quint64 w)
+    {
+        m_h ^= w * 0x87C37B91114253D5ull;
+        m_h = ((m_h << 31) | (m_h >> 33)) * 0x4CF5AD432745937Full;
+    }
+    quint64 m_h = 0x52DCE729DA3ED3A5ull;
+    quint64 m_tail = 0;
+    int m_tailSize = 0;
+    quint64 m_length = 0;
+};
+
+const QString kChange = QStringLiteral("Change");
+
 } // namespace
 
 ProfileCache &ProfileCache::instance()
@@ -98,7 +156,11 @@ ProfileCache::Entry &ProfileCache::entry(const QString &path)
             m_last = nullptr;
         }
         auto e = std::make_shared<Entry>();
-        load(*e, path);
+        if (load(*e, path)) {
+            // Read again after it had left the cache, and changed meanwhile.
+            announce(path, Change::Bytes);
+            announce(path, Change::HistoryDropped);
+        }
         it = m_entries.insert(path, e);
     }
     m_lastPath = path;
@@ -106,31 +168,43 @@ ProfileCache::Entry &ProfileCache::entry(const QString &path)
     return *m_last;
 }
 
-void ProfileCache::load(Entry &e, const QString &path)
+bool ProfileCache::load(Entry &e, const QString &path)
 {
     ++m_counters.loads;
     e.doc = std::make_shared<ProfileDocument>(); // the old bytes go before the new ones come
     e.exists = e.readFailed = e.dirty = false;
+    e.hash = 0;
     e.identity = {};
     e.writableBatch = 0;
     e.checkedGeneration = m_generation;
     e.checkedAtNs = monotonicNs();
     e.verifiedAtNs = wallNs();
     platform::FileIdentity id;
-    if (path.isEmpty() || !identityOf(path, id) || !id.isFile)
-        return; // missing, or a folder in its place: reads give defaults
-    e.exists = true;
-    QFile f(path);
-    QByteArray bytes;
-    if (!f.open(QIODevice::ReadOnly) || !readAll(f, bytes)) {
-        e.readFailed = true;
-        return;
+    if (!path.isEmpty() && identityOf(path, id) && id.isFile) {
+        e.exists = true;
+        QFile f(path);
+        QByteArray bytes;
+        if (f.open(QIODevice::ReadOnly) && readAll(f, bytes)) {
+            f.close();
+            // Identity after the read: a change during the read shows as a recent time, which
+            // the next check then resolves by comparing content.
+            identityOf(path, e.identity);
+            ContentHash hash;
+            hash.add(bytes);
+            e.hash = hash.value();
+            e.doc = std::make_shared<ProfileDocument>(std::move(bytes));
+        } else {
+            e.readFailed = true;
+        }
     }
-    f.close();
-    // Identity after the read: a change during the read shows as a recent time, which the
-    // next check then resolves by comparing content.
-    identityOf(path, e.identity);
-    e.doc = std::make_shared<ProfileDocument>(std::move(bytes));
+    // A file that no longer holds what the last step done or undone left cannot have its
+    // steps applied any more.
+    const auto h = m_histories.find(path);
+    if (h == m_histories.end() || h->second.steps.count() == 0 || h->second.left == e.state())
+        return false;
+    h->second.steps.clear();
+    h->second.left = e.state();
+    return true;
 }
 
 bool ProfileCache::sameContent(const Entry &e, const QString &path)
@@ -158,26 +232,33 @@ void ProfileCache::check(Entry &e, const QString &path)
 {
     e.checkedGeneration = m_generation;
     e.checkedAtNs = monotonicNs();
+    const FileState before = e.state();
+    bool reloaded = false, dropped = false;
     platform::FileIdentity now;
     const bool present = identityOf(path, now) && now.isFile;
     if (!present) {
-        if (e.exists || e.readFailed)
-            load(e, path);
-        return;
+        if (e.exists || e.readFailed) {
+            dropped = load(e, path);
+            reloaded = true;
+        }
+    } else if (!(now == e.identity) || e.readFailed) {
+        dropped = load(e, path);
+        reloaded = true;
+    } else if (e.verifiedAtNs - now.mtimeNs < untrustedSpan(now.mtimeNs)) {
+        // Same size and time, but the time is too recent to prove nothing changed.
+        const qint64 verifiedAt = wallNs();
+        if (sameContent(e, path)) {
+            e.verifiedAtNs = verifiedAt;
+        } else {
+            dropped = load(e, path);
+            reloaded = true;
+        }
     }
-    if (!(now == e.identity) || e.readFailed) {
-        load(e, path);
-        return;
-    }
-    if (e.verifiedAtNs - now.mtimeNs >= untrustedSpan(now.mtimeNs))
-        return;
-    // Same size and time, but the time is too recent to prove nothing changed.
-    const qint64 verifiedAt = wallNs();
-    if (!sameContent(e, path)) {
-        load(e, path);
-        return;
-    }
-    e.verifiedAtNs = verifiedAt;
+    // Another program changed the file (a new identity with the same bytes is no change).
+    if (reloaded && !(before == e.state()))
+        announce(path, Change::Bytes);
+    if (dropped)
+        announce(path, Change::HistoryDropped);
 }
 
 const ProfileDocument &ProfileCache::document(const QString &path)
@@ -192,6 +273,16 @@ std::shared_ptr<const ProfileDocument> ProfileCache::snapshot(const QString &pat
 {
     document(path);
     return entry(path).doc;
+}
+
+void ProfileCache::checkNow(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    Entry &e = entry(path);
+    if (!e.dirty)
+        check(e, path);
+    deliver();
 }
 
 bool ProfileCache::decideWritable(Entry &e, const QString &path, QString *why)
@@ -247,41 +338,112 @@ bool ProfileCache::writable(const QString &path, QString *why)
     return ok;
 }
 
+bool ProfileCache::refuse(QString *why, const QString &reason)
+{
+    m_lastRefusal = reason;
+    if (why)
+        *why = reason;
+    return false;
+}
+
 bool ProfileCache::write(const QString &path, QStringView section, QStringView key, QStringView value,
                          QString *why)
 {
     m_lastRefusal.clear();
-    auto refuse = [this, why](const QString &reason) {
-        m_lastRefusal = reason;
-        if (why)
-            *why = m_lastRefusal;
-        return false;
-    };
     QString reason;
     if (!writable(path, &reason))
-        return refuse(reason);
+        return refuse(why, reason);
     Entry &e = entry(path);
 
     ProfileDocument::NameBuffer s, k, v;
     if (!e.doc->encodeName(section, s) || !e.doc->encodeName(key, k) || !e.doc->encode(value, v))
-        return refuse(QStringLiteral("a character the file cannot hold"));
+        return refuse(why, QStringLiteral("a character the file cannot hold"));
     if (k.isEmpty())
-        return refuse(QStringLiteral("no key name"));
+        return refuse(why, QStringLiteral("no key name"));
     if (hasLineBreakOrNul(s) || hasLineBreakOrNul(k) || hasLineBreakOrNul(v))
-        return refuse(QStringLiteral("a line break or NUL in the text"));
+        return refuse(why, QStringLiteral("a line break or NUL in the text"));
     // A key that would read back as something else: a comment, a section or another key.
     const QByteArrayView kv(k.constData(), k.size());
     if (kv.contains('=') || kv.startsWith(';') || kv.startsWith('['))
-        return refuse(QStringLiteral("a key name the file cannot hold"));
+        return refuse(why, QStringLiteral("a key name the file cannot hold"));
 
-    if (!e.doc->setValue(QByteArrayView(s.constData(), s.size()), kv, QByteArrayView(v.constData(), v.size())))
-        return true; // the key already holds exactly this
+    const bool changed =
+        e.doc->setValue(QByteArrayView(s.constData(), s.size()), kv, QByteArrayView(v.constData(), v.size()));
+    return finishEdit(e, path, changed, why);
+}
+
+bool ProfileCache::removeKey(const QString &path, QStringView section, QStringView key, QString *why)
+{
+    m_lastRefusal.clear();
+    QString reason;
+    if (!writable(path, &reason))
+        return refuse(why, reason);
+    Entry &e = entry(path);
+    ProfileDocument::NameBuffer s, k;
+    // A name the file cannot hold is in no line of it: nothing to remove.
+    if (!e.doc->encodeName(section, s) || !e.doc->encodeName(key, k))
+        return true;
+    const bool changed = e.doc->removeKey(QByteArrayView(s.constData(), s.size()), QByteArrayView(k.constData(), k.size()));
+    return finishEdit(e, path, changed, why);
+}
+
+bool ProfileCache::removeSection(const QString &path, QStringView section, QString *why)
+{
+    m_lastRefusal.clear();
+    QString reason;
+    if (!writable(path, &reason))
+        return refuse(why, reason);
+    Entry &e = entry(path);
+    ProfileDocument::NameBuffer s;
+    if (!e.doc->encodeName(section, s))
+        return true;
+    const bool changed = e.doc->removeSection(QByteArrayView(s.constData(), s.size()));
+    return finishEdit(e, path, changed, why);
+}
+
+bool ProfileCache::finishEdit(Entry &e, const QString &path, bool changed, QString *why)
+{
+    if (!changed)
+        return true; // the file already is as asked
     if (m_batchDepth > 0) {
         e.dirty = true;
         return true;
     }
-    if (!flush(e, path, &reason))
-        return refuse(reason);
+    QString reason;
+    const bool ok = flush(e, path, &reason);
+    deliver();
+    return ok || refuse(why, reason);
+}
+
+bool ProfileCache::writeFile(Entry &e, const QString &path, const std::vector<ProfileDocument::Splice> &splices,
+                             const QByteArray *whole, FileState *written, QString *why)
+{
+    QSaveFile f(path);
+    ContentHash hash;
+    auto sink = [&f, &hash](QByteArrayView v) {
+        hash.add(v);
+        return f.write(v.data(), v.size()) == v.size();
+    };
+    QString reason;
+    // The new copy is streamed from the old bytes and the changes, and is on the disk before
+    // it takes the old one's name, so even a power failure leaves one whole file.
+    bool ok = f.open(QIODevice::WriteOnly) && (whole ? sink(*whole) : e.doc->write(splices, sink)) && f.flush();
+    if (ok && !platform::syncFile(f, &reason))
+        ok = false;
+    else if (!ok)
+        reason = f.errorString();
+    if (ok && !f.commit()) {
+        ok = false;
+        reason = f.errorString();
+    }
+    if (!ok) {
+        f.cancelWriting();
+        if (why)
+            *why = QStringLiteral("the file could not be written (%1)").arg(reason);
+        return false;
+    }
+    ++m_counters.writes;
+    *written = FileState{true, hash.value()};
     return true;
 }
 
@@ -293,40 +455,64 @@ bool ProfileCache::flush(Entry &e, const QString &path, QString *why)
         e.doc->discardEdits(); // edits that put back what was there
         return true;
     }
-    QSaveFile f(path);
-    QString reason;
-    // The new copy is streamed from the old bytes and the edits, and is on the disk before it
-    // takes the old one's name, so even a power failure leaves one whole file.
-    bool ok = f.open(QIODevice::WriteOnly) &&
-              e.doc->write(splices, [&f](QByteArrayView v) { return f.write(v.data(), v.size()) == v.size(); }) &&
-              f.flush();
-    if (ok && !platform::syncFile(f, &reason))
-        ok = false;
-    else if (!ok)
-        reason = f.errorString();
-    if (ok && !f.commit()) {
-        ok = false;
-        reason = f.errorString();
+    // The step: the bytes each splice takes away and puts in, or the whole of a new file.
+    const FileState before = e.state();
+    const QString &label = m_batchLabel.isEmpty() ? kChange : m_batchLabel;
+    std::unique_ptr<UndoStep> step;
+    if (before.exists) {
+        std::vector<TextChange> changes;
+        changes.reserve(splices.size());
+        for (const ProfileDocument::Splice &s : splices)
+            changes.push_back({s.at, e.doc->text().sliced(s.at, s.removed), s.inserted});
+        step = std::make_unique<FileEditStep>(label, std::move(changes));
+    } else {
+        step = std::make_unique<FileCreationStep>(label, e.doc->serialize());
     }
-    if (!ok) {
-        f.cancelWriting();
+    step->setId(m_batchMergeId);
+
+    FileState written;
+    if (!writeFile(e, path, splices, nullptr, &written, why)) {
         // The disk still holds the old file; forget the edits so the next read shows it.
-        load(e, path);
-        if (why)
-            *why = QStringLiteral("the file could not be written (%1)").arg(reason);
+        if (load(e, path))
+            announce(path, Change::HistoryDropped);
         return false;
     }
-    ++m_counters.writes;
+    History &h = m_histories[path];
+    if (h.steps.count() > 0 && !(h.left == before))
+        h.steps.clear(); // cannot happen when every load compares, but a wrong undo would be worse
+    h.steps.push(std::move(step));
+    h.left = written;
+    announce(path, Change::Bytes);
     // What is on the disk now is read back in place of the old bytes and the edits, so the
     // two are never held at once.
-    load(e, path);
+    if (load(e, path)) {
+        announce(path, Change::Bytes);
+        announce(path, Change::HistoryDropped);
+    }
     return true;
 }
 
-void ProfileCache::beginBatch()
+void ProfileCache::beginBatch(const QString &label)
 {
-    if (m_batchDepth++ == 0)
+    if (m_batchDepth++ == 0) {
         ++m_batchNumber;
+        m_batchLabel = label;
+        m_batchMergeId = -1;
+    } else if (m_batchLabel.isEmpty()) {
+        m_batchLabel = label;
+    }
+}
+
+void ProfileCache::setBatchLabel(const QString &label)
+{
+    if (m_batchDepth > 0)
+        m_batchLabel = label;
+}
+
+void ProfileCache::setBatchMergeId(int id)
+{
+    if (m_batchDepth > 0)
+        m_batchMergeId = id;
 }
 
 QStringList ProfileCache::endBatch()
@@ -338,7 +524,133 @@ QStringList ProfileCache::endBatch()
         if (it.value()->dirty && !flush(*it.value(), it.key()))
             failed.append(it.key());
     }
+    m_batchLabel.clear();
+    m_batchMergeId = -1;
+    deliver();
     return failed;
+}
+
+const UndoHistory &ProfileCache::history(const QString &path) const
+{
+    static const UndoHistory none;
+    const auto it = m_histories.find(path);
+    return it == m_histories.end() ? none : it->second.steps;
+}
+
+// The file of an undo or redo, written through the store's checks and its temporary file.
+class ProfileCache::Target final : public StepTarget
+{
+public:
+    Target(ProfileCache &cache, Entry &e, const QString &path) : m_cache(cache), m_e(e), m_path(path) {}
+    bool exists() const override { return m_e.state().exists; }
+    const QByteArray &text() const override { return m_e.doc->text(); }
+    bool writeSpliced(const std::vector<ProfileDocument::Splice> &splices, QString *why) override
+    {
+        if (!m_cache.writable(m_path, why))
+            return false;
+        attempted = true;
+        return m_cache.writeFile(m_e, m_path, splices, nullptr, &written, why);
+    }
+    bool create(const QByteArray &bytes, QString *why) override
+    {
+        if (!m_cache.writable(m_path, why))
+            return false;
+        attempted = true;
+        return m_cache.writeFile(m_e, m_path, {}, &bytes, &written, why);
+    }
+    bool remove(QString *why) override
+    {
+        if (!m_cache.writable(m_path, why))
+            return false;
+        attempted = true;
+        QFile f(m_path);
+        if (!f.remove()) {
+            if (why)
+                *why = QStringLiteral("the file could not be removed (%1)").arg(f.errorString());
+            return false;
+        }
+        written = FileState{};
+        return true;
+    }
+
+    FileState written;
+    bool attempted = false;
+
+private:
+    ProfileCache &m_cache;
+    Entry &m_e;
+    const QString &m_path;
+};
+
+bool ProfileCache::step(const QString &path, bool forward, QString *why)
+{
+    m_lastRefusal.clear();
+    if (m_batchDepth > 0)
+        return refuse(why, QStringLiteral("a change is being made"));
+    if (path.isEmpty())
+        return refuse(why, QStringLiteral("no file name"));
+    // What is on the disk right now decides whether the step still applies.
+    Entry &e = entry(path);
+    check(e, path);
+    const bool dropped = std::any_of(m_pending.begin(), m_pending.end(), [&](const auto &p) {
+        return p.first == path && p.second == Change::HistoryDropped;
+    });
+    const auto h = m_histories.find(path);
+    QString reason;
+    bool ok = false;
+    if (dropped) {
+        reason = QStringLiteral("another program changed the file");
+    } else if (h == m_histories.end() || !(forward ? h->second.steps.canRedo() : h->second.steps.canUndo())) {
+        reason = forward ? QStringLiteral("nothing to redo") : QStringLiteral("nothing to undo");
+    } else {
+        Target target(*this, e, path);
+        UndoHistory &steps = h->second.steps;
+        ok = forward ? steps.redo(target, &reason) : steps.undo(target, &reason);
+        if (ok) {
+            h->second.left = target.written;
+            announce(path, Change::Bytes);
+        }
+        if (target.attempted && load(e, path)) {
+            announce(path, Change::Bytes);
+            announce(path, Change::HistoryDropped);
+        }
+    }
+    deliver();
+    return ok || refuse(why, reason);
+}
+
+bool ProfileCache::undo(const QString &path, QString *why)
+{
+    return step(path, false, why);
+}
+
+bool ProfileCache::redo(const QString &path, QString *why)
+{
+    return step(path, true, why);
+}
+
+void ProfileCache::announce(const QString &path, Change change)
+{
+    m_pending.emplace_back(path, change);
+    // Found in the middle of a read: told from the event loop, once the reader is done.
+    if (!m_deliveryPosted && QCoreApplication::instance()) {
+        m_deliveryPosted = true;
+        QMetaObject::invokeMethod(&ProfileNotifier::instance(), [this] { deliver(); }, Qt::QueuedConnection);
+    }
+}
+
+void ProfileCache::deliver()
+{
+    m_deliveryPosted = false;
+    const auto pending = std::move(m_pending);
+    m_pending.clear();
+    ProfileNotifier &n = ProfileNotifier::instance();
+    for (const auto &[path, change] : pending) {
+        if (change == Change::Bytes)
+            emit n.fileChanged(path);
+        else
+            emit n.historyDropped(path);
+    }
 }
 
 void ProfileCache::clear()

@@ -140,6 +140,51 @@ bool CanWriteProfile(const QString &path, QString *why)
     return ProfileCache::instance().writable(path, why);
 }
 
+int DeleteProfileKey(const QString &path, QStringView section, QStringView key, QString *why)
+{
+    return ProfileCache::instance().removeKey(path, section, key, why) ? 1 : 0;
+}
+
+int DeleteProfileSection(const QString &path, QStringView section, QString *why)
+{
+    return ProfileCache::instance().removeSection(path, section, why) ? 1 : 0;
+}
+
+bool CanUndoProfile(const QString &path)
+{
+    return ProfileCache::instance().history(path).canUndo();
+}
+
+bool CanRedoProfile(const QString &path)
+{
+    return ProfileCache::instance().history(path).canRedo();
+}
+
+QString UndoProfileText(const QString &path)
+{
+    return ProfileCache::instance().history(path).undoText();
+}
+
+QString RedoProfileText(const QString &path)
+{
+    return ProfileCache::instance().history(path).redoText();
+}
+
+bool UndoProfile(const QString &path, QString *why)
+{
+    return ProfileCache::instance().undo(path, why);
+}
+
+bool RedoProfile(const QString &path, QString *why)
+{
+    return ProfileCache::instance().redo(path, why);
+}
+
+void CheckProfileFile(const QString &path)
+{
+    ProfileCache::instance().checkNow(path);
+}
+
 QString ReadMissionKeyRaw(QStringView section, QStringView key, QStringView defaultValue)
 {
     return ReadProfileString(appState().MissionFile, section, key, defaultValue, kMissionBuffer);
@@ -269,6 +314,23 @@ void ShowInfo(const QString &message)
 WriteBatch::WriteBatch()
 {
     ProfileCache::instance().beginBatch();
+}
+
+WriteBatch::WriteBatch(const QString &label)
+{
+    ProfileCache::instance().beginBatch(label);
+}
+
+void WriteBatch::setLabel(const QString &label)
+{
+    if (m_open)
+        ProfileCache::instance().setBatchLabel(label);
+}
+
+void WriteBatch::setMergeId(int id)
+{
+    if (m_open)
+        ProfileCache::instance().setBatchMergeId(id);
 }
 
 WriteBatch::~WriteBatch()

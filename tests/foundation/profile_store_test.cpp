@@ -418,10 +418,83 @@ TEST_F(ProfileStoreTest, OwnWritesAreSeenByLaterReads)
 
 // A batch holds its writes as edits of the file read at its start; the file it writes must be
 // the one the same writes make one at a time.
+// One change: a write, or with no value the removal of the key, with no key that of the section.
+using Edit = std::array<const char *, 3>; // section, key, value
+
+int apply(const QString &path, const Edit &e)
+{
+    const auto &[section, key, value] = e;
+    if (!key)
+        return DeleteProfileSection(path, QString::fromUtf8(section));
+    if (!value)
+        return DeleteProfileKey(path, QString::fromUtf8(section), QString::fromUtf8(key));
+    return WriteProfileString(path, QString::fromUtf8(section), QString::fromUtf8(key), QString::fromUtf8(value));
+}
+
+struct DeleteCase {
+    const char *what;
+    QByteArray before;
+    Edit edit;
+    QByteArray after;
+};
+
+TEST_F(ProfileStoreTest, DeletesTakeOnlyTheirLines)
+{
+    const DeleteCase cases[] = {
+        {"key between others", "[a]\r\nk=1\r\nj=2\r\ni=3\r\n", {"a", "j", nullptr}, "[a]\r\nk=1\r\ni=3\r\n"},
+        {"key with blanks and comments around", "[a]\r\n;c\r\n  K = 1  \r\n\r\n[b]\r\n", {"A", "k", nullptr},
+         "[a]\r\n;c\r\n\r\n[b]\r\n"},
+        {"last line without a line break", "[a]\r\nj=2\r\nk=1", {"a", "k", nullptr}, "[a]\r\nj=2\r\n"},
+        {"first of duplicate keys", "[a]\r\nk=1\r\nk=2\r\n", {"a", "k", nullptr}, "[a]\r\nk=2\r\n"},
+        {"key of the first of duplicate sections", "[a]\r\nk=1\r\n[a]\r\nk=2\r\n", {"a", "k", nullptr},
+         "[a]\r\n[a]\r\nk=2\r\n"},
+        {"CR-only file", "[a]\rk=1\rj=2\r", {"a", "k", nullptr}, "[a]\rj=2\r"},
+        {"key with an empty value", "[a]\r\nk=\r\nj=2\r\n", {"a", "k", nullptr}, "[a]\r\nj=2\r\n"},
+        {"section in the middle, with its blank line; the comment above stays",
+         "[a]\r\nk=1\r\n; about b\r\n[b]\r\nx=1\r\n\r\n[c]\r\ny=2\r\n", {"b", nullptr, nullptr},
+         "[a]\r\nk=1\r\n; about b\r\n[c]\r\ny=2\r\n"},
+        {"last section without a final line break", "[a]\r\nk=1\r\n[b]\r\nx=1", {"b", nullptr, nullptr},
+         "[a]\r\nk=1\r\n"},
+        {"first section; the lines before it stay", "; head\r\n[a]\r\nk=1\r\n[b]\r\n", {"a", nullptr, nullptr},
+         "; head\r\n[b]\r\n"},
+        {"first of duplicate sections", "[a]\r\nk=1\r\n[A]\r\nk=2\r\n", {"a", nullptr, nullptr}, "[A]\r\nk=2\r\n"},
+        {"the only section", "[a]\r\nk=1\r\n", {"a", nullptr, nullptr}, ""},
+        {"no such key", "[a]\r\nk=1\r\n", {"a", "x", nullptr}, "[a]\r\nk=1\r\n"},
+        {"no such section", "[a]\r\nk=1\r\n", {"b", nullptr, nullptr}, "[a]\r\nk=1\r\n"},
+        {"a comment is no key", "[a]\r\n;k=1\r\n", {"a", ";k", nullptr}, "[a]\r\n;k=1\r\n"},
+    };
+    for (const DeleteCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString p = file(c.before);
+        const auto writes = ProfileCache::instance().counters().writes;
+        EXPECT_EQ(apply(p, c.edit), 1);
+        EXPECT_EQ(readBytes(p), c.after);
+        EXPECT_EQ(ProfileCache::instance().counters().writes, writes + (c.before != c.after ? 1 : 0));
+    }
+    // What a removal uncovers is read: the second of duplicate keys and sections.
+    const QString p = file("[a]\r\nk=1\r\nk=2\r\n[A]\r\nj=3\r\n");
+    ASSERT_EQ(DeleteProfileKey(p, u"a", u"k"), 1);
+    EXPECT_EQ(read(p, "a", "k"), S("2"));
+    ASSERT_EQ(DeleteProfileSection(p, u"a"), 1);
+    EXPECT_EQ(read(p, "a", "j"), S("3"));
+}
+
+TEST_F(ProfileStoreTest, DeletesAreRefusedAsWritesAre)
+{
+    const QString p = file("[a]\r\nk=1\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
+    QString why;
+    EXPECT_EQ(DeleteProfileKey(p, u"a", u"k", &why), 0);
+    EXPECT_EQ(why, S("the file is read-only"));
+    EXPECT_EQ(DeleteProfileSection(p, u"a"), 0);
+    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
+    EXPECT_EQ(DeleteProfileKey(dir.file(QStringLiteral("no/such.mis")), u"a", u"k"), 0);
+}
+
 struct BatchCase {
     const char *what;
     QByteArray before;
-    std::vector<std::array<const char *, 3>> writes; // section, key, value
+    std::vector<Edit> writes;
 };
 
 TEST_F(ProfileStoreTest, BatchGivesTheBytesOfItsWritesOneByOne)
@@ -435,6 +508,16 @@ TEST_F(ProfileStoreTest, BatchGivesTheBytesOfItsWritesOneByOne)
         {"keys added to an empty section and after comments", "[a]\r\n; note\r\n\r\n[b]\r\n",
          {{"a", "j", "v"}, {"b", "k", "w"}, {"a", "i", "u"}}},
         {"first of duplicate sections", "[a]\r\nk=1\r\n[a]\r\nk=2\r\n", {{"a", "k", "3"}, {"a", "n", "4"}}},
+        {"a key removed between keys added", "[a]\r\nk=1\r\nj=2\r\n;c\r\n",
+         {{"a", "x", "v"}, {"a", "j", nullptr}, {"a", "y", "w"}}},
+        {"the last key line removed, then a key added", "[a]\r\nk=1", {{"a", "k", nullptr}, {"a", "j", "v"}}},
+        {"a key added, then the line it follows removed", "[a]\r\nk=1", {{"a", "j", "v"}, {"a", "k", nullptr}}},
+        {"a section removed and written again", "[a]\r\nk=1\r\n[b]\r\nx=1\r\n",
+         {{"a", nullptr, nullptr}, {"a", "k", "2"}}},
+        {"the first of duplicate keys removed, then the key written", "[a]\r\nk=1\r\nk=2\r\n",
+         {{"a", "k", nullptr}, {"a", "k", "3"}}},
+        {"a new section removed again", "[a]\r\n", {{"b", "x", "1"}, {"b", nullptr, nullptr}, {"c", "y", "2"}}},
+        {"a new key removed again", "[a]\r\nk=1\r\n", {{"a", "j", "2"}, {"a", "j", nullptr}}},
         {"more keys in one new section than are searched in order", "", {}},
     };
     std::vector<QByteArray> names;
@@ -447,14 +530,16 @@ TEST_F(ProfileStoreTest, BatchGivesTheBytesOfItsWritesOneByOne)
             for (int i = 0; i < 40; ++i)
                 writes.push_back({"strings", names[size_t(i % 30)].constData(), i % 7 ? "x" : "y"});
         const QString oneByOne = file(c.before);
-        for (const auto &[section, key, value] : writes)
-            ASSERT_EQ(WriteProfileString(oneByOne, S(section), S(key), S(value)), 1);
+        for (const Edit &e : writes)
+            ASSERT_EQ(apply(oneByOne, e), 1);
         const QString batched = file(c.before);
         const auto fileWrites = ProfileCache::instance().counters().writes;
         ProfileCache::instance().beginBatch();
-        for (const auto &[section, key, value] : writes) {
-            ASSERT_EQ(WriteProfileString(batched, S(section), S(key), S(value)), 1);
-            EXPECT_EQ(read(batched, section, key), S(value).trimmed()) << "read back inside the batch";
+        for (const Edit &e : writes) {
+            ASSERT_EQ(apply(batched, e), 1);
+            if (e[2]) {
+                EXPECT_EQ(read(batched, e[0], e[1]), S(e[2]).trimmed()) << "read back inside the batch";
+            }
         }
         EXPECT_TRUE(ProfileCache::instance().endBatch().isEmpty());
         EXPECT_EQ(readBytes(batched), readBytes(oneByOne));
