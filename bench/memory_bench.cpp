@@ -148,7 +148,7 @@ void BM_ToolSet(benchmark::State &state)
 }
 BENCHMARK(BM_ToolSet)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_UnitsWindowOpenEditSave(benchmark::State &state)
+void BM_UnitsWindowOpenEditSaveUndoRedo(benchmark::State &state)
 {
     Files &f = files();
     const QString self = binDir() + QStringLiteral("/memory_bench");
@@ -160,7 +160,7 @@ void BM_UnitsWindowOpenEditSave(benchmark::State &state)
     }
     report(state, peak, ref, f.largeSize, ok && okRef);
 }
-BENCHMARK(BM_UnitsWindowOpenEditSave)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnitsWindowOpenEditSaveUndoRedo)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Answers every box with its default and shows nothing.
 class SilentDialogs final : public Dialogs
@@ -190,7 +190,8 @@ void type(QWidget *w, const QString &digits)
     }
 }
 
-// The child: the editor's pattern on one mission. Exits 0 when the save wrote what was typed.
+// The child: the editor's pattern on one mission. Exits 0 when the save wrote what was typed
+// and undo and redo took it away and back.
 int unitsWindow(int argc, char **argv, const QString &path)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -218,7 +219,18 @@ int unitsWindow(int argc, char **argv, const QString &path)
     BeginAction();
     w->findChild<QPushButton *>(QStringLiteral("cSave"))->click();
     BeginAction();
-    return ReadMissionKey(u"unit.1", u"points") == typed ? 0 : 1;
+    if (ReadMissionKey(u"unit.1", u"points") != typed)
+        return 1;
+    // Undo and redo of the Save, as the main window's buttons make them.
+    if (!UndoProfile(path))
+        return 2;
+    BeginAction();
+    if (ReadMissionKey(u"unit.1", u"points") != before)
+        return 3;
+    if (!RedoProfile(path))
+        return 4;
+    BeginAction();
+    return ReadMissionKey(u"unit.1", u"points") == typed ? 0 : 5;
 }
 
 } // namespace
