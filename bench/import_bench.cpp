@@ -1,7 +1,8 @@
 // Import Mission at scale: a source of 1,000 units, 256 unit types and 100 runways merged
-// into a mission that already holds 1,000 units. Each run starts from the files on disk with
-// an empty store cache, so both files are parsed, every key is read and written, and the
-// mission file is written once. Goal: well under a second.
+// into a mission that already holds 1,000 units, and a source of 32,000 sections (31,644
+// units) merged into the same. Each run starts from the files on disk with an empty store
+// cache, so both files are parsed, every key is read and written, and the mission file is
+// written once. Goal: 0.5 s for the 32,000 sections.
 #include "foundation/app_state.h"
 #include "foundation/profile_cache.h"
 #include "foundation/mission_import.h"
@@ -45,7 +46,7 @@ QByteArray units(int count, int offset)
     return m;
 }
 
-QByteArray source()
+QByteArray source(int unitCount)
 {
     QByteArray m = "[mission]\r\ntitle=Source\r\n";
     for (int i = 0; i < 256; ++i) {
@@ -56,7 +57,7 @@ QByteArray source()
         m += line("allegiance", QByteArray::number(1 + i % 2));
         m += line("gun_ammo", "2400");
     }
-    m += units(1000, 500);
+    m += units(unitCount, 500);
     for (int i = 0; i < 100; ++i) {
         m += "[runway." + QByteArray::number(i) + "]\r\n";
         m += line("id", "R" + QByteArray::number(100 + i));
@@ -74,13 +75,13 @@ void write(const QString &path, const QByteArray &bytes)
         std::abort();
 }
 
-void BM_ImportMission(benchmark::State &state)
+void importMission(benchmark::State &state, int sourceUnits)
 {
     QTemporaryDir dir;
     const QString src = dir.filePath(QStringLiteral("source.mis"));
     const QString dest = dir.filePath(QStringLiteral("dest.mis"));
     const QByteArray destBytes = "[mission]\r\ntitle=Destination\r\n" + units(1000, 0);
-    write(src, source());
+    write(src, source(sourceUnits));
 
     ImportCounts counts;
     quint64 writes = 0;
@@ -100,15 +101,27 @@ void BM_ImportMission(benchmark::State &state)
         size = QFile(dest).size();
         state.ResumeTiming();
     }
-    if (counts.units != 1000 || counts.unitTypes != 256 || counts.runways != 100)
+    if (counts.units != sourceUnits || counts.unitTypes != 256 || counts.runways != 100)
         state.SkipWithError("the import did not copy every record");
     state.counters["unit_types"] = counts.unitTypes;
     state.counters["units"] = counts.units;
     state.counters["runways"] = counts.runways;
     state.counters["file_writes"] = double(writes);
     state.counters["dest_KB"] = double(size) / 1024.0;
+    state.counters["source_sections"] = double(1 + 256 + sourceUnits + 100);
+}
+
+void BM_ImportMission(benchmark::State &state)
+{
+    importMission(state, 1000);
 }
 BENCHMARK(BM_ImportMission)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ImportMission32000Sections(benchmark::State &state)
+{
+    importMission(state, 31643);
+}
+BENCHMARK(BM_ImportMission32000Sections)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

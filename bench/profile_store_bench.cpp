@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,39 @@ void BM_SimpleIniReads100k(benchmark::State &state)
         benchmark::Counter(double(f.readsA.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SimpleIniReads100k)->Unit(benchmark::kMillisecond);
+
+// The two above in turns within each iteration, so both see the same machine: on a shared,
+// busy machine separate runs differ by more than the two do. ratio = store / SimpleIni.
+void BM_StoreVsSimpleIniInTurns(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    appState().MissionFile = f.path;
+    ReadMissionKey(u"mission", u"title");
+    CSimpleIniCaseA ini;
+    ini.SetMultiKey(false);
+    ini.LoadFile(QFile::encodeName(f.path).constData());
+    size_t total = 0;
+    double storeNs = 0, iniNs = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        BeginAction();
+        for (const auto &[section, key] : f.reads)
+            total += ReadMissionKey(section, key).size();
+        const auto t1 = Clock::now();
+        for (const auto &[section, key] : f.readsA)
+            total += std::char_traits<char>::length(ini.GetValue(section.c_str(), key.c_str(), ""));
+        const auto t2 = Clock::now();
+        storeNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        iniNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    benchmark::DoNotOptimize(total);
+    const double reads = double(state.iterations()) * double(f.reads.size());
+    state.counters["store_ns_per_read"] = storeNs / reads;
+    state.counters["simpleini_ns_per_read"] = iniNs / reads;
+    state.counters["ratio"] = storeNs / iniNs;
+}
+BENCHMARK(BM_StoreVsSimpleIniInTurns)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // A store without a cache: every read opens and parses the whole file.
 void BM_ReparseEveryRead(benchmark::State &state)

@@ -1,6 +1,7 @@
 // Fuzzes the profile parser and writer with properties, not just "no crash":
-// an untouched document serialises to its own bytes; writing one key changes no line but its
-// own (or adds lines); the written value reads back; every other key reads as before.
+// an untouched document serialises to its own bytes; edits held together give the bytes of
+// the same edits made one by one; writing one key changes no line but its own (or adds lines);
+// the written value reads back; every other key reads as before.
 #include "foundation/profile_document.h"
 #include "foundation/text.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -77,6 +79,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     if (doc.encoding() != ProfileDocument::Encoding::Ansi)
         return 0; // UTF-16 files are re-encoded as a whole; their bytes are checked elsewhere
+
+    // Edits made together, as a batch holds them, give the bytes the same edits give one at
+    // a time, each on the bytes the one before wrote: writes, and removals of keys and sections.
+    {
+        const auto names = doc.sectionNames();
+        const QByteArray other = names.empty() ? QByteArray("x") : names.front();
+        using Edit = std::function<bool(ProfileDocument &)>;
+        const Edit edits[] = {
+            [&](ProfileDocument &d) { return d.setValue(section, key, value); },
+            [&](ProfileDocument &d) {
+                const auto keys = d.keyNames(d.findSection(section));
+                return !keys.empty() && d.removeKey(section, keys.front());
+            },
+            [&](ProfileDocument &d) { return d.setValue(section, key + "2", value); },
+            [&](ProfileDocument &d) { return d.removeSection(other); },
+            [&](ProfileDocument &d) { return d.setValue(other, key, value); },
+            [&](ProfileDocument &d) { return d.removeKey(section, key); },
+        };
+        ProfileDocument together(file);
+        QByteArray oneByOne = file;
+        for (const Edit &e : edits) {
+            ProfileDocument alone(oneByOne);
+            check(e(alone) == e(together), "an edit changes the same in a batch as alone");
+            oneByOne = alone.serialize();
+        }
+        check(together.serialize() == oneByOne, "edits together give the bytes of the edits one by one");
+    }
 
     const bool changed = doc.setValue(section, key, value);
     const QByteArray out = doc.serialize();

@@ -38,8 +38,21 @@ QString AnsiToText(QByteArrayView bytes)
 bool TextToAnsi(QStringView text, QByteArray &out)
 {
     out.resize(text.size());
-    char *dst = out.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    return TextToAnsi(text, out.data());
+}
+
+bool TextToAnsi(QStringView text, char *dst)
+{
+    // Names and most values are ASCII throughout.
+    qsizetype ascii = 0;
+    const char16_t *src = text.utf16();
+    while (ascii < text.size() && src[ascii] < 0x80) {
+        dst[ascii] = char(src[ascii]);
+        ++ascii;
+    }
+    if (ascii == text.size())
+        return true;
+    for (qsizetype i = ascii; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             dst[i] = char(c);

@@ -11,5 +11,7 @@ namespace brisca {
 QString AnsiToText(QByteArrayView bytes);
 // False (and `out` unspecified) when `text` holds a character Windows-1252 cannot store.
 bool TextToAnsi(QStringView text, QByteArray &out);
+// The same into `out`, which has room for text.size() bytes.
+bool TextToAnsi(QStringView text, char *out);
 
 } // namespace brisca

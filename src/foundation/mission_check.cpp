@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <climits>
 #include <map>
 #include <optional>
 
@@ -32,17 +33,14 @@ struct Area
 class Checker
 {
 public:
-    explicit Checker(const QString &path) : m_path(path) {}
+    explicit Checker(const QString &path) : m_path(path), m_reader(path) {}
     std::vector<Finding> run();
 
 private:
+    // Every read goes to the file as it was when the check began, without a look at the disk.
     QString read(const QString &section, QStringView key) const
     {
-        return ReadMissionKeyAt(m_path, section, key);
-    }
-    QString readRaw(const QString &section, QStringView key) const
-    {
-        return ReadProfileString(m_path, section, key, u"", kMissionBuffer);
+        return m_reader.readMission(section, key);
     }
     void add(Severity s, const QString &section, QStringView key, const QString &message)
     {
@@ -60,6 +58,7 @@ private:
     void checkByteOrderMark();
 
     QString m_path;
+    ProfileReader m_reader;
     std::vector<Finding> m_findings;
     QStringList m_sections;
     std::optional<Area> m_area;
@@ -191,17 +190,22 @@ void Checker::checkStringsReferences()
     for (const QString &s : m_sections) {
         if (s.compare(strings, Qt::CaseInsensitive) == 0)
             continue;
-        const QStringList keys = ProfileKeyNames(m_path, s);
-        for (const QString &k : keys) {
-            const QString v = readRaw(s, k);
-            if (!isReference(v))
-                continue;
-            const QString quoted = stringsKeyOf(v);
-            if (ReadProfileString(m_path, strings, quoted, u"\x01", kMissionBuffer) == QStringView(u"\x01"))
+        m_reader.forEachKey(s, [&](QByteArrayView keyBytes, QByteArrayView valueBytes) {
+            // Only a value that starts with the marker (an ASCII byte in every encoding) can be a
+            // reference; the rest are not turned into text at all.
+            if (valueBytes.isEmpty() || valueBytes.front() != char(fmt::strings::referenceMarker.unicode()))
+                return;
+            const QString v = m_reader.decode(valueBytes);
+            if (v.size() <= 2 || v.front() != fmt::strings::referenceMarker)
+                return;
+            const QString k = m_reader.decode(keyBytes, INT_MAX);
+            const QString name = v.sliced(1, v.size() - 2);
+            const QString quoted = fmt::strings::key(name);
+            if (m_reader.read(strings, quoted, u"\x01") == QStringView(u"\x01"))
                 add(Severity::Error, s, k,
                     QStringLiteral("%1 refers to the text %2, which section strings does not hold; it reads as empty")
                         .arg(v, quoted));
-        }
+        });
     }
 }
 
@@ -325,7 +329,7 @@ void Checker::checkByteOrderMark()
 
 std::vector<Finding> Checker::run()
 {
-    m_sections = ProfileSectionNames(m_path);
+    m_sections = m_reader.sectionNames();
     const QString mission = fmt::mission::section.toString();
     checkByteOrderMark();
 

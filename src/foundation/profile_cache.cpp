@@ -1,16 +1,14 @@
 #include "foundation/profile_cache.h"
 
-#include <QDir>
+#include "foundation/profile_notifier.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
-
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 
 namespace brisca {
 namespace {
@@ -23,6 +21,8 @@ constexpr qint64 kCoarseTimeNs = 2'000'000'000;
 // Times with a fraction of a second come from a file system that keeps fine times, ticking
 // at least every few milliseconds; there a much shorter wait proves the same.
 constexpr qint64 kFineTimeNs = 50'000'000;
+// Files are compared with the disk and read in pieces of this size.
+constexpr qint64 kChunk = 1 << 18;
 
 qint64 untrustedSpan(qint64 mtimeNs)
 {
@@ -32,25 +32,108 @@ constexpr int kMaxEntries = 16;
 
 qint64 monotonicNs()
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    return platform::probe().monotonicNs();
 }
 
 qint64 wallNs()
 {
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    return platform::probe().wallNs();
 }
 
-bool hasLineBreakOrNul(QByteArrayView v)
+bool identityOf(const QString &path, platform::FileIdentity &id)
+{
+    id = {};
+    return platform::probe().fileIdentity(path, id);
+}
+
+template <class Buffer>
+bool hasLineBreakOrNul(const Buffer &v)
 {
     for (char c : v)
         if (c == '\r' || c == '\n' || c == '\0')
             return true;
     return false;
 }
+
+// The whole content of an open file, read into one buffer of its size: growing a buffer as
+// the bytes come would hold two copies of a large file for a moment.
+bool readAll(QFile &f, QByteArray &out)
+{
+    const qint64 size = f.size();
+    if (size > ProfileDocument::kMaxSize)
+        return false;
+    out = QByteArray(size, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = f.read(out.data() + got, std::min(size - got, kChunk * 16));
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    if (got < size) {
+        out.truncate(got); // shrank while being read: what is there now
+        return f.error() == QFileDevice::NoError;
+    }
+    // Grown while being read: take the rest as well.
+    char probe[4096];
+    qint64 n;
+    while ((n = f.read(probe, sizeof probe)) > 0)
+        out.append(probe, n);
+    return n == 0 && f.error() == QFileDevice::NoError;
+}
+
+// A hash of a file's bytes, taken a piece at a time as they are read or written, to tell
+// whether a file still holds what the store last left in it. Eight bytes a step.
+class ContentHash
+{
+public:
+    void add(QByteArrayView v)
+    {
+        const char *p = v.data();
+        qsizetype n = v.size();
+        m_length += quint64(n);
+        while (n > 0 && m_tailSize > 0) {
+            m_tail |= quint64(static_cast<unsigned char>(*p++)) << (8 * m_tailSize);
+            --n;
+            if (++m_tailSize == 8) {
+                mix(m_tail);
+                m_tail = 0;
+                m_tailSize = 0;
+            }
+        }
+        for (; n >= 8; n -= 8, p += 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            mix(w);
+        }
+        for (; n > 0; --n) {
+            m_tail |= quint64(static_cast<unsigned char>(*p++)) << (8 * m_tailSize);
+            ++m_tailSize;
+        }
+    }
+    quint64 value() const
+    {
+        quint64 h = m_h ^ (m_tail * 0x9E3779B97F4A7C15ull) ^ m_length;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        return h ^ (h >> 33);
+    }
+
+private:
+    void mix(quint64 w)
+    {
+        m_h ^= w * 0x87C37B91114253D5ull;
+        m_h = ((m_h << 31) | (m_h >> 33)) * 0x4CF5AD432745937Full;
+    }
+    quint64 m_h = 0x52DCE729DA3ED3A5ull;
+    quint64 m_tail = 0;
+    int m_tailSize = 0;
+    quint64 m_length = 0;
+};
+
+const QString kChange = QStringLiteral("Change");
 
 } // namespace
 
@@ -60,24 +143,11 @@ ProfileCache &ProfileCache::instance()
     return cache;
 }
 
-bool ProfileCache::stat(const QString &path, Identity &id, bool &isFile, unsigned &mode)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    id.dev = st.st_dev;
-    id.ino = st.st_ino;
-    id.size = st.st_size;
-    id.mtimeNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    id.ctimeNs = qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
-    isFile = S_ISREG(st.st_mode);
-    mode = st.st_mode;
-    return true;
-}
-
 ProfileCache::Entry &ProfileCache::entry(const QString &path)
 {
-    if (m_last && path == m_lastPath)
+    // Callers pass the same shared string again and again: the pointer tells most of the time.
+    if (m_last && ((path.constData() == m_lastPath.constData() && path.size() == m_lastPath.size()) ||
+                   path == m_lastPath))
         return *m_last;
     auto it = m_entries.find(path);
     if (it == m_entries.end()) {
@@ -87,7 +157,11 @@ ProfileCache::Entry &ProfileCache::entry(const QString &path)
             m_last = nullptr;
         }
         auto e = std::make_shared<Entry>();
-        load(*e, path);
+        if (load(*e, path)) {
+            // Read again after it had left the cache, and changed meanwhile.
+            announce(path, Change::Bytes);
+            announce(path, Change::HistoryDropped);
+        }
         it = m_entries.insert(path, e);
     }
     m_lastPath = path;
@@ -95,68 +169,97 @@ ProfileCache::Entry &ProfileCache::entry(const QString &path)
     return *m_last;
 }
 
-void ProfileCache::load(Entry &e, const QString &path)
+bool ProfileCache::load(Entry &e, const QString &path)
 {
     ++m_counters.loads;
-    e = Entry{};
+    e.doc = std::make_shared<ProfileDocument>(); // the old bytes go before the new ones come
+    e.exists = e.readFailed = e.dirty = false;
+    e.hash = 0;
+    e.identity = {};
+    e.writableBatch = 0;
     e.checkedGeneration = m_generation;
     e.checkedAtNs = monotonicNs();
     e.verifiedAtNs = wallNs();
-    bool isFile = false;
-    unsigned mode = 0;
-    if (path.isEmpty() || !stat(path, e.identity, isFile, mode) || !isFile) {
-        e.identity = Identity{};
-        return; // missing, or a folder in its place: reads give defaults
+    platform::FileIdentity id;
+    if (!path.isEmpty() && identityOf(path, id) && id.isFile) {
+        e.exists = true;
+        QFile f(path);
+        QByteArray bytes;
+        if (f.open(QIODevice::ReadOnly) && readAll(f, bytes)) {
+            f.close();
+            // Identity after the read: a change during the read shows as a recent time, which
+            // the next check then resolves by comparing content.
+            identityOf(path, e.identity);
+            ContentHash hash;
+            hash.add(bytes);
+            e.hash = hash.value();
+            e.doc = std::make_shared<ProfileDocument>(std::move(bytes));
+        } else {
+            e.readFailed = true;
+        }
     }
+    // A file that no longer holds what the last step done or undone left cannot have its
+    // steps applied any more.
+    const auto h = m_histories.find(path);
+    if (h == m_histories.end() || h->second.steps.count() == 0 || h->second.left == e.state())
+        return false;
+    h->second.steps.clear();
+    h->second.left = e.state();
+    return true;
+}
+
+bool ProfileCache::sameContent(const Entry &e, const QString &path)
+{
+    ++m_counters.contentChecks;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        e.readFailed = true;
-        e.exists = true;
-        return;
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray &bytes = e.doc->fileBytes();
+    if (f.size() != bytes.size())
+        return false;
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    qint64 at = 0;
+    while (at < bytes.size()) {
+        const qint64 n = f.read(chunk.data(), std::min(kChunk, bytes.size() - at));
+        if (n <= 0 || std::memcmp(chunk.constData(), bytes.constData() + at, size_t(n)) != 0)
+            return false;
+        at += n;
     }
-    e.bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        e.bytes.clear();
-        e.readFailed = true;
-        e.exists = true;
-        return;
-    }
-    f.close();
-    // Identity after the read: a change during the read shows as a recent time, which the
-    // next check then resolves by comparing content.
-    stat(path, e.identity, isFile, mode);
-    e.exists = true;
-    e.doc = ProfileDocument(e.bytes);
+    char more;
+    return f.read(&more, 1) == 0;
 }
 
 void ProfileCache::check(Entry &e, const QString &path)
 {
     e.checkedGeneration = m_generation;
     e.checkedAtNs = monotonicNs();
-    Identity now;
-    bool isFile = false;
-    unsigned mode = 0;
-    const bool present = stat(path, now, isFile, mode) && isFile;
+    const FileState before = e.state();
+    bool reloaded = false, dropped = false;
+    platform::FileIdentity now;
+    const bool present = identityOf(path, now) && now.isFile;
     if (!present) {
-        if (e.exists || e.readFailed)
-            load(e, path);
-        return;
+        if (e.exists || e.readFailed) {
+            dropped = load(e, path);
+            reloaded = true;
+        }
+    } else if (!(now == e.identity) || e.readFailed) {
+        dropped = load(e, path);
+        reloaded = true;
+    } else if (e.verifiedAtNs - now.mtimeNs < untrustedSpan(now.mtimeNs)) {
+        // Same size and time, but the time is too recent to prove nothing changed.
+        const qint64 verifiedAt = wallNs();
+        if (sameContent(e, path)) {
+            e.verifiedAtNs = verifiedAt;
+        } else {
+            dropped = load(e, path);
+            reloaded = true;
+        }
     }
-    if (!(now == e.identity) || e.readFailed) {
-        load(e, path);
-        return;
-    }
-    if (e.verifiedAtNs - now.mtimeNs >= untrustedSpan(now.mtimeNs))
-        return;
-    // Same size and time, but the time is too recent to prove nothing changed.
-    ++m_counters.contentChecks;
-    QFile f(path);
-    const qint64 verifiedAt = wallNs();
-    if (!f.open(QIODevice::ReadOnly) || f.readAll() != e.bytes) {
-        load(e, path);
-        return;
-    }
-    e.verifiedAtNs = verifiedAt;
+    // Another program changed the file (a new identity with the same bytes is no change).
+    if (reloaded && !(before == e.state()))
+        announce(path, Change::Bytes);
+    if (dropped)
+        announce(path, Change::HistoryDropped);
 }
 
 const ProfileDocument &ProfileCache::document(const QString &path)
@@ -164,118 +267,264 @@ const ProfileDocument &ProfileCache::document(const QString &path)
     Entry &e = entry(path);
     if (!e.dirty && (e.checkedGeneration != m_generation || monotonicNs() - e.checkedAtNs >= kCheckIntervalNs))
         check(e, path);
-    return e.doc;
+    return *e.doc;
 }
 
-bool ProfileCache::writable(const QString &path, QString *why)
+std::shared_ptr<const ProfileDocument> ProfileCache::snapshot(const QString &path)
+{
+    document(path);
+    return entry(path).doc;
+}
+
+void ProfileCache::checkNow(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    Entry &e = entry(path);
+    if (!e.dirty)
+        check(e, path);
+    deliver();
+}
+
+bool ProfileCache::decideWritable(Entry &e, const QString &path, QString *why)
 {
     auto no = [why](const char *reason) {
         if (why)
             *why = QString::fromLatin1(reason);
         return false;
     };
-    if (path.isEmpty())
-        return no("no file name");
-    document(path);
-    if (entry(path).readFailed)
+    if (e.readFailed || e.doc->tooLarge())
         return no("the file cannot be read");
-    Identity id;
-    bool isFile = false;
-    unsigned mode = 0;
-    if (stat(path, id, isFile, mode)) {
-        if (!isFile)
+    platform::FileIdentity id;
+    if (identityOf(path, id)) {
+        if (!id.isFile)
             return no("not a file");
-        if (!(mode & S_IWUSR))
+        if (!id.ownerWritable)
             return no("the file is read-only");
     }
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo(folder).isDir())
+    platform::FileIdentity dir;
+    if (!identityOf(folder, dir) || !dir.isFolder)
         return no("the folder does not exist");
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+    if (!platform::folderWritable(folder))
         return no("the folder cannot be written");
     return true;
+}
+
+bool ProfileCache::writable(const QString &path, QString *why)
+{
+    if (path.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("no file name");
+        return false;
+    }
+    document(path);
+    Entry &e = entry(path);
+    // Within a batch the file is asked about once: every further key of the batch gets the
+    // same answer without another look at the disk.
+    if (m_batchDepth > 0 && e.writableBatch == m_batchNumber) {
+        if (!e.writableAnswer && why)
+            *why = e.writableWhy;
+        return e.writableAnswer;
+    }
+    QString reason;
+    const bool ok = decideWritable(e, path, &reason);
+    if (m_batchDepth > 0) {
+        e.writableBatch = m_batchNumber;
+        e.writableAnswer = ok;
+        e.writableWhy = reason;
+    }
+    if (!ok && why)
+        *why = reason;
+    return ok;
+}
+
+bool ProfileCache::refuse(QString *why, const QString &reason)
+{
+    m_lastRefusal = reason;
+    if (why)
+        *why = reason;
+    return false;
 }
 
 bool ProfileCache::write(const QString &path, QStringView section, QStringView key, QStringView value,
                          QString *why)
 {
     m_lastRefusal.clear();
-    auto refuse = [this, why](const QString &reason) {
-        m_lastRefusal = reason;
-        if (why)
-            *why = m_lastRefusal;
-        return false;
-    };
     QString reason;
     if (!writable(path, &reason))
-        return refuse(reason);
+        return refuse(why, reason);
     Entry &e = entry(path);
 
-    QByteArray s, k, v;
-    if (!e.doc.encodeName(section, s) || !e.doc.encodeName(key, k) || !e.doc.encode(value, v))
-        return refuse(QStringLiteral("a character the file cannot hold"));
+    ProfileDocument::NameBuffer s, k, v;
+    if (!e.doc->encodeName(section, s) || !e.doc->encodeName(key, k) || !e.doc->encode(value, v))
+        return refuse(why, QStringLiteral("a character the file cannot hold"));
     if (k.isEmpty())
-        return refuse(QStringLiteral("no key name"));
+        return refuse(why, QStringLiteral("no key name"));
     if (hasLineBreakOrNul(s) || hasLineBreakOrNul(k) || hasLineBreakOrNul(v))
-        return refuse(QStringLiteral("a line break or NUL in the text"));
+        return refuse(why, QStringLiteral("a line break or NUL in the text"));
     // A key that would read back as something else: a comment, a section or another key.
-    if (k.contains('=') || k.startsWith(';') || k.startsWith('['))
-        return refuse(QStringLiteral("a key name the file cannot hold"));
+    const QByteArrayView kv(k.constData(), k.size());
+    if (kv.contains('=') || kv.startsWith(';') || kv.startsWith('['))
+        return refuse(why, QStringLiteral("a key name the file cannot hold"));
 
-    if (!e.doc.setValue(s, k, v))
-        return true; // the key already holds exactly this
+    const bool changed =
+        e.doc->setValue(QByteArrayView(s.constData(), s.size()), kv, QByteArrayView(v.constData(), v.size()));
+    return finishEdit(e, path, changed, why);
+}
+
+bool ProfileCache::removeKey(const QString &path, QStringView section, QStringView key, QString *why)
+{
+    m_lastRefusal.clear();
+    QString reason;
+    if (!writable(path, &reason))
+        return refuse(why, reason);
+    Entry &e = entry(path);
+    ProfileDocument::NameBuffer s, k;
+    // A name the file cannot hold is in no line of it: nothing to remove.
+    if (!e.doc->encodeName(section, s) || !e.doc->encodeName(key, k))
+        return true;
+    const bool changed = e.doc->removeKey(QByteArrayView(s.constData(), s.size()), QByteArrayView(k.constData(), k.size()));
+    return finishEdit(e, path, changed, why);
+}
+
+bool ProfileCache::removeSection(const QString &path, QStringView section, QString *why)
+{
+    m_lastRefusal.clear();
+    QString reason;
+    if (!writable(path, &reason))
+        return refuse(why, reason);
+    Entry &e = entry(path);
+    ProfileDocument::NameBuffer s;
+    if (!e.doc->encodeName(section, s))
+        return true;
+    const bool changed = e.doc->removeSection(QByteArrayView(s.constData(), s.size()));
+    return finishEdit(e, path, changed, why);
+}
+
+bool ProfileCache::finishEdit(Entry &e, const QString &path, bool changed, QString *why)
+{
+    if (!changed)
+        return true; // the file already is as asked
     if (m_batchDepth > 0) {
         e.dirty = true;
         return true;
     }
-    QString failure;
-    if (!flush(e, path, &failure))
-        return refuse(failure);
+    QString reason;
+    const bool ok = flush(e, path, &reason);
+    deliver();
+    return ok || refuse(why, reason);
+}
+
+bool ProfileCache::writeFile(Entry &e, const QString &path, const std::vector<ProfileDocument::Splice> &splices,
+                             const QByteArray *whole, FileState *written, QString *why)
+{
+    QSaveFile f(path);
+    ContentHash hash;
+    auto sink = [&f, &hash](QByteArrayView v) {
+        hash.add(v);
+        return f.write(v.data(), v.size()) == v.size();
+    };
+    QString reason;
+    errno = 0;
+    // The new copy is streamed from the old bytes and the changes, and is on the disk before
+    // it takes the old one's name, so even a power failure leaves one whole file.
+    bool ok = f.open(QIODevice::WriteOnly) && (whole ? sink(*whole) : e.doc->write(splices, sink)) && f.flush();
+    if (ok && !platform::syncFile(f, &reason))
+        ok = false;
+    else if (!ok)
+        reason = f.errorString();
+    const int error = errno;
+    if (ok && !f.commit()) {
+        ok = false;
+        reason = f.errorString();
+    }
+    if (!ok) {
+        f.cancelWriting();
+        if (why) {
+            // A full disk is named as such; any other failure in the system's own words.
+            if (error == ENOSPC || error == EDQUOT || reason.contains(QLatin1String("No space left")))
+                *why = QStringLiteral("the disk is full");
+            else if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+                *why = QStringLiteral("the folder does not exist");
+            else if (error != 0)
+                *why = QString::fromLocal8Bit(std::strerror(error));
+            else
+                *why = reason.isEmpty() ? QString::fromLocal8Bit(std::strerror(EIO)) : reason;
+        }
+        return false;
+    }
+    ++m_counters.writes;
+    *written = FileState{true, hash.value()};
     return true;
 }
 
 bool ProfileCache::flush(Entry &e, const QString &path, QString *why)
 {
     e.dirty = false;
-    const QByteArray bytes = e.doc.serialize();
-    QSaveFile f(path);
-    // The new copy is on the disk before it takes the old one's name, so even a power failure
-    // leaves one whole file. The first failing step's error is what the user is told.
-    int error = 0;
-    auto step = [&error](bool done) {
-        if (!done && error == 0)
-            error = errno != 0 ? errno : EIO;
-        return done;
-    };
-    errno = 0;
-    bool ok = step(f.open(QIODevice::WriteOnly)) && step(f.write(bytes) == bytes.size()) && step(f.flush()) &&
-              step(::fsync(f.handle()) == 0) && step(f.commit());
-    if (!ok) {
-        if (why) {
-            // A full disk is named as such; any other failure in the system's own words.
-            if (error == ENOSPC || error == EDQUOT)
-                *why = QStringLiteral("the disk is full");
-            else if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
-                *why = QStringLiteral("the folder does not exist");
-            else if (f.error() != QFileDevice::NoError && !f.errorString().isEmpty())
-                *why = f.errorString();
-            else
-                *why = QString::fromLocal8Bit(std::strerror(error));
-        }
-        f.cancelWriting();
+    const std::vector<ProfileDocument::Splice> splices = e.doc->splices();
+    if (splices.empty()) {
+        e.doc->discardEdits(); // edits that put back what was there
+        return true;
+    }
+    // The step: the bytes each splice takes away and puts in, or the whole of a new file.
+    const FileState before = e.state();
+    const QString &label = m_batchLabel.isEmpty() ? kChange : m_batchLabel;
+    std::unique_ptr<UndoStep> step;
+    if (before.exists) {
+        std::vector<TextChange> changes;
+        changes.reserve(splices.size());
+        for (const ProfileDocument::Splice &s : splices)
+            changes.push_back({s.at, e.doc->text().sliced(s.at, s.removed), s.inserted});
+        step = std::make_unique<FileEditStep>(label, std::move(changes));
+    } else {
+        step = std::make_unique<FileCreationStep>(label, e.doc->serialize());
+    }
+    step->setId(m_batchMergeId);
+
+    FileState written;
+    if (!writeFile(e, path, splices, nullptr, &written, why)) {
         // The disk still holds the old file; forget the edits so the next read shows it.
-        load(e, path);
+        if (load(e, path))
+            announce(path, Change::HistoryDropped);
         return false;
     }
-    ++m_counters.writes;
-    bool isFile = false;
-    unsigned mode = 0;
-    stat(path, e.identity, isFile, mode);
-    e.bytes = bytes;
-    e.exists = true;
-    e.readFailed = false;
-    e.verifiedAtNs = wallNs();
+    History &h = m_histories[path];
+    if (h.steps.count() > 0 && !(h.left == before))
+        h.steps.clear(); // cannot happen when every load compares, but a wrong undo would be worse
+    h.steps.push(std::move(step));
+    h.left = written;
+    announce(path, Change::Bytes);
+    // What is on the disk now is read back in place of the old bytes and the edits, so the
+    // two are never held at once.
+    if (load(e, path)) {
+        announce(path, Change::Bytes);
+        announce(path, Change::HistoryDropped);
+    }
     return true;
+}
+
+void ProfileCache::beginBatch(const QString &label)
+{
+    if (m_batchDepth++ == 0) {
+        ++m_batchNumber;
+        m_batchLabel = label;
+        m_batchMergeId = -1;
+    } else if (m_batchLabel.isEmpty()) {
+        m_batchLabel = label;
+    }
+}
+
+void ProfileCache::setBatchLabel(const QString &label)
+{
+    if (m_batchDepth > 0)
+        m_batchLabel = label;
+}
+
+void ProfileCache::setBatchMergeId(int id)
+{
+    if (m_batchDepth > 0)
+        m_batchMergeId = id;
 }
 
 QStringList ProfileCache::endBatch(QStringList *reasons)
@@ -291,7 +540,133 @@ QStringList ProfileCache::endBatch(QStringList *reasons)
                 reasons->append(why);
         }
     }
+    m_batchLabel.clear();
+    m_batchMergeId = -1;
+    deliver();
     return failed;
+}
+
+const UndoHistory &ProfileCache::history(const QString &path) const
+{
+    static const UndoHistory none;
+    const auto it = m_histories.find(path);
+    return it == m_histories.end() ? none : it->second.steps;
+}
+
+// The file of an undo or redo, written through the store's checks and its temporary file.
+class ProfileCache::Target final : public StepTarget
+{
+public:
+    Target(ProfileCache &cache, Entry &e, const QString &path) : m_cache(cache), m_e(e), m_path(path) {}
+    bool exists() const override { return m_e.state().exists; }
+    const QByteArray &text() const override { return m_e.doc->text(); }
+    bool writeSpliced(const std::vector<ProfileDocument::Splice> &splices, QString *why) override
+    {
+        if (!m_cache.writable(m_path, why))
+            return false;
+        attempted = true;
+        return m_cache.writeFile(m_e, m_path, splices, nullptr, &written, why);
+    }
+    bool create(const QByteArray &bytes, QString *why) override
+    {
+        if (!m_cache.writable(m_path, why))
+            return false;
+        attempted = true;
+        return m_cache.writeFile(m_e, m_path, {}, &bytes, &written, why);
+    }
+    bool remove(QString *why) override
+    {
+        if (!m_cache.writable(m_path, why))
+            return false;
+        attempted = true;
+        QFile f(m_path);
+        if (!f.remove()) {
+            if (why)
+                *why = QStringLiteral("the file could not be removed (%1)").arg(f.errorString());
+            return false;
+        }
+        written = FileState{};
+        return true;
+    }
+
+    FileState written;
+    bool attempted = false;
+
+private:
+    ProfileCache &m_cache;
+    Entry &m_e;
+    const QString &m_path;
+};
+
+bool ProfileCache::step(const QString &path, bool forward, QString *why)
+{
+    m_lastRefusal.clear();
+    if (m_batchDepth > 0)
+        return refuse(why, QStringLiteral("a change is being made"));
+    if (path.isEmpty())
+        return refuse(why, QStringLiteral("no file name"));
+    // What is on the disk right now decides whether the step still applies.
+    Entry &e = entry(path);
+    check(e, path);
+    const bool dropped = std::any_of(m_pending.begin(), m_pending.end(), [&](const auto &p) {
+        return p.first == path && p.second == Change::HistoryDropped;
+    });
+    const auto h = m_histories.find(path);
+    QString reason;
+    bool ok = false;
+    if (dropped) {
+        reason = QStringLiteral("another program changed the file");
+    } else if (h == m_histories.end() || !(forward ? h->second.steps.canRedo() : h->second.steps.canUndo())) {
+        reason = forward ? QStringLiteral("nothing to redo") : QStringLiteral("nothing to undo");
+    } else {
+        Target target(*this, e, path);
+        UndoHistory &steps = h->second.steps;
+        ok = forward ? steps.redo(target, &reason) : steps.undo(target, &reason);
+        if (ok) {
+            h->second.left = target.written;
+            announce(path, Change::Bytes);
+        }
+        if (target.attempted && load(e, path)) {
+            announce(path, Change::Bytes);
+            announce(path, Change::HistoryDropped);
+        }
+    }
+    deliver();
+    return ok || refuse(why, reason);
+}
+
+bool ProfileCache::undo(const QString &path, QString *why)
+{
+    return step(path, false, why);
+}
+
+bool ProfileCache::redo(const QString &path, QString *why)
+{
+    return step(path, true, why);
+}
+
+void ProfileCache::announce(const QString &path, Change change)
+{
+    m_pending.emplace_back(path, change);
+    // Found in the middle of a read: told from the event loop, once the reader is done.
+    if (!m_deliveryPosted && QCoreApplication::instance()) {
+        m_deliveryPosted = true;
+        QMetaObject::invokeMethod(&ProfileNotifier::instance(), [this] { deliver(); }, Qt::QueuedConnection);
+    }
+}
+
+void ProfileCache::deliver()
+{
+    m_deliveryPosted = false;
+    const auto pending = std::move(m_pending);
+    m_pending.clear();
+    ProfileNotifier &n = ProfileNotifier::instance();
+    for (const auto &[path, change] : pending) {
+        if (change == Change::Bytes)
+            emit n.fileChanged(path);
+        else
+            emit n.historyDropped(path);
+    }
 }
 
 void ProfileCache::clear()

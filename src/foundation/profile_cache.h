@@ -1,14 +1,18 @@
 #pragma once
 // Keeps the profile files the editor touches parsed in memory, checks them against the disk
 // before use so changes made by the simulator or another program are seen, and writes them
-// back whole through a temporary file and a rename.
+// back whole through a temporary file and a rename. Keeps the undo history of each file it
+// writes, and announces every change through ProfileNotifier.
+#include "foundation/platform.h"
 #include "foundation/profile_document.h"
+#include "foundation/undo_history.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <unordered_map>
 
 namespace brisca {
 
@@ -18,7 +22,11 @@ public:
     static ProfileCache &instance();
 
     // The file as it is on disk now (an empty document when it is missing or unreadable).
+    // The reference holds until the next call of the cache.
     const ProfileDocument &document(const QString &path);
+    // The same, kept alive for as long as the caller holds it, whatever the cache does
+    // meanwhile (a later change on disk is read into a new document).
+    std::shared_ptr<const ProfileDocument> snapshot(const QString &path);
 
     // Stores value under section/key. False when refused: no file name, a folder that does
     // not exist or cannot be written, a read-only or unreadable file, a value with a line
@@ -26,9 +34,14 @@ public:
     // unchanged. `why`, when given, receives a short reason.
     bool write(const QString &path, QStringView section, QStringView key, QStringView value,
                QString *why = nullptr);
+    // Removes the line of section/key, or every line of the section. Nothing to remove is no
+    // failure (and no write). Refused as write() refuses.
+    bool removeKey(const QString &path, QStringView section, QStringView key, QString *why = nullptr);
+    bool removeSection(const QString &path, QStringView section, QString *why = nullptr);
 
     // Whether a write to path would be allowed now (a file name, a writable folder, a file
-    // that is not read-only and could be read); `why` receives the reason when not.
+    // that is not read-only and could be read); `why` receives the reason when not. Within a
+    // batch the answer for a file is found once and then kept.
     bool writable(const QString &path, QString *why = nullptr);
 
     // Why the last refused write was refused ("" after a successful one).
@@ -36,15 +49,34 @@ public:
 
     // Marks the start of a user action: the next access of each file checks the disk again.
     void beginAction() { ++m_generation; }
+    // Looks at the disk for path now (for a file watcher's signal) and announces a change
+    // another program made before returning.
+    void checkNow(const QString &path);
 
     // Between beginBatch and endBatch writes stay in memory and each file is written once at
-    // the end. Batches nest; the outermost end writes. Returns the files whose write failed;
-    // `reasons`, when given, receives why each failed, in the same order.
-    void beginBatch() { ++m_batchDepth; }
+    // the end, as one undo step per file named `label` (the outermost batch's, else the first
+    // one given; "Change" when none is). Steps of one merge id in a row may merge (see
+    // UndoStep::mergeWith). Batches nest; the outermost end writes. Returns the files whose
+    // write failed; `reasons`, when given, receives why each failed, in the same order.
+    void beginBatch(const QString &label = QString());
+    void setBatchLabel(const QString &label);
+    void setBatchMergeId(int id);
     QStringList endBatch(QStringList *reasons = nullptr);
     bool inBatch() const { return m_batchDepth > 0; }
 
-    // Drops every cached document (tests, and after the user switches folders).
+    // The undo history of path (empty when the store never changed it this run).
+    const UndoHistory &history(const QString &path) const;
+    // Undoes or redoes one step of path's history, writing the file once. False with the
+    // reason when there is none, when the file changed meanwhile (the history is then
+    // dropped), during a batch, or when the write is refused or fails (the file and the
+    // history are then as they were).
+    bool undo(const QString &path, QString *why = nullptr);
+    bool redo(const QString &path, QString *why = nullptr);
+    // Forgets every history (tests).
+    void clearHistories() { m_histories.clear(); }
+
+    // Drops every cached document (tests, and after the user switches folders). Histories
+    // stay: they belong to the run.
     void clear();
 
     // How many times a file was parsed or written; lets tests and benchmarks see the work done.
@@ -52,35 +84,62 @@ public:
     const Counters &counters() const { return m_counters; }
 
 private:
-    struct Identity {
-        quint64 dev = 0, ino = 0;
-        qint64 size = -1;
-        qint64 mtimeNs = 0, ctimeNs = 0;
-        bool operator==(const Identity &) const = default;
+    // What a file held: whether it was there, and a hash of its bytes.
+    struct FileState {
+        bool exists = false;
+        quint64 hash = 0;
+        bool operator==(const FileState &) const = default;
     };
     struct Entry {
-        ProfileDocument doc;
-        QByteArray bytes;      // the file content the document stands for
+        std::shared_ptr<ProfileDocument> doc = std::make_shared<ProfileDocument>();
         bool exists = false;
         bool readFailed = false;
         bool dirty = false;    // holds batch writes not yet on disk
-        Identity identity;
+        quint64 hash = 0;      // of the bytes read
+        platform::FileIdentity identity;
         qint64 verifiedAtNs = 0; // wall clock when content was last known to match the disk
         quint64 checkedGeneration = 0;
         qint64 checkedAtNs = 0;  // monotonic clock of the last check
+        // The answer of writable() in the batch of that number.
+        quint64 writableBatch = 0;
+        bool writableAnswer = false;
+        QString writableWhy;
+        FileState state() const { return {exists && !readFailed, hash}; }
     };
+    struct History {
+        UndoHistory steps;
+        FileState left; // what the file held after the last step done or undone
+    };
+    class Target;
+
+    enum class Change { Bytes, HistoryDropped };
 
     Entry &entry(const QString &path);
-    void load(Entry &e, const QString &path);
+    bool load(Entry &e, const QString &path);
     void check(Entry &e, const QString &path);
+    bool sameContent(const Entry &e, const QString &path);
     bool flush(Entry &e, const QString &path, QString *why = nullptr);
-    static bool stat(const QString &path, Identity &id, bool &isFile, unsigned &mode);
+    bool writeFile(Entry &e, const QString &path, const std::vector<ProfileDocument::Splice> &splices,
+                   const QByteArray *whole, FileState *written, QString *why);
+    bool decideWritable(Entry &e, const QString &path, QString *why);
+    bool refuse(QString *why, const QString &reason);
+    bool finishEdit(Entry &e, const QString &path, bool changed, QString *why);
+    bool step(const QString &path, bool forward, QString *why);
+    void announce(const QString &path, Change change);
+    void deliver();
 
     QHash<QString, std::shared_ptr<Entry>> m_entries;
     QString m_lastPath;
     Entry *m_last = nullptr;
     quint64 m_generation = 1;
     int m_batchDepth = 0;
+    quint64 m_batchNumber = 0;
+    QString m_batchLabel;
+    int m_batchMergeId = -1;
+    std::unordered_map<QString, History> m_histories;
+    // Changes found but not announced yet.
+    std::vector<std::pair<QString, Change>> m_pending;
+    bool m_deliveryPosted = false;
     Counters m_counters;
     QString m_lastRefusal;
 };

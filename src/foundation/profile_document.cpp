@@ -5,10 +5,21 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace brisca {
 namespace {
+
+// Sections of more keys than this get a name table; smaller ones are searched in order,
+// which is as fast for a dozen short names and costs nothing per key.
+constexpr quint32 kTableFrom = 24;
+
+inline bool isBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
 
 inline char foldCase(char c)
 {
@@ -25,6 +36,16 @@ bool sameName(QByteArrayView a, QByteArrayView b)
     return true;
 }
 
+quint32 nameHash(QByteArrayView name)
+{
+    quint32 h = 2166136261u;
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(foldCase(c));
+        h *= 16777619u;
+    }
+    return h;
+}
+
 QByteArrayView trimmed(QByteArrayView v)
 {
     qsizetype b = 0, e = v.size();
@@ -35,68 +56,258 @@ QByteArrayView trimmed(QByteArrayView v)
     return v.sliced(b, e - b);
 }
 
+// The value the reader sees in the bytes after '=': trimmed, one outer quote pair removed.
+QByteArrayView readerValue(QByteArrayView region)
+{
+    QByteArrayView v = trimmed(region);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.sliced(1, v.size() - 2);
+    return v;
+}
+
+size_t tableSize(size_t count)
+{
+    size_t n = 8;
+    while (n < count * 2)
+        n *= 2;
+    return n;
+}
+
 } // namespace
 
-// ---- NameIndex ------------------------------------------------------------
+// ---- edits ----------------------------------------------------------------
 
-uint32_t NameIndex::hash(QByteArrayView name)
+constexpr quint32 kNoId = UINT32_MAX;
+
+// Ids by the hash of a name, open addressing; the caller compares the names themselves.
+class IdTable
 {
-    uint32_t h = 2166136261u;
-    for (char c : name) {
-        h ^= static_cast<unsigned char>(foldCase(c));
-        h *= 16777619u;
+public:
+    template <class Match>
+    quint32 find(quint32 h, Match match) const
+    {
+        if (m_slots.empty())
+            return kNoId;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot &s = m_slots[i];
+            if (s.id == kNoId)
+                return kNoId;
+            if (s.hash == h && match(s.id))
+                return s.id;
+        }
     }
-    return h;
-}
-
-template <class NameOf>
-int NameIndex::find(QByteArrayView name, uint32_t h, NameOf nameOf) const
-{
-    if (m_slots.empty())
-        return INT32_MIN;
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-        const Slot &s = m_slots[i];
-        if (s.id == INT32_MIN)
-            return INT32_MIN;
-        if (s.hash == h && sameName(nameOf(s.id), name))
-            return s.id;
+    void insert(quint32 h, quint32 id)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        place(h, id);
+        ++m_count;
     }
-}
 
-void NameIndex::insert(uint32_t h, int id)
-{
-    if ((m_count + 1) * 4 > m_slots.size() * 3)
-        grow();
-    const size_t mask = m_slots.size() - 1;
-    size_t i = h & mask;
-    while (m_slots[i].id != INT32_MIN)
-        i = (i + 1) & mask;
-    m_slots[i] = {h, id};
-    ++m_count;
-}
-
-void NameIndex::grow()
-{
-    std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(old.empty() ? 8 : old.size() * 2, Slot{0, INT32_MIN});
-    const size_t mask = m_slots.size() - 1;
-    for (const Slot &s : old) {
-        if (s.id == INT32_MIN)
-            continue;
-        size_t i = s.hash & mask;
-        while (m_slots[i].id != INT32_MIN)
+private:
+    struct Slot
+    {
+        quint32 hash;
+        quint32 id;
+    };
+    void place(quint32 h, quint32 id)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = h & mask;
+        while (m_slots[i].id != kNoId)
             i = (i + 1) & mask;
-        m_slots[i] = s;
+        m_slots[i] = {h, id};
     }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot{0, kNoId});
+        for (const Slot &s : old)
+            if (s.id != kNoId)
+                place(s.hash, s.id);
+    }
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+};
+
+// What was changed since the file was read. Added names and values live in one arena and
+// are found through hash tables, so a batch of a hundred thousand new keys costs no
+// allocation per key.
+struct ProfileDocument::Edits
+{
+    struct Span
+    {
+        quint32 at = 0, size = 0;
+    };
+    // A key added to a section of the text, or to a section added at the end; the keys of one
+    // place are chained in the order they are written.
+    struct Added
+    {
+        quint32 section;
+        Span name, value;
+        quint32 next = kNoId;
+        bool removed = false;
+    };
+    struct Chain
+    {
+        quint32 first = kNoId, last = kNoId;
+    };
+    // Keys added to a section of the text, written at the start of a line (or the text's end).
+    struct Group
+    {
+        quint32 anchor = 0;
+        Chain keys;
+    };
+    // The keys added to one section are searched in order while they are few, and through
+    // the table once they are many: most sections get a dozen, a few get thousands.
+    struct Owner
+    {
+        quint32 count = 0;
+        bool indexed = false;
+    };
+    struct SectionEdit
+    {
+        bool deleted = false;
+        std::vector<Group> groups; // by anchor
+        Owner owner;
+    };
+    struct Created
+    {
+        Span name;
+        Chain keys;
+        bool removed = false;
+        Owner owner;
+    };
+
+    explicit Edits(quint32 sourceSections) : firstCreated(sourceSections) {}
+    const quint32 firstCreated; // section numbers from here on are created ones
+
+    std::string arena;
+    std::vector<Added> added;
+    IdTable addedByName; // (section, name) -> added, for sections of many added keys
+    std::vector<Created> created;
+    IdTable createdByName;
+    QHash<quint32, Span> values;      // key of the text -> the bytes that replace those after '='
+    QHash<quint32, bool> deletedKeys; // keys of the text whose lines go
+    QHash<quint32, SectionEdit> sections;
+
+    Span store(QByteArrayView b)
+    {
+        const Span s{quint32(arena.size()), quint32(b.size())};
+        if (b.data() >= arena.data() && b.data() < arena.data() + arena.size())
+            arena.append(b.toByteArray().constData(), size_t(b.size())); // its own bytes: copied before it grows
+        else
+            arena.append(b.data(), size_t(b.size()));
+        return s;
+    }
+    QByteArrayView view(Span s) const { return QByteArrayView(arena.data() + s.at, s.size); }
+
+    static quint32 keyHash(quint32 section, QByteArrayView name) { return nameHash(name) ^ (section * 0x9E3779B9u); }
+    quint32 scan(const Chain &chain, QByteArrayView name) const
+    {
+        for (quint32 id = chain.first; id != kNoId; id = added[id].next)
+            if (!added[id].removed && sameName(view(added[id].name), name))
+                return id;
+        return kNoId;
+    }
+    quint32 findAdded(quint32 section, QByteArrayView name) const
+    {
+        if (section >= firstCreated) {
+            const Created &c = created[section - firstCreated];
+            if (!c.owner.indexed)
+                return scan(c.keys, name);
+        } else {
+            const auto it = sections.constFind(section);
+            if (it == sections.constEnd())
+                return kNoId;
+            if (!it->owner.indexed) {
+                for (const Group &g : it->groups)
+                    if (const quint32 id = scan(g.keys, name); id != kNoId)
+                        return id;
+                return kNoId;
+            }
+        }
+        return addedByName.find(keyHash(section, name), [&](quint32 id) {
+            const Added &a = added[id];
+            return !a.removed && a.section == section && sameName(view(a.name), name);
+        });
+    }
+    void add(quint32 section, QByteArrayView name, QByteArrayView value, Chain &chain)
+    {
+        const quint32 id = quint32(added.size());
+        added.push_back({section, store(name), store(value)});
+        if (chain.last == kNoId)
+            chain.first = id;
+        else
+            added[chain.last].next = id;
+        chain.last = id;
+        Owner &owner = section >= firstCreated ? created[section - firstCreated].owner : sections[section].owner;
+        if (owner.indexed) {
+            addedByName.insert(keyHash(section, name), id);
+        } else if (++owner.count > kTableFrom) {
+            owner.indexed = true;
+            auto index = [&](const Chain &c) {
+                for (quint32 i = c.first; i != kNoId; i = added[i].next)
+                    addedByName.insert(keyHash(section, view(added[i].name)), i);
+            };
+            if (section >= firstCreated)
+                index(created[section - firstCreated].keys);
+            else
+                for (const Group &g : sections[section].groups)
+                    index(g.keys);
+        }
+    }
+    bool empty(const Chain &chain) const
+    {
+        for (quint32 id = chain.first; id != kNoId; id = added[id].next)
+            if (!added[id].removed)
+                return false;
+        return true;
+    }
+    template <class F>
+    void forEach(const Chain &chain, F f) const
+    {
+        for (quint32 id = chain.first; id != kNoId; id = added[id].next)
+            if (!added[id].removed)
+                f(added[id]);
+    }
+    quint32 findCreated(QByteArrayView name) const
+    {
+        return createdByName.find(nameHash(name), [&](quint32 id) {
+            return !created[id].removed && sameName(view(created[id].name), name);
+        });
+    }
+};
+
+ProfileDocument::ProfileDocument() = default;
+ProfileDocument::~ProfileDocument() = default;
+ProfileDocument::ProfileDocument(ProfileDocument &&) noexcept = default;
+ProfileDocument &ProfileDocument::operator=(ProfileDocument &&) noexcept = default;
+
+void ProfileDocument::discardEdits()
+{
+    m_edits.reset();
+    ++m_sectionChanges;
 }
 
-// ---- ProfileDocument ----------------------------------------------------
+ProfileDocument::Edits &ProfileDocument::edits()
+{
+    if (!m_edits)
+        m_edits = std::make_unique<Edits>(quint32(m_sections.size()));
+    return *m_edits;
+}
+
+// ---- parsing ----------------------------------------------------------------
 
 ProfileDocument::ProfileDocument(QByteArray fileBytes)
     : m_fileBytes(std::move(fileBytes))
 {
     const QByteArray &f = m_fileBytes;
+    if (f.size() > kMaxSize) {
+        m_tooLarge = true;
+        return;
+    }
     if (f.startsWith("\xFF\xFE") || f.startsWith("\xFE\xFF")) {
         // UTF-16 files are parsed as UTF-8: every structural byte is ASCII either way.
         m_encoding = f.startsWith("\xFF\xFE") ? Encoding::Utf16LE : Encoding::Utf16BE;
@@ -108,11 +319,17 @@ ProfileDocument::ProfileDocument(QByteArray fileBytes)
             text[i] = QChar(m_encoding == Encoding::Utf16LE ? qFromLittleEndian<quint16>(src + 2 * i)
                                                             : qFromBigEndian<quint16>(src + 2 * i));
         m_text = text.toUtf8();
+        if (m_text.size() > kMaxSize) {
+            m_text.clear();
+            m_tooLarge = true;
+            return;
+        }
     } else if (f.startsWith("\xEF\xBB\xBF")) {
         m_bom = f.left(3);
-        m_text = f.sliced(3);
+        // A view of the bytes after the mark, which this document keeps unchanged.
+        m_text = QByteArray::fromRawData(f.constData() + 3, f.size() - 3);
     } else {
-        m_text = f;
+        m_text = f; // shares the bytes
     }
     parse();
 }
@@ -120,22 +337,28 @@ ProfileDocument::ProfileDocument(QByteArray fileBytes)
 void ProfileDocument::parse()
 {
     const char *d = m_text.constData();
-    const qsizetype n = m_text.size();
+    const quint32 n = quint32(m_text.size());
+    // Room for every key line and header at once: growing would hold two copies a moment.
+    // Each has its '=' or '['; room that stays unused is never touched, so costs no memory.
+    auto occurrences = [d, n](char c) {
+        size_t count = 0;
+        for (const char *p = d, *e = d + n; (p = static_cast<const char *>(std::memchr(p, c, size_t(e - p)))); ++p)
+            ++count;
+        return count;
+    };
+    m_keys.reserve(occurrences('='));
+    m_sections.reserve(occurrences('['));
+
     bool breakSeen = false;
-    bool inSection = false;
-    m_preambleEnd = n;
-    qsizetype pos = 0;
+    quint32 pos = 0;
     while (pos < n) {
-        const qsizetype ls = pos;
-        qsizetype le = ls;
-        while (le < n && d[le] != '\r' && d[le] != '\n')
+        const quint32 ls = pos;
+        quint32 le = ls;
+        while (le < n && !isBreak(d[le]))
             ++le;
-        qsizetype end = le;
+        quint32 end = le;
         if (end < n) {
-            if (d[end] == '\r' && end + 1 < n && d[end + 1] == '\n')
-                end += 2;
-            else
-                end += 1;
+            end += (d[end] == '\r' && end + 1 < n && d[end + 1] == '\n') ? 2 : 1;
             if (!breakSeen) {
                 m_break = m_text.sliced(le, end - le);
                 breakSeen = true;
@@ -143,143 +366,300 @@ void ProfileDocument::parse()
         }
         pos = end;
 
-        qsizetype t0 = ls, t1 = le;
+        quint32 t0 = ls, t1 = le;
         while (t0 < t1 && isBlank(d[t0]))
             ++t0;
         while (t1 > t0 && isBlank(d[t1 - 1]))
             --t1;
+        if (t0 == t1)
+            continue;
 
-        if (t0 < t1 && d[t0] == '[') {
-            qsizetype rb = t1 - 1;
+        if (d[t0] == '[') {
+            quint32 rb = t1 - 1;
             while (rb > t0 && d[rb] != ']')
                 --rb;
             if (rb > t0) {
-                if (!inSection)
-                    m_preambleEnd = ls;
-                inSection = true;
-                Section s;
-                s.headerBegin = ls;
-                s.headerEnd = end;
-                QByteArrayView name = trimmed(QByteArrayView(d + t0 + 1, rb - t0 - 1));
-                s.nameBegin = name.data() - d;
-                s.nameEnd = s.nameBegin + name.size();
-                const int id = int(m_sections.size());
-                const uint32_t h = NameIndex::hash(name);
-                m_sections.push_back(std::move(s));
-                if (m_sectionIndex.find(name, h, [this](int i) { return sectionName(m_sections[i]); }) == INT32_MIN)
-                    m_sectionIndex.insert(h, id);
+                quint32 nb = t0 + 1, ne = rb;
+                while (nb < ne && isBlank(d[nb]))
+                    ++nb;
+                while (ne > nb && isBlank(d[ne - 1]))
+                    --ne;
+                m_sections.push_back(Section{ls, end, nb, ne - nb, quint32(m_keys.size()), 0, kNone});
                 continue;
             }
         }
-        if (!inSection)
-            continue; // lines before the first section: kept, never read
-
-        Section &s = m_sections.back();
-        const char *eq = (t0 < t1 && d[t0] != ';')
-                             ? static_cast<const char *>(std::memchr(d + t0, '=', size_t(t1 - t0)))
-                             : nullptr;
-        if (!eq) {
-            if (!s.items.empty() && !s.items.back().isKey && s.items.back().end == ls)
-                s.items.back().end = end;
-            else
-                s.items.push_back(Item{false, false, ls, end});
+        if (m_sections.empty() || d[t0] == ';')
+            continue; // lines before the first section are kept, never read; comments likewise
+        const char *eq = static_cast<const char *>(std::memchr(d + t0, '=', size_t(t1 - t0)));
+        if (!eq)
             continue;
+        m_keys.push_back(Key{t0, quint32(eq - d), le});
+        ++m_sections.back().keyCount;
+    }
+
+    // Name tables: every section, and the keys of large sections. The first of a name wins.
+    m_sectionSlots.assign(tableSize(m_sections.size()), Slot{0, kNone});
+    const size_t sectionMask = m_sectionSlots.size() - 1;
+    size_t keyTables = 0;
+    for (quint32 id = 0; id < m_sections.size(); ++id) {
+        const QByteArrayView name = sectionName(m_sections[id]);
+        const quint32 h = nameHash(name);
+        for (size_t i = h & sectionMask;; i = (i + 1) & sectionMask) {
+            Slot &s = m_sectionSlots[i];
+            if (s.id == kNone) {
+                s = {h, id};
+                break;
+            }
+            if (s.hash == h && sameName(sectionName(m_sections[s.id]), name))
+                break;
         }
-        Item it;
-        it.isKey = true;
-        it.begin = ls;
-        it.end = end;
-        it.nameBegin = t0;
-        it.nameEnd = eq - d;
-        while (it.nameEnd > it.nameBegin && isBlank(d[it.nameEnd - 1]))
-            --it.nameEnd;
-        it.valueBegin = eq - d + 1;
-        it.valueEnd = le;
-        const int id = int(s.items.size());
-        const QByteArrayView name(d + it.nameBegin, it.nameEnd - it.nameBegin);
-        const uint32_t h = NameIndex::hash(name);
-        s.items.push_back(it);
-        s.anchor = id;
-        if (s.keys.find(name, h, [&s, this](int i) { return itemName(s.items[i]); }) == INT32_MIN)
-            s.keys.insert(h, id);
+        if (m_sections[id].keyCount >= kTableFrom)
+            keyTables += tableSize(m_sections[id].keyCount);
+    }
+    if (keyTables == 0)
+        return;
+    m_keySlots.assign(keyTables, Slot{0, kNone});
+    size_t next = 0;
+    for (Section &sec : m_sections) {
+        if (sec.keyCount < kTableFrom)
+            continue;
+        sec.keySlots = quint32(next);
+        const size_t size = tableSize(sec.keyCount);
+        Slot *table = m_keySlots.data() + next;
+        next += size;
+        for (quint32 k = sec.firstKey; k < sec.firstKey + sec.keyCount; ++k) {
+            const QByteArrayView name = keyName(m_keys[k]);
+            const quint32 h = nameHash(name);
+            for (size_t i = h & (size - 1);; i = (i + 1) & (size - 1)) {
+                Slot &s = table[i];
+                if (s.id == kNone) {
+                    s = {h, k};
+                    break;
+                }
+                if (s.hash == h && sameName(keyName(m_keys[s.id]), name))
+                    break;
+            }
+        }
     }
 }
 
-QByteArrayView ProfileDocument::bytesOf(bool created, qsizetype b, qsizetype e) const
+// ---- positions ----------------------------------------------------------
+
+QByteArrayView ProfileDocument::keyName(const Key &k) const
 {
-    const QByteArray &src = created ? m_arena : m_text;
-    return QByteArrayView(src.constData() + b, e - b);
+    const char *d = m_text.constData();
+    quint32 e = k.eq;
+    while (e > k.name && isBlank(d[e - 1]))
+        --e;
+    return QByteArrayView(d + k.name, e - k.name);
 }
 
-QByteArrayView ProfileDocument::sectionName(const Section &s) const
+quint32 ProfileDocument::sectionEnd(quint32 section) const
 {
-    return bytesOf(s.created, s.nameBegin, s.nameEnd);
+    return section + 1 < m_sections.size() ? m_sections[section + 1].header : quint32(m_text.size());
 }
 
-QByteArrayView ProfileDocument::itemName(const Item &it) const
+quint32 ProfileDocument::lineStart(quint32 pos) const
 {
-    return bytesOf(it.created, it.nameBegin, it.nameEnd);
+    const char *d = m_text.constData();
+    while (pos > 0 && !isBreak(d[pos - 1]))
+        --pos;
+    return pos;
 }
 
-QByteArrayView ProfileDocument::valueRegion(const Item &it) const
+quint32 ProfileDocument::lineBreakEnd(quint32 end) const
 {
-    if (it.newBegin >= 0)
-        return bytesOf(true, it.newBegin, it.newEnd);
-    return bytesOf(false, it.valueBegin, it.valueEnd);
+    const char *d = m_text.constData();
+    const quint32 n = quint32(m_text.size());
+    if (end >= n)
+        return n;
+    return end + ((d[end] == '\r' && end + 1 < n && d[end + 1] == '\n') ? 2 : 1);
+}
+
+bool ProfileDocument::keyDeleted(quint32 key) const
+{
+    return m_edits && !m_edits->deletedKeys.isEmpty() && m_edits->deletedKeys.contains(key);
+}
+
+bool ProfileDocument::sectionDeleted(quint32 section) const
+{
+    if (!m_edits || m_edits->sections.isEmpty())
+        return false;
+    const auto it = m_edits->sections.constFind(section);
+    return it != m_edits->sections.constEnd() && it->deleted;
+}
+
+// ---- reading ------------------------------------------------------------
+
+quint32 ProfileDocument::sourceKey(quint32 section, QByteArrayView name) const
+{
+    const Section &s = m_sections[section];
+    const quint32 last = s.firstKey + s.keyCount;
+    quint32 from = s.firstKey;
+    if (s.keySlots != kNone) {
+        const size_t size = tableSize(s.keyCount);
+        const Slot *table = m_keySlots.data() + s.keySlots;
+        const quint32 h = nameHash(name);
+        quint32 id = kNone;
+        for (size_t i = h & (size - 1);; i = (i + 1) & (size - 1)) {
+            if (table[i].id == kNone)
+                return kNone;
+            if (table[i].hash == h && sameName(keyName(m_keys[table[i].id]), name)) {
+                id = table[i].id;
+                break;
+            }
+        }
+        if (!keyDeleted(id))
+            return id;
+        from = id + 1; // a later key of the name takes the place of one removed
+    }
+    const char *d = m_text.constData();
+    const qsizetype size = name.size();
+    const char first = size > 0 ? foldCase(name[0]) : '\0';
+    for (quint32 i = from; i < last; ++i) {
+        const Key &k = m_keys[i];
+        // Most names differ in length or in their first letter.
+        if (qsizetype(k.eq - k.name) < size || (size > 0 && foldCase(d[k.name]) != first))
+            continue;
+        quint32 e = k.eq;
+        while (e > k.name && isBlank(d[e - 1]))
+            --e;
+        if (qsizetype(e - k.name) != size)
+            continue;
+        qsizetype j = 0;
+        while (j < size && foldCase(d[k.name + j]) == foldCase(name[j]))
+            ++j;
+        if (j == size && !keyDeleted(i))
+            return i;
+    }
+    return kNone;
 }
 
 int ProfileDocument::findSection(QByteArrayView name) const
 {
-    const int id = m_sectionIndex.find(name, NameIndex::hash(name),
-                                       [this](int i) { return sectionName(m_sections[i]); });
-    return id == INT32_MIN ? -1 : id;
+    // Callers read or write several keys of one section in a row.
+    if (m_memo.serial == m_sectionChanges && QByteArrayView(m_memo.name.constData(), m_memo.name.size()) == name)
+        return m_memo.id;
+    const int id = lookUpSection(name);
+    if (name.size() <= 64) {
+        m_memo.name.resize(name.size());
+        std::memcpy(m_memo.name.data(), name.data(), size_t(name.size()));
+        m_memo.id = id;
+        m_memo.serial = m_sectionChanges;
+    }
+    return id;
 }
 
-const ProfileDocument::Item *ProfileDocument::findItem(const Section &s, QByteArrayView key) const
+int ProfileDocument::lookUpSection(QByteArrayView name) const
 {
-    auto nameOf = [&s, this](int i) { return itemName(i >= 0 ? s.items[i] : s.extra[~i]); };
-    const int id = s.keys.find(key, NameIndex::hash(key), nameOf);
-    if (id == INT32_MIN)
-        return nullptr;
-    return id >= 0 ? &s.items[id] : &s.extra[~id];
+    if (!m_sectionSlots.empty()) {
+        const size_t mask = m_sectionSlots.size() - 1;
+        const quint32 h = nameHash(name);
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot &s = m_sectionSlots[i];
+            if (s.id == kNone)
+                break;
+            if (s.hash != h || !sameName(sectionName(m_sections[s.id]), name))
+                continue;
+            if (!sectionDeleted(s.id))
+                return int(s.id);
+            // Removed: the next section of that name is the first one now.
+            for (quint32 j = s.id + 1; j < m_sections.size(); ++j)
+                if (!sectionDeleted(j) && sameName(sectionName(m_sections[j]), name))
+                    return int(j);
+            break;
+        }
+    }
+    if (m_edits && !m_edits->created.empty()) {
+        const quint32 c = m_edits->findCreated(name);
+        if (c != kNoId)
+            return int(m_sections.size() + c);
+    }
+    return -1;
 }
 
-ProfileDocument::Item *ProfileDocument::findItem(Section &s, QByteArrayView key)
+bool ProfileDocument::valueView(int section, QByteArrayView key, QByteArrayView &out) const
 {
-    return const_cast<Item *>(std::as_const(*this).findItem(std::as_const(s), key));
+    if (section < 0)
+        return false;
+    const quint32 sec = quint32(section);
+    if (sec < m_sections.size()) {
+        const quint32 k = sourceKey(sec, key);
+        if (k != kNone) {
+            if (m_edits && !m_edits->values.isEmpty()) {
+                const auto it = m_edits->values.constFind(k);
+                if (it != m_edits->values.constEnd()) {
+                    out = readerValue(m_edits->view(*it));
+                    return true;
+                }
+            }
+            out = readerValue(bytes(m_keys[k].eq + 1, m_keys[k].end));
+            return true;
+        }
+    }
+    if (!m_edits || m_edits->added.empty())
+        return false;
+    const quint32 a = m_edits->findAdded(sec, key);
+    if (a == kNoId)
+        return false;
+    out = readerValue(m_edits->view(m_edits->added[a].value));
+    return true;
 }
 
 QByteArray ProfileDocument::value(int section, QByteArrayView key, bool *found) const
 {
-    const Item *it = section >= 0 ? findItem(m_sections[section], key) : nullptr;
+    QByteArrayView v;
+    const bool present = valueView(section, key, v);
     if (found)
-        *found = it != nullptr;
-    if (!it)
-        return {};
-    QByteArrayView v = trimmed(valueRegion(*it));
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        v = v.sliced(1, v.size() - 2);
-    return v.toByteArray();
+        *found = present;
+    return present ? v.toByteArray() : QByteArray();
+}
+
+void ProfileDocument::forEachKeyName(int section, const std::function<void(QByteArrayView)> &f) const
+{
+    if (section < 0)
+        return;
+    auto name = [&](const Edits::Added &a) { f(m_edits->view(a.name)); };
+    if (size_t(section) >= m_sections.size()) {
+        m_edits->forEach(m_edits->created[size_t(section) - m_sections.size()].keys, name);
+        return;
+    }
+    const Section &s = m_sections[size_t(section)];
+    const std::vector<Edits::Group> *groups = nullptr;
+    if (m_edits) {
+        const auto it = m_edits->sections.constFind(quint32(section));
+        if (it != m_edits->sections.constEnd())
+            groups = &it->groups;
+    }
+    size_t g = 0;
+    auto groupsBefore = [&](quint32 pos) {
+        for (; groups && g < groups->size() && (*groups)[g].anchor <= pos; ++g)
+            m_edits->forEach((*groups)[g].keys, name);
+    };
+    for (quint32 i = s.firstKey; i < s.firstKey + s.keyCount; ++i) {
+        if (groups)
+            groupsBefore(lineStart(m_keys[i].name));
+        if (!keyDeleted(i))
+            f(keyName(m_keys[i]));
+    }
+    groupsBefore(UINT32_MAX);
+}
+
+void ProfileDocument::forEachSectionName(const std::function<void(QByteArrayView)> &f) const
+{
+    for (quint32 i = 0; i < m_sections.size(); ++i)
+        if (!sectionDeleted(i))
+            f(sectionName(m_sections[i]));
+    if (m_edits)
+        for (const Edits::Created &c : m_edits->created)
+            if (!c.removed)
+                f(m_edits->view(c.name));
 }
 
 std::vector<QByteArray> ProfileDocument::keyNames(int section) const
 {
     std::vector<QByteArray> names;
-    if (section < 0)
-        return names;
-    const Section &s = m_sections[section];
-    auto addExtra = [&] {
-        for (const Item &e : s.extra)
-            names.push_back(itemName(e).toByteArray());
-    };
-    if (s.anchor < 0)
-        addExtra();
-    for (size_t i = 0; i < s.items.size(); ++i) {
-        if (s.items[i].isKey)
-            names.push_back(itemName(s.items[i]).toByteArray());
-        if (int(i) == s.anchor)
-            addExtra();
-    }
+    forEachKeyName(section, [&names](QByteArrayView n) { names.push_back(n.toByteArray()); });
     return names;
 }
 
@@ -287,111 +667,320 @@ std::vector<QByteArray> ProfileDocument::sectionNames() const
 {
     std::vector<QByteArray> names;
     names.reserve(m_sections.size());
-    for (const Section &s : m_sections)
-        names.push_back(sectionName(s).toByteArray());
+    forEachSectionName([&names](QByteArrayView n) { names.push_back(n.toByteArray()); });
     return names;
 }
 
+// ---- editing --------------------------------------------------------------
+
 bool ProfileDocument::setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
-    int si = findSection(section);
+    if (m_tooLarge)
+        return false;
+    const int si = findSection(section);
     if (si < 0) {
-        Section s;
-        s.created = true;
-        s.nameBegin = m_arena.size();
-        m_arena.append(section);
-        s.nameEnd = m_arena.size();
-        si = int(m_sections.size());
-        m_sections.push_back(std::move(s));
-        m_sectionIndex.insert(NameIndex::hash(section), si);
+        Edits &ed = edits();
+        const quint32 c = quint32(ed.created.size());
+        ed.created.push_back({ed.store(section), {}, false, {}});
+        ed.createdByName.insert(nameHash(section), c);
+        ++m_sectionChanges;
+        ed.add(quint32(m_sections.size() + c), key, value, ed.created.back().keys);
+        return true;
     }
-    Section &s = m_sections[si];
-    if (Item *it = findItem(s, key)) {
-        if (valueRegion(*it) == value)
+    const quint32 sec = quint32(si);
+    if (sec < m_sections.size()) {
+        const quint32 k = sourceKey(sec, key);
+        if (k != kNone) {
+            const QByteArrayView original = bytes(m_keys[k].eq + 1, m_keys[k].end);
+            if (m_edits) {
+                const auto it = m_edits->values.find(k);
+                if (it != m_edits->values.end()) {
+                    if (m_edits->view(*it) == value)
+                        return false;
+                    if (original == value)
+                        m_edits->values.erase(it);
+                    else
+                        *it = m_edits->store(value);
+                    return true;
+                }
+            }
+            if (original == value)
+                return false;
+            Edits &ed = edits();
+            ed.values.insert(k, ed.store(value));
+            return true;
+        }
+    }
+    Edits &ed = edits();
+    const quint32 a = ed.added.empty() ? kNoId : ed.findAdded(sec, key);
+    if (a != kNoId) {
+        if (ed.view(ed.added[a].value) == value)
             return false;
-        it->newBegin = m_arena.size();
-        m_arena.append(value);
-        it->newEnd = m_arena.size();
-    } else {
-        Item e;
-        e.isKey = true;
-        e.created = true;
-        e.nameBegin = m_arena.size();
-        m_arena.append(key);
-        e.nameEnd = m_arena.size();
-        e.newBegin = m_arena.size();
-        m_arena.append(value);
-        e.newEnd = m_arena.size();
-        s.extra.push_back(e);
-        s.keys.insert(NameIndex::hash(key), ~int(s.extra.size() - 1));
+        ed.added[a].value = ed.store(value);
+        return true;
     }
-    m_edited = true;
+    if (sec >= m_sections.size()) {
+        ed.add(sec, key, value, ed.created[sec - m_sections.size()].keys);
+        return true;
+    }
+    // A new key goes after the section's last key line, as things stand now.
+    std::vector<Edits::Group> &groups = ed.sections[sec].groups;
+    const Section &s = m_sections[sec];
+    quint32 lastSource = kNone;
+    for (quint32 i = s.firstKey + s.keyCount; i > s.firstKey; --i)
+        if (!keyDeleted(i - 1)) {
+            lastSource = i - 1;
+            break;
+        }
+    Edits::Group *lastGroup = nullptr;
+    for (auto g = groups.rbegin(); g != groups.rend(); ++g)
+        if (!ed.empty(g->keys)) {
+            lastGroup = &*g;
+            break;
+        }
+    if (lastGroup && (lastSource == kNone || lastGroup->anchor > lineStart(m_keys[lastSource].name))) {
+        ed.add(sec, key, value, lastGroup->keys);
+        return true;
+    }
+    const quint32 anchor = lastSource == kNone ? s.body : lineBreakEnd(m_keys[lastSource].end);
+    auto at = std::lower_bound(groups.begin(), groups.end(), anchor,
+                               [](const Edits::Group &g, quint32 x) { return g.anchor < x; });
+    if (at == groups.end() || at->anchor != anchor)
+        at = groups.insert(at, Edits::Group{anchor, {}});
+    ed.add(sec, key, value, at->keys);
     return true;
 }
 
-void ProfileDocument::ensureBreak(QByteArray &out) const
+bool ProfileDocument::removeKey(QByteArrayView section, QByteArrayView key)
 {
-    if (!out.isEmpty() && out.back() != '\n' && out.back() != '\r')
-        out.append(m_break);
+    if (m_tooLarge)
+        return false;
+    const int si = findSection(section);
+    if (si < 0)
+        return false;
+    const quint32 sec = quint32(si);
+    if (sec < m_sections.size()) {
+        const quint32 k = sourceKey(sec, key);
+        if (k != kNone) {
+            edits().deletedKeys.insert(k, true);
+            m_edits->values.remove(k);
+            return true;
+        }
+    }
+    if (!m_edits || m_edits->added.empty())
+        return false;
+    const quint32 a = m_edits->findAdded(sec, key);
+    if (a == kNoId)
+        return false;
+    m_edits->added[a].removed = true;
+    return true;
 }
 
-void ProfileDocument::emitItem(QByteArray &out, const Item &it) const
+bool ProfileDocument::removeSection(QByteArrayView section)
 {
-    if (it.created) {
-        ensureBreak(out);
-        out.append(itemName(it)).append('=').append(valueRegion(it)).append(m_break);
-    } else if (it.newBegin >= 0) {
-        out.append(bytesOf(false, it.begin, it.valueBegin))
-            .append(valueRegion(it))
-            .append(bytesOf(false, it.valueEnd, it.end));
-    } else {
-        out.append(bytesOf(false, it.begin, it.end));
+    if (m_tooLarge)
+        return false;
+    const int si = findSection(section);
+    if (si < 0)
+        return false;
+    ++m_sectionChanges;
+    if (size_t(si) >= m_sections.size()) {
+        Edits::Created &c = m_edits->created[size_t(si) - m_sections.size()];
+        c.removed = true;
+        m_edits->forEach(c.keys, [](const Edits::Added &a) { const_cast<Edits::Added &>(a).removed = true; });
+        return true;
     }
+    Edits::SectionEdit &se = edits().sections[quint32(si)];
+    se.deleted = true;
+    for (const Edits::Group &g : se.groups)
+        m_edits->forEach(g.keys, [](const Edits::Added &a) { const_cast<Edits::Added &>(a).removed = true; });
+    se.groups.clear();
+    return true;
+}
+
+// ---- writing ------------------------------------------------------------
+
+std::vector<ProfileDocument::Splice> ProfileDocument::splices() const
+{
+    std::vector<Splice> out;
+    if (!m_edits)
+        return out;
+    const Edits &ed = *m_edits;
+    const quint32 n = quint32(m_text.size());
+
+    // What changes where. Added lines come before a removal at the same place.
+    enum Kind { NewKeys, NewSections, Removal };
+    struct Event
+    {
+        quint32 at;
+        Kind kind;
+        quint32 removed;
+        QByteArrayView inserted;       // a new value
+        const Edits::Chain *keys;      // keys added to a section
+    };
+    std::vector<Event> events;
+    auto sectionOf = [this](quint32 key) {
+        const auto it = std::upper_bound(m_sections.begin(), m_sections.end(), key,
+                                         [](quint32 k, const Section &s) { return k < s.firstKey + s.keyCount; });
+        return quint32(it - m_sections.begin());
+    };
+    for (auto it = ed.values.constBegin(); it != ed.values.constEnd(); ++it) {
+        const Key &k = m_keys[it.key()];
+        if (sectionDeleted(sectionOf(it.key())) || bytes(k.eq + 1, k.end) == ed.view(*it))
+            continue;
+        events.push_back({k.eq + 1, Removal, k.end - (k.eq + 1), ed.view(*it), nullptr});
+    }
+    for (auto it = ed.deletedKeys.constBegin(); it != ed.deletedKeys.constEnd(); ++it) {
+        if (sectionDeleted(sectionOf(it.key())))
+            continue;
+        const Key &k = m_keys[it.key()];
+        const quint32 start = lineStart(k.name);
+        events.push_back({start, Removal, lineBreakEnd(k.end) - start, {}, nullptr});
+    }
+    for (auto it = ed.sections.constBegin(); it != ed.sections.constEnd(); ++it) {
+        if (it->deleted) {
+            const quint32 start = m_sections[it.key()].header;
+            events.push_back({start, Removal, sectionEnd(it.key()) - start, {}, nullptr});
+            continue;
+        }
+        for (const Edits::Group &g : it->groups)
+            if (!ed.empty(g.keys))
+                events.push_back({g.anchor, NewKeys, 0, {}, &g.keys});
+    }
+    if (std::any_of(ed.created.begin(), ed.created.end(), [](const Edits::Created &c) { return !c.removed; }))
+        events.push_back({n, NewSections, 0, {}, nullptr});
+    std::sort(events.begin(), events.end(),
+              [](const Event &a, const Event &b) { return a.at != b.at ? a.at < b.at : a.kind < b.kind; });
+
+    const char *d = m_text.constData();
+    quint32 pos = 0;
+    char last = '\n'; // the last byte written; the start of the text counts as a line start
+    auto newLine = [&](QByteArray &bytes) {
+        const char prev = bytes.isEmpty() ? last : bytes.back();
+        if (!isBreak(prev))
+            bytes.append(m_break);
+    };
+    auto addKeys = [&](QByteArray &bytes, const Edits::Chain &keys) {
+        ed.forEach(keys, [&](const Edits::Added &a) {
+            newLine(bytes);
+            bytes.append(ed.view(a.name)).append('=').append(ed.view(a.value)).append(m_break);
+        });
+    };
+    for (const Event &e : events) {
+        if (e.at > pos)
+            last = d[e.at - 1];
+        Splice s{e.at, e.removed, {}};
+        switch (e.kind) {
+        case NewKeys:
+            addKeys(s.inserted, *e.keys);
+            break;
+        case NewSections:
+            for (const Edits::Created &c : ed.created) {
+                if (c.removed)
+                    continue;
+                newLine(s.inserted);
+                s.inserted.append('[').append(ed.view(c.name)).append(']').append(m_break);
+                addKeys(s.inserted, c.keys);
+            }
+            break;
+        case Removal:
+            s.inserted = e.inserted.toByteArray();
+            break;
+        }
+        if (!s.inserted.isEmpty())
+            last = s.inserted.back();
+        pos = e.at + e.removed;
+        // Touching changes become one, so changes that undo each other are seen as none.
+        if (!out.empty() && out.back().at + out.back().removed == s.at) {
+            out.back().removed += s.removed;
+            out.back().inserted += s.inserted;
+        } else {
+            out.push_back(std::move(s));
+        }
+    }
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [this](const Splice &s) {
+                                 return QByteArrayView(m_text).sliced(s.at, s.removed) == s.inserted;
+                             }),
+              out.end());
+    return out;
+}
+
+bool ProfileDocument::write(const std::vector<Splice> &splices,
+                            const std::function<bool(QByteArrayView)> &sink) const
+{
+    if (!m_bom.isEmpty() && !sink(m_bom))
+        return false;
+    // UTF-16 files: the text is converted a piece at a time, cut where no character is split.
+    QByteArray wide;
+    auto piece = [&](QByteArrayView v) {
+        if (v.isEmpty())
+            return true;
+        if (m_encoding == Encoding::Ansi)
+            return sink(v);
+        constexpr qsizetype kChunk = 1 << 20;
+        while (!v.isEmpty()) {
+            qsizetype cut = std::min(v.size(), kChunk);
+            while (cut < v.size() && cut > 0 && (static_cast<unsigned char>(v[cut]) & 0xC0) == 0x80)
+                --cut;
+            if (cut == 0)
+                cut = v.size();
+            const QString text = QString::fromUtf8(v.first(cut));
+            wide.resize(2 * text.size());
+            uchar *dst = reinterpret_cast<uchar *>(wide.data());
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (m_encoding == Encoding::Utf16LE)
+                    qToLittleEndian<quint16>(text[i].unicode(), dst + 2 * i);
+                else
+                    qToBigEndian<quint16>(text[i].unicode(), dst + 2 * i);
+            }
+            if (!sink(wide))
+                return false;
+            v = v.sliced(cut);
+        }
+        return true;
+    };
+    const QByteArrayView text(m_text);
+    qsizetype pos = 0;
+    for (const Splice &s : splices) {
+        if (!piece(text.sliced(pos, s.at - pos)) || !piece(s.inserted))
+            return false;
+        pos = s.at + s.removed;
+    }
+    return piece(text.sliced(pos));
 }
 
 QByteArray ProfileDocument::serialize() const
 {
-    if (!m_edited)
+    if (!m_edits)
+        return m_fileBytes;
+    const std::vector<Splice> changes = splices();
+    if (changes.empty())
         return m_fileBytes;
     QByteArray out;
-    out.reserve(m_text.size() + m_arena.size() + 64);
-    out.append(bytesOf(false, 0, m_preambleEnd));
-    for (const Section &s : m_sections) {
-        if (s.created) {
-            ensureBreak(out);
-            out.append('[').append(sectionName(s)).append(']').append(m_break);
-        } else {
-            out.append(bytesOf(false, s.headerBegin, s.headerEnd));
-        }
-        if (s.anchor < 0)
-            for (const Item &e : s.extra)
-                emitItem(out, e);
-        for (size_t i = 0; i < s.items.size(); ++i) {
-            emitItem(out, s.items[i]);
-            if (int(i) == s.anchor)
-                for (const Item &e : s.extra)
-                    emitItem(out, e);
-        }
-    }
-    if (m_encoding == Encoding::Ansi)
-        return m_bom + out;
-
-    const QString text = QString::fromUtf8(out);
-    QByteArray wide = m_bom;
-    wide.resize(m_bom.size() + 2 * text.size());
-    uchar *dst = reinterpret_cast<uchar *>(wide.data()) + m_bom.size();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (m_encoding == Encoding::Utf16LE)
-            qToLittleEndian<quint16>(text[i].unicode(), dst + 2 * i);
-        else
-            qToBigEndian<quint16>(text[i].unicode(), dst + 2 * i);
-    }
-    return wide;
+    out.reserve(m_fileBytes.size() + 64);
+    write(changes, [&out](QByteArrayView v) {
+        out.append(v);
+        return true;
+    });
+    return out;
 }
+
+// ---- text ---------------------------------------------------------------
 
 QString ProfileDocument::decode(QByteArrayView bytes) const
 {
     return m_encoding == Encoding::Ansi ? AnsiToText(bytes) : QString::fromUtf8(bytes);
+}
+
+QString ProfileDocument::decode(QByteArrayView bytes, qsizetype maxChars) const
+{
+    if (m_encoding == Encoding::Ansi)
+        return AnsiToText(bytes.first(std::min(bytes.size(), std::max<qsizetype>(maxChars, 0))));
+    QString text = QString::fromUtf8(bytes);
+    if (text.size() > maxChars)
+        text.truncate(std::max<qsizetype>(maxChars, 0));
+    return text;
 }
 
 bool ProfileDocument::encode(QStringView text, QByteArray &out) const
@@ -402,9 +991,35 @@ bool ProfileDocument::encode(QStringView text, QByteArray &out) const
     return true;
 }
 
+namespace {
+
+QStringView trimmedName(QStringView name)
+{
+    return trimBlanks(name);
+}
+
+} // namespace
+
 bool ProfileDocument::encodeName(QStringView name, QByteArray &out) const
 {
-    return encode(trimBlanks(name), out);
+    return encode(trimmedName(name), out);
+}
+
+bool ProfileDocument::encodeName(QStringView name, NameBuffer &out) const
+{
+    return encode(trimmedName(name), out);
+}
+
+bool ProfileDocument::encode(QStringView n, NameBuffer &out) const
+{
+    if (m_encoding == Encoding::Ansi) {
+        out.resize(n.size());
+        return TextToAnsi(n, out.data());
+    }
+    const QByteArray utf8 = n.toUtf8();
+    out.resize(utf8.size());
+    std::memcpy(out.data(), utf8.constData(), size_t(utf8.size()));
+    return true;
 }
 
 } // namespace brisca

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <functional>
+
 namespace brisca {
 namespace {
 
@@ -16,27 +18,52 @@ QString trimTrailingBlanks(QStringView v)
     return v.first(e).toString();
 }
 
-// Names each followed by a NUL; when they do not fit, the result is cut to bufferSize - 2
-// characters, as the platform leaves two NULs at the end of a full buffer.
-QString joinNames(const std::vector<QByteArray> &names, const ProfileDocument &doc, int bufferSize)
-{
-    QString out;
-    for (const QByteArray &n : names) {
-        out += doc.decode(n);
-        out += QChar(u'\0');
-        if (out.size() + 1 > bufferSize)
-            break;
-    }
-    if (out.size() + 1 > bufferSize)
-        out.truncate(qMax(0, bufferSize - 2));
-    return out;
-}
-
 QString cut(QString v, int bufferSize)
 {
     if (v.size() > bufferSize - 1)
         v.truncate(qMax(0, bufferSize - 1));
     return v;
+}
+
+// The default as the reader returns it: trailing blanks removed, cut to the buffer.
+QString defaultOf(QStringView defaultValue, int bufferSize)
+{
+    return cut(trimTrailingBlanks(defaultValue), bufferSize);
+}
+
+// Names each followed by a NUL; when they do not fit, the result is cut to bufferSize - 2
+// characters, as the platform leaves two NULs at the end of a full buffer. Names that fill
+// the buffer exactly, closing NUL included, count as not fitting, as they do there.
+template <class ForEach>
+QString joinNames(const ProfileDocument &doc, int bufferSize, ForEach forEach)
+{
+    QString out;
+    bool full = false;
+    forEach([&](QByteArrayView n) {
+        if (full)
+            return;
+        out += doc.decode(n);
+        out += QChar(u'\0');
+        full = out.size() + 1 >= bufferSize;
+    });
+    if (out.size() + 1 >= bufferSize)
+        out.truncate(qMax(0, bufferSize - 2));
+    return out;
+}
+
+QStringList allNames(const ProfileDocument &doc, const std::function<void(const std::function<void(QByteArrayView)> &)> &forEach)
+{
+    QStringList out;
+    forEach([&](QByteArrayView n) { out.append(doc.decode(n)); });
+    return out;
+}
+
+int sectionOf(const ProfileDocument &doc, QStringView section)
+{
+    ProfileDocument::NameBuffer s;
+    if (!doc.encodeName(section, s))
+        return -1;
+    return doc.findSection(QByteArrayView(s.constData(), s.size()));
 }
 
 QString sectionIndexName(QStringView prefix, int i)
@@ -51,54 +78,51 @@ bool IsKeyListRequest(QStringView key)
     return key.isEmpty() || key == u"NULL";
 }
 
+namespace {
+
+// ReadProfileString on a document at hand.
+QString readFrom(const ProfileDocument &doc, QStringView section, QStringView key, QStringView defaultValue,
+                 int bufferSize)
+{
+    const int si = sectionOf(doc, section);
+    if (IsKeyListRequest(key)) {
+        if (si < 0)
+            return defaultOf(defaultValue, bufferSize);
+        return joinNames(doc, bufferSize, [&](const auto &f) { doc.forEachKeyName(si, f); });
+    }
+    // Names on the stack and the value read in place: the result is the only allocation.
+    ProfileDocument::NameBuffer k;
+    QByteArrayView v;
+    if (si < 0 || !doc.encodeName(key, k) || !doc.valueView(si, QByteArrayView(k.constData(), k.size()), v))
+        return defaultOf(defaultValue, bufferSize);
+    return doc.decode(v, bufferSize - 1);
+}
+
+} // namespace
+
 QString ReadProfileString(const QString &path, QStringView section, QStringView key,
                           QStringView defaultValue, int bufferSize)
 {
-    const ProfileDocument &doc = ProfileCache::instance().document(path);
-    QByteArray s;
-    int si = -1;
-    if (doc.encodeName(section, s))
-        si = doc.findSection(s);
-    if (IsKeyListRequest(key)) {
-        if (si < 0)
-            return cut(trimTrailingBlanks(defaultValue), bufferSize);
-        return joinNames(doc.keyNames(si), doc, bufferSize);
-    }
-    QByteArray k;
-    bool found = false;
-    QByteArray v;
-    if (si >= 0 && doc.encodeName(key, k))
-        v = doc.value(si, k, &found);
-    if (!found)
-        return cut(trimTrailingBlanks(defaultValue), bufferSize);
-    return cut(doc.decode(v), bufferSize);
+    return readFrom(ProfileCache::instance().document(path), section, key, defaultValue, bufferSize);
 }
 
 QString ReadProfileSectionNames(const QString &path, int bufferSize)
 {
     const ProfileDocument &doc = ProfileCache::instance().document(path);
-    return joinNames(doc.sectionNames(), doc, bufferSize);
+    return joinNames(doc, bufferSize, [&](const auto &f) { doc.forEachSectionName(f); });
 }
 
 QStringList ProfileKeyNames(const QString &path, QStringView section)
 {
     const ProfileDocument &doc = ProfileCache::instance().document(path);
-    QStringList out;
-    QByteArray s;
-    if (!doc.encodeName(section, s))
-        return out;
-    for (const QByteArray &n : doc.keyNames(doc.findSection(s)))
-        out.append(doc.decode(n));
-    return out;
+    const int si = sectionOf(doc, section);
+    return allNames(doc, [&](const auto &f) { doc.forEachKeyName(si, f); });
 }
 
 QStringList ProfileSectionNames(const QString &path)
 {
     const ProfileDocument &doc = ProfileCache::instance().document(path);
-    QStringList out;
-    for (const QByteArray &n : doc.sectionNames())
-        out.append(doc.decode(n));
-    return out;
+    return allNames(doc, [&](const auto &f) { doc.forEachSectionName(f); });
 }
 
 int WriteProfileString(const QString &path, QStringView section, QStringView key, QStringView value,
@@ -112,6 +136,51 @@ bool CanWriteProfile(const QString &path, QString *why)
     return ProfileCache::instance().writable(path, why);
 }
 
+int DeleteProfileKey(const QString &path, QStringView section, QStringView key, QString *why)
+{
+    return ProfileCache::instance().removeKey(path, section, key, why) ? 1 : 0;
+}
+
+int DeleteProfileSection(const QString &path, QStringView section, QString *why)
+{
+    return ProfileCache::instance().removeSection(path, section, why) ? 1 : 0;
+}
+
+bool CanUndoProfile(const QString &path)
+{
+    return ProfileCache::instance().history(path).canUndo();
+}
+
+bool CanRedoProfile(const QString &path)
+{
+    return ProfileCache::instance().history(path).canRedo();
+}
+
+QString UndoProfileText(const QString &path)
+{
+    return ProfileCache::instance().history(path).undoText();
+}
+
+QString RedoProfileText(const QString &path)
+{
+    return ProfileCache::instance().history(path).redoText();
+}
+
+bool UndoProfile(const QString &path, QString *why)
+{
+    return ProfileCache::instance().undo(path, why);
+}
+
+bool RedoProfile(const QString &path, QString *why)
+{
+    return ProfileCache::instance().redo(path, why);
+}
+
+void CheckProfileFile(const QString &path)
+{
+    ProfileCache::instance().checkNow(path);
+}
+
 QString ReadMissionKeyRaw(QStringView section, QStringView key, QStringView defaultValue)
 {
     return ReadProfileString(appState().MissionFile, section, key, defaultValue, kMissionBuffer);
@@ -120,6 +189,46 @@ QString ReadMissionKeyRaw(QStringView section, QStringView key, QStringView defa
 namespace {
 const QString kStrings = QStringLiteral("strings");
 } // namespace
+
+ProfileReader::ProfileReader(const QString &path)
+    : m_doc(ProfileCache::instance().snapshot(path))
+{
+}
+
+QString ProfileReader::read(QStringView section, QStringView key, QStringView defaultValue, int bufferSize) const
+{
+    return readFrom(*m_doc, section, key, defaultValue, bufferSize);
+}
+
+QString ProfileReader::readMission(QStringView section, QStringView key) const
+{
+    QString v = read(section, key);
+    if (!IsKeyListRequest(key) && isReference(v))
+        v = read(kStrings, stringsKeyOf(v));
+    return v;
+}
+
+QStringList ProfileReader::sectionNames() const
+{
+    return allNames(*m_doc, [&](const auto &f) { m_doc->forEachSectionName(f); });
+}
+
+void ProfileReader::forEachKey(QStringView section,
+                               const std::function<void(QByteArrayView name, QByteArrayView value)> &f) const
+{
+    const ProfileDocument &doc = *m_doc;
+    const int si = sectionOf(doc, section);
+    doc.forEachKeyName(si, [&](QByteArrayView name) {
+        QByteArrayView value;
+        doc.valueView(si, name, value); // the first key of the name is the one read
+        f(name, value);
+    });
+}
+
+QString ProfileReader::decode(QByteArrayView bytes, int bufferSize) const
+{
+    return m_doc->decode(bytes, bufferSize - 1);
+}
 
 QString ReadMissionKeyAt(const QString &path, QStringView section, QStringView key)
 {
@@ -188,6 +297,23 @@ QString FindSectionIndexContaining(QStringView prefix, QStringView key, QStringV
 WriteBatch::WriteBatch()
 {
     ProfileCache::instance().beginBatch();
+}
+
+WriteBatch::WriteBatch(const QString &label)
+{
+    ProfileCache::instance().beginBatch(label);
+}
+
+void WriteBatch::setLabel(const QString &label)
+{
+    if (m_open)
+        ProfileCache::instance().setBatchLabel(label);
+}
+
+void WriteBatch::setMergeId(int id)
+{
+    if (m_open)
+        ProfileCache::instance().setBatchMergeId(id);
 }
 
 WriteBatch::~WriteBatch()

@@ -5,13 +5,18 @@
 // as a value, and the windows (src/ui/reporting.h) tell the user.
 #include "foundation/app_state.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <vector>
+#include <functional>
+#include <memory>
 
 namespace brisca {
+
+class ProfileDocument;
 
 inline constexpr int kMissionBuffer = 1024;
 inline constexpr int kSettingsBuffer = 4096;
@@ -54,6 +59,60 @@ struct ReadResult
     QString reason;
 };
 
+// Remove the line of a key (the first of its name in the first section of its name), or every
+// line of a section from its header up to the next one; every other byte stays. 1 when done,
+// also when there is nothing to remove (the file is then untouched); 0 when refused, for the
+// reasons WriteProfileString refuses. To empty a key instead, write "" (it stays as `key=`).
+int DeleteProfileKey(const QString &path, QStringView section, QStringView key, QString *why = nullptr);
+int DeleteProfileSection(const QString &path, QStringView section, QString *why = nullptr);
+
+// Undo and redo, one history per file for the run. A step is everything one file received in
+// one outermost WriteBatch (named by the batch), or one write outside a batch ("Change").
+// Undo makes the file byte for byte what it was before the step (a file the step created is
+// removed), redo what it was after. When another program changes the file, its steps are
+// dropped (ProfileNotifier::historyDropped). False, with the reason in `why`, when there is
+// nothing to undo or redo, the file changed meanwhile, a batch is open, or the write is refused
+// or fails: the file and the history are then as they were. Each success writes the file once
+// and is announced by ProfileNotifier::fileChanged.
+bool CanUndoProfile(const QString &path);
+bool CanRedoProfile(const QString &path);
+// The name of the step undo or redo would apply ("Save unit.12"), "" when none.
+QString UndoProfileText(const QString &path);
+QString RedoProfileText(const QString &path);
+bool UndoProfile(const QString &path, QString *why = nullptr);
+bool RedoProfile(const QString &path, QString *why = nullptr);
+
+// Looks at path on the disk now and announces a change another program made
+// (ProfileNotifier::fileChanged, and historyDropped when its steps no longer apply). For the
+// signal of a QFileSystemWatcher; the store's own writes are not announced again.
+void CheckProfileFile(const QString &path);
+
+// Many reads of one file in a row, as a check of a whole mission makes them: the file is
+// looked at once, when the reader is made, and every read then goes straight to what was
+// parsed. Reads give what ReadProfileString and ReadMissionKeyAt give on the file as it was
+// then; use it where nothing writes the file while it lives.
+class ProfileReader
+{
+public:
+    explicit ProfileReader(const QString &path);
+    // ReadProfileString(path, section, key, defaultValue, bufferSize).
+    QString read(QStringView section, QStringView key, QStringView defaultValue = {},
+                 int bufferSize = kMissionBuffer) const;
+    // ReadMissionKeyAt(path, section, key): a %name% value gives its text in section strings.
+    QString readMission(QStringView section, QStringView key) const;
+    // ProfileSectionNames(path).
+    QStringList sectionNames() const;
+    // Each key of the section in file order with the value a read of its name gives (the
+    // first key of a name wins), as the file's bytes: valid during the call only.
+    void forEachKey(QStringView section,
+                    const std::function<void(QByteArrayView name, QByteArrayView value)> &f) const;
+    // The text of bytes handed out above, cut as a read with that buffer would cut it.
+    QString decode(QByteArrayView bytes, int bufferSize = kMissionBuffer) const;
+
+private:
+    std::shared_ptr<const ProfileDocument> m_doc;
+};
+
 QString ReadMissionKeyRaw(QStringView section, QStringView key, QStringView defaultValue);
 QString ReadMissionKey(QStringView section, QStringView key);
 // ReadMissionKey on a named mission file instead of the current one.
@@ -79,8 +138,15 @@ class WriteBatch
 {
 public:
     WriteBatch();
+    // The batch's undo steps are named `label` ("Save unit.12"); without one, "Change". A
+    // batch inside another takes the outer one's name unless that has none.
+    explicit WriteBatch(const QString &label);
     // Writes what finish() was not called for; a failure is then known to nobody.
     ~WriteBatch();
+    void setLabel(const QString &label);
+    // Consecutive steps of one id that rewrite the same bytes (a drag that moves one object
+    // again and again) become one step. -1, the default, never merges.
+    void setMergeId(int id);
     // Writes the files now; returns one refused result per file that could not be written
     // (empty when all were). A second call returns nothing.
     std::vector<WriteResult> finish();

@@ -2,6 +2,8 @@
 // rules the simulator's own profile functions follow.
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
+#include "support/fake_probe.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
 
 #include <QFile>
@@ -10,10 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace brisca;
+using brisca::test::FakeProbe;
+using brisca::test::ScriptedDialogs;
 using brisca::test::TempDir;
 using brisca::test::readBytes;
 
@@ -139,9 +146,15 @@ TEST_F(ProfileStoreTest, ValuesAndListsAreCutToTheBuffer)
     EXPECT_EQ(read(list, "s", "", "", 16), S("name1") + nul() + S("name2") + nul() + S("na"));
     EXPECT_EQ(read(list, "s", "NULL", "", 1024),
               S("name1") + nul() + S("name2") + nul() + S("name4") + nul());
-    // Exactly filling the buffer but for the closing NUL still fits.
-    EXPECT_EQ(read(list, "s", "", "", 19).size(), 18);
+    // The 18 characters of the list and the closing NUL fill 19 exactly: that counts as cut,
+    // as the platform counts it; one more place and the list comes back whole.
+    EXPECT_EQ(read(list, "s", "", "", 20).size(), 18);
+    EXPECT_EQ(read(list, "s", "", "", 19), S("name1") + nul() + S("name2") + nul() + S("name4"));
     EXPECT_EQ(read(list, "s", "", "", 18).size(), 16);
+    // The section list counts alike: 27 characters in a buffer of 28 come back as 26.
+    const QString sections = file("[mission]\r\n[unit_type.0]\r\n[unit.0]\r\n");
+    EXPECT_EQ(ReadProfileSectionNames(sections, 29).size(), 27);
+    EXPECT_EQ(ReadProfileSectionNames(sections, 28), S("mission") + nul() + S("unit_type.0") + nul() + S("unit.0"));
     EXPECT_EQ(read(list, "absent", "", "dflt"), S("dflt"));
     EXPECT_EQ(read(file("[a]\r\n=v\r\n"), "a", ""), nul()) << "a key with an empty name is listed";
     EXPECT_EQ(ReadProfileSectionNames(file("x=1\r\n[a]\r\n[]\r\n[B c]\r\n"), 1024),
@@ -283,12 +296,21 @@ TEST_F(ProfileStoreTest, WriteThroughALinkChangesTheFileItPointsAt)
 
 TEST_F(ProfileStoreTest, ChangeBehindTheCachesBackIsSeen)
 {
-    // Same size, written within the same second: only the content tells.
+    // Same size, and a file system that shows the same times and inode after the rewrite
+    // (as coarse ones do within a second): only the content tells.
+    FakeProbe probe;
     const QString p = dir.write(QStringLiteral("live.mis"), "[a]\r\nk=1\r\n");
+    const qint64 second = 1'700'000'000'000'000'000;
+    probe.freeze(p, second);
+    probe.wall = second + 300'000'000;
     EXPECT_EQ(read(p, "a", "k"), S("1"));
     dir.write(QStringLiteral("live.mis"), "[a]\r\nk=2\r\n");
+    const auto checks = ProfileCache::instance().counters().contentChecks;
     BeginAction();
     EXPECT_EQ(read(p, "a", "k"), S("2"));
+    EXPECT_EQ(ProfileCache::instance().counters().contentChecks, checks + 1) << "seen by comparing the content";
+    probe.thaw(p);
+    probe.wall = -1;
 
     // An old file replaced by another of the same size: its identity changes.
     const QString q = file("[a]\r\nk=1\r\n");
@@ -306,21 +328,69 @@ TEST_F(ProfileStoreTest, ChangeBehindTheCachesBackIsSeen)
 
 TEST_F(ProfileStoreTest, WholeSecondTimesAreComparedByContentWhileRecent)
 {
-    // A file system that keeps whole seconds: two writes within one second look the same.
+    // A file system that keeps whole seconds: two writes within one second look the same,
+    // inode, size and times alike.
+    FakeProbe probe;
     const QString p = dir.write(QStringLiteral("coarse.mis"), "[a]\r\nk=1\r\n");
-    const QDateTime second = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-    auto setTime = [&] {
-        QFile f(p);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(second, QFileDevice::FileModificationTime));
-    };
-    setTime();
+    const qint64 second = 1'700'000'000'000'000'000;
+    probe.freeze(p, second);
+    probe.wall = second + 900'000'000;
     EXPECT_EQ(read(p, "a", "k"), S("1"));
-    QThread::msleep(100);
     dir.write(QStringLiteral("coarse.mis"), "[a]\r\nk=2\r\n");
-    setTime();
+    const auto checks = ProfileCache::instance().counters().contentChecks;
+    probe.wall = second + 1'500'000'000;
     BeginAction();
     EXPECT_EQ(read(p, "a", "k"), S("2"));
+    EXPECT_EQ(ProfileCache::instance().counters().contentChecks, checks + 1);
+}
+
+// A cached file whose identity (inode, size, times) stays the same while its bytes change:
+// whether the change is seen depends only on how old its time is, and whether that time has
+// a fraction of a second.
+struct FreshnessCase {
+    const char *what;
+    qint64 mtimeNs;
+    qint64 checkedAfterNs; // wall clock at the load and at the check, past the file's time
+    bool comparesContent;
+};
+
+TEST_F(ProfileStoreTest, FreshnessRuleComparesContentOnlyWhileTheTimeIsRecent)
+{
+    const qint64 second = 1'700'000'000'000'000'000;
+    const FreshnessCase cases[] = {
+        {"whole-second time 0.5 s old", second, 500'000'000, true},
+        {"whole-second time 1.9 s old", second, 1'900'000'000, true},
+        {"whole-second time 2 s old", second, 2'000'000'000, false},
+        {"whole-second time an hour old", second, 3600'000'000'000, false},
+        {"fine time 1 ms old", second + 123'456'789, 1'000'000, true},
+        {"fine time 49 ms old", second + 123'456'789, 49'000'000, true},
+        {"fine time 50 ms old", second + 123'456'789, 50'000'000, false},
+        {"fine time 1.5 s old", second + 123'456'789, 1'500'000'000, false},
+    };
+    for (const FreshnessCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeProbe probe;
+        const QString p = dir.write(QStringLiteral("fresh%1.mis").arg(++n), "[a]\r\nk=1\r\n");
+        probe.freeze(p, c.mtimeNs);
+        probe.wall = c.mtimeNs + c.checkedAfterNs;
+        EXPECT_EQ(read(p, "a", "k"), S("1"));
+
+        // Same bytes: a comparison finds nothing, and nothing is parsed again.
+        const auto loads = ProfileCache::instance().counters().loads;
+        auto checks = ProfileCache::instance().counters().contentChecks;
+        BeginAction();
+        EXPECT_EQ(read(p, "a", "k"), S("1"));
+        EXPECT_EQ(ProfileCache::instance().counters().contentChecks, checks + (c.comparesContent ? 1 : 0));
+        EXPECT_EQ(ProfileCache::instance().counters().loads, loads);
+
+        // Other bytes of the same size behind the same identity.
+        dir.write(QStringLiteral("fresh%1.mis").arg(n), "[a]\r\nk=2\r\n");
+        checks = ProfileCache::instance().counters().contentChecks;
+        BeginAction();
+        EXPECT_EQ(read(p, "a", "k"), S(c.comparesContent ? "2" : "1"));
+        EXPECT_EQ(ProfileCache::instance().counters().contentChecks, checks + (c.comparesContent ? 1 : 0));
+        ProfileCache::instance().clear();
+    }
 }
 
 TEST_F(ProfileStoreTest, FineTimesAreTrustedSoonAfterAChange)
@@ -344,6 +414,138 @@ TEST_F(ProfileStoreTest, OwnWritesAreSeenByLaterReads)
     EXPECT_EQ(read(p, "a", "k"), S("1"));
     ASSERT_EQ(WriteProfileString(p, u"a", u"k", u"2"), 1);
     EXPECT_EQ(read(p, "a", "k"), S("2"));
+}
+
+// A batch holds its writes as edits of the file read at its start; the file it writes must be
+// the one the same writes make one at a time.
+// One change: a write, or with no value the removal of the key, with no key that of the section.
+using Edit = std::array<const char *, 3>; // section, key, value
+
+int apply(const QString &path, const Edit &e)
+{
+    const auto &[section, key, value] = e;
+    if (!key)
+        return DeleteProfileSection(path, QString::fromUtf8(section));
+    if (!value)
+        return DeleteProfileKey(path, QString::fromUtf8(section), QString::fromUtf8(key));
+    return WriteProfileString(path, QString::fromUtf8(section), QString::fromUtf8(key), QString::fromUtf8(value));
+}
+
+struct DeleteCase {
+    const char *what;
+    QByteArray before;
+    Edit edit;
+    QByteArray after;
+};
+
+TEST_F(ProfileStoreTest, DeletesTakeOnlyTheirLines)
+{
+    const DeleteCase cases[] = {
+        {"key between others", "[a]\r\nk=1\r\nj=2\r\ni=3\r\n", {"a", "j", nullptr}, "[a]\r\nk=1\r\ni=3\r\n"},
+        {"key with blanks and comments around", "[a]\r\n;c\r\n  K = 1  \r\n\r\n[b]\r\n", {"A", "k", nullptr},
+         "[a]\r\n;c\r\n\r\n[b]\r\n"},
+        {"last line without a line break", "[a]\r\nj=2\r\nk=1", {"a", "k", nullptr}, "[a]\r\nj=2\r\n"},
+        {"first of duplicate keys", "[a]\r\nk=1\r\nk=2\r\n", {"a", "k", nullptr}, "[a]\r\nk=2\r\n"},
+        {"key of the first of duplicate sections", "[a]\r\nk=1\r\n[a]\r\nk=2\r\n", {"a", "k", nullptr},
+         "[a]\r\n[a]\r\nk=2\r\n"},
+        {"CR-only file", "[a]\rk=1\rj=2\r", {"a", "k", nullptr}, "[a]\rj=2\r"},
+        {"key with an empty value", "[a]\r\nk=\r\nj=2\r\n", {"a", "k", nullptr}, "[a]\r\nj=2\r\n"},
+        {"section in the middle, with its blank line; the comment above stays",
+         "[a]\r\nk=1\r\n; about b\r\n[b]\r\nx=1\r\n\r\n[c]\r\ny=2\r\n", {"b", nullptr, nullptr},
+         "[a]\r\nk=1\r\n; about b\r\n[c]\r\ny=2\r\n"},
+        {"last section without a final line break", "[a]\r\nk=1\r\n[b]\r\nx=1", {"b", nullptr, nullptr},
+         "[a]\r\nk=1\r\n"},
+        {"first section; the lines before it stay", "; head\r\n[a]\r\nk=1\r\n[b]\r\n", {"a", nullptr, nullptr},
+         "; head\r\n[b]\r\n"},
+        {"first of duplicate sections", "[a]\r\nk=1\r\n[A]\r\nk=2\r\n", {"a", nullptr, nullptr}, "[A]\r\nk=2\r\n"},
+        {"the only section", "[a]\r\nk=1\r\n", {"a", nullptr, nullptr}, ""},
+        {"no such key", "[a]\r\nk=1\r\n", {"a", "x", nullptr}, "[a]\r\nk=1\r\n"},
+        {"no such section", "[a]\r\nk=1\r\n", {"b", nullptr, nullptr}, "[a]\r\nk=1\r\n"},
+        {"a comment is no key", "[a]\r\n;k=1\r\n", {"a", ";k", nullptr}, "[a]\r\n;k=1\r\n"},
+    };
+    for (const DeleteCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString p = file(c.before);
+        const auto writes = ProfileCache::instance().counters().writes;
+        EXPECT_EQ(apply(p, c.edit), 1);
+        EXPECT_EQ(readBytes(p), c.after);
+        EXPECT_EQ(ProfileCache::instance().counters().writes, writes + (c.before != c.after ? 1 : 0));
+    }
+    // What a removal uncovers is read: the second of duplicate keys and sections.
+    const QString p = file("[a]\r\nk=1\r\nk=2\r\n[A]\r\nj=3\r\n");
+    ASSERT_EQ(DeleteProfileKey(p, u"a", u"k"), 1);
+    EXPECT_EQ(read(p, "a", "k"), S("2"));
+    ASSERT_EQ(DeleteProfileSection(p, u"a"), 1);
+    EXPECT_EQ(read(p, "a", "j"), S("3"));
+}
+
+TEST_F(ProfileStoreTest, DeletesAreRefusedAsWritesAre)
+{
+    const QString p = file("[a]\r\nk=1\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
+    QString why;
+    EXPECT_EQ(DeleteProfileKey(p, u"a", u"k", &why), 0);
+    EXPECT_EQ(why, S("the file is read-only"));
+    EXPECT_EQ(DeleteProfileSection(p, u"a"), 0);
+    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
+    EXPECT_EQ(DeleteProfileKey(dir.file(QStringLiteral("no/such.mis")), u"a", u"k"), 0);
+}
+
+struct BatchCase {
+    const char *what;
+    QByteArray before;
+    std::vector<Edit> writes;
+};
+
+TEST_F(ProfileStoreTest, BatchGivesTheBytesOfItsWritesOneByOne)
+{
+    const BatchCase cases[] = {
+        {"keys of one section, new and old", "[a]\r\nk=1\r\n;c\r\n[b]\r\nx=1\r\n",
+         {{"a", "j", "2"}, {"a", "k", "3"}, {"a", "i", "4"}, {"A", "J", "5"}}},
+        {"new sections and keys of them", "[a]\r\nk=1",
+         {{"b", "x", "1"}, {"c", "y", "2"}, {"b", "z", "3"}, {"a", "k", "0"}, {"C", "y", "4"}}},
+        {"a value put back as it was", "[a]\r\nk= 1 \r\n", {{"a", "k", "2"}, {"a", "k", " 1 "}}},
+        {"keys added to an empty section and after comments", "[a]\r\n; note\r\n\r\n[b]\r\n",
+         {{"a", "j", "v"}, {"b", "k", "w"}, {"a", "i", "u"}}},
+        {"first of duplicate sections", "[a]\r\nk=1\r\n[a]\r\nk=2\r\n", {{"a", "k", "3"}, {"a", "n", "4"}}},
+        {"a key removed between keys added", "[a]\r\nk=1\r\nj=2\r\n;c\r\n",
+         {{"a", "x", "v"}, {"a", "j", nullptr}, {"a", "y", "w"}}},
+        {"the last key line removed, then a key added", "[a]\r\nk=1", {{"a", "k", nullptr}, {"a", "j", "v"}}},
+        {"a key added, then the line it follows removed", "[a]\r\nk=1", {{"a", "j", "v"}, {"a", "k", nullptr}}},
+        {"a section removed and written again", "[a]\r\nk=1\r\n[b]\r\nx=1\r\n",
+         {{"a", nullptr, nullptr}, {"a", "k", "2"}}},
+        {"the first of duplicate keys removed, then the key written", "[a]\r\nk=1\r\nk=2\r\n",
+         {{"a", "k", nullptr}, {"a", "k", "3"}}},
+        {"a new section removed again", "[a]\r\n", {{"b", "x", "1"}, {"b", nullptr, nullptr}, {"c", "y", "2"}}},
+        {"a new key removed again", "[a]\r\nk=1\r\n", {{"a", "j", "2"}, {"a", "j", nullptr}}},
+        {"more keys in one new section than are searched in order", "", {}},
+    };
+    std::vector<QByteArray> names;
+    for (int i = 0; i < 30; ++i)
+        names.push_back("k" + QByteArray::number(i));
+    for (const BatchCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto writes = c.writes;
+        if (writes.empty())
+            for (int i = 0; i < 40; ++i)
+                writes.push_back({"strings", names[size_t(i % 30)].constData(), i % 7 ? "x" : "y"});
+        const QString oneByOne = file(c.before);
+        for (const Edit &e : writes)
+            ASSERT_EQ(apply(oneByOne, e), 1);
+        const QString batched = file(c.before);
+        const auto fileWrites = ProfileCache::instance().counters().writes;
+        ProfileCache::instance().beginBatch();
+        for (const Edit &e : writes) {
+            ASSERT_EQ(apply(batched, e), 1);
+            if (e[2]) {
+                EXPECT_EQ(read(batched, e[0], e[1]), S(e[2]).trimmed()) << "read back inside the batch";
+            }
+        }
+        EXPECT_TRUE(ProfileCache::instance().endBatch().isEmpty());
+        EXPECT_EQ(readBytes(batched), readBytes(oneByOne));
+        const bool changes = readBytes(oneByOne) != c.before;
+        EXPECT_EQ(ProfileCache::instance().counters().writes, fileWrites + (changes ? 1 : 0));
+    }
 }
 
 TEST_F(ProfileStoreTest, BatchWritesOnceAndReportsEachKey)

@@ -3,6 +3,7 @@
 // merely looking at a mission never writes it.
 #include "reliability_fixture.h"
 
+#include "support/fake_probe.h"
 #include "ui/window_links.h"
 
 #include <QDir>
@@ -182,27 +183,32 @@ using OutsideEditTest = ReliabilityTest;
 
 TEST_F(OutsideEditTest, AChangeOfTheSameSizeInTheSameSecondIsSeenByTheWindow)
 {
-    // The file was just written, as the simulator does while the editor is open.
+    // The file was just written, as the simulator does while the editor is open, on a file
+    // system with whole-second times: the rewrite below leaves inode, size and times as they
+    // were, so only comparing the content shows it.
+    FakeProbe probe;
     mission = dir.write(QStringLiteral("test.mis"), kMission);
     appState().MissionFile = mission;
+    const qint64 second = 1'700'000'000'000'000'000;
+    probe.freeze(mission, second);
+    probe.wall = second + 400'000'000;
     QWidget *w = open(windows::Unit);
     typeIndex(w, QStringLiteral("1"));
     ASSERT_EQ(box(w, "Points")->text(), QStringLiteral("25"));
 
-    // Same size, same modification time, written in place.
-    const QDateTime mtime = QFileInfo(mission).lastModified();
     QByteArray changed = kMission;
     changed.replace("points=25", "points=26");
     {
         QFile f(mission);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_EQ(f.write(changed), changed.size());
-        f.setFileTime(mtime, QFileDevice::FileModificationTime);
     }
     ASSERT_EQ(QFileInfo(mission).size(), kMission.size());
+    const auto checks = ProfileCache::instance().counters().contentChecks;
     typeIndex(w, QStringLiteral("2"));
     typeIndex(w, QStringLiteral("1"));
     EXPECT_EQ(box(w, "Points")->text(), QStringLiteral("26"));
+    EXPECT_GT(ProfileCache::instance().counters().contentChecks, checks) << "seen by comparing the content";
 }
 
 TEST_F(OutsideEditTest, ASaveKeepsWhatAnotherProgramWroteMeanwhile)

@@ -1,0 +1,11 @@
+#include "foundation/profile_notifier.h"
+
+namespace brisca {
+
+ProfileNotifier &ProfileNotifier::instance()
+{
+    static ProfileNotifier notifier;
+    return notifier;
+}
+
+} // namespace brisca

@@ -1,0 +1,30 @@
+#pragma once
+// Announces each change of a profile file once, so windows and the map refresh from it rather
+// than by polling: the store's own writes, undo and redo, and changes other programs made.
+#include <QObject>
+#include <QString>
+
+namespace brisca {
+
+class ProfileNotifier final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ProfileNotifier &instance();
+
+signals:
+    // The file's bytes changed: by a write or a batch of the store (once, when it is written),
+    // by an undo or a redo, or by another program (when the store sees it: at the first read
+    // of an action, or at CheckProfileFile).
+    void fileChanged(const QString &path);
+    // Another program changed the file, so its undo history no longer applies and was
+    // dropped; steps made from now on are undoable again.
+    void historyDropped(const QString &path);
+
+private:
+    ProfileNotifier() = default;
+    friend class ProfileCache;
+};
+
+} // namespace brisca

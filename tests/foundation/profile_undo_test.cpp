@@ -1,0 +1,334 @@
+// Undo and redo through the store: every kind of step gives the file's exact bytes back (and
+// takes them again), one write each, announced once; other programs' changes drop the steps.
+#include "foundation/profile_cache.h"
+#include "foundation/profile_notifier.h"
+#include "foundation/profile_store.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include <sys/stat.h>
+
+using namespace brisca;
+using brisca::test::ScriptedDialogs;
+using brisca::test::TempDir;
+using brisca::test::readBytes;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+QByteArray utf16le(const QString &text)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (QChar c : text)
+        bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    return bytes;
+}
+
+class ProfileUndoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProfileCache::instance().clear();
+        ProfileCache::instance().clearHistories();
+    }
+    void TearDown() override
+    {
+        ProfileCache::instance().clear();
+        ProfileCache::instance().clearHistories();
+        appState() = AppState{};
+    }
+    QString file(const QByteArray &bytes)
+    {
+        const QString p = dir.write(QStringLiteral("m%1.mis").arg(++n), bytes);
+        brisca::test::ageFile(p);
+        return p;
+    }
+    quint64 writes() const { return ProfileCache::instance().counters().writes; }
+
+    TempDir dir;
+    int n = 0;
+    ScriptedDialogs dialogs; // no box is expected anywhere
+};
+
+struct StepCase {
+    const char *what;
+    std::optional<QByteArray> before; // none: the file does not exist
+    std::function<void(const QString &path)> change;
+    QByteArray after;
+    const char *label;
+};
+
+void write(const QString &p, const char *section, const char *key, const char *value)
+{
+    ASSERT_EQ(WriteProfileString(p, S(section), S(key), S(value)), 1);
+}
+
+TEST_F(ProfileUndoTest, EveryKindOfStepIsUndoneAndRedoneToTheByte)
+{
+    const StepCase cases[] = {
+        {"key change: the spacing and quotes it replaced come back", "[a]\r\nk = \"v\" \r\nj=2\r\n",
+         [](const QString &p) {
+             WriteBatch batch(S("Save a"));
+             write(p, "a", "k", "w");
+         },
+         "[a]\r\nk =w\r\nj=2\r\n", "Save a"},
+        {"new key after the last key line", "[a]\r\nk=1\r\n\r\n[b]\r\n",
+         [](const QString &p) { write(p, "a", "j", "2"); }, "[a]\r\nk=1\r\nj=2\r\n\r\n[b]\r\n", "Change"},
+        {"new section at the end of a file without a final line break", "[a]\r\nk=1",
+         [](const QString &p) {
+             WriteBatch batch(S("Save b"));
+             write(p, "b", "x", "1");
+         },
+         "[a]\r\nk=1\r\n[b]\r\nx=1\r\n", "Save b"},
+        {"%name% write into section strings", "[mission]\r\ntitle=%s1%\r\n[strings]\r\n\"s1\"=Hello\r\n",
+         [](const QString &p) {
+             WriteBatch batch(S("Save mission"));
+             EXPECT_TRUE(WriteMissionKeyAt(p, u"mission", u"title", u"Bonjour").ok());
+         },
+         "[mission]\r\ntitle=%s1%\r\n[strings]\r\n\"s1\"=Bonjour\r\n", "Save mission"},
+        {"key deleted", "[a]\r\nk = 1\r\nj=2\r\n",
+         [](const QString &p) { EXPECT_EQ(DeleteProfileKey(p, u"a", u"k"), 1); }, "[a]\r\nj=2\r\n", "Change"},
+        {"section deleted with its blank line and comment", "[a]\r\nk=1\r\n[b]\r\nx=1\r\n\r\n; end\r\n",
+         [](const QString &p) {
+             WriteBatch batch(S("Delete b"));
+             EXPECT_EQ(DeleteProfileSection(p, u"b"), 1);
+         },
+         "[a]\r\nk=1\r\n", "Delete b"},
+        {"a batch of several changes is one step", "[a]\r\nk=1\r\n[b]\r\nx=1\r\n[c]\r\ny=1",
+         [](const QString &p) {
+             WriteBatch batch(S("Import Mission (2 units)"));
+             write(p, "a", "k", "2");
+             write(p, "a", "j", "3");
+             EXPECT_EQ(DeleteProfileKey(p, u"b", u"x"), 1);
+             write(p, "c", "y", "4");
+             write(p, "d", "z", "5");
+             write(p, "c", "w", "6");
+         },
+         "[a]\r\nk=2\r\nj=3\r\n[b]\r\n[c]\r\ny=4\r\nw=6\r\n[d]\r\nz=5\r\n", "Import Mission (2 units)"},
+        {"the Save that created the file", std::nullopt,
+         [](const QString &p) {
+             WriteBatch batch(S("Save mission"));
+             write(p, "mission", "title", "T");
+             write(p, "unit.0", "id", "1000");
+         },
+         "[mission]\r\ntitle=T\r\n[unit.0]\r\nid=1000\r\n", "Save mission"},
+        {"UTF-16 file", utf16le(S("[a]\r\nk=\xC3\xA9t\xC3\xA9\r\n")),
+         [](const QString &p) { write(p, "a", "k", "\xC3\xBC"); }, utf16le(S("[a]\r\nk=\xC3\xBC\r\n")), "Change"},
+    };
+    QSignalSpy changed(&ProfileNotifier::instance(), &ProfileNotifier::fileChanged);
+    for (const StepCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString p = c.before ? file(*c.before) : dir.file(QStringLiteral("new%1.mis").arg(++n));
+        auto before = [&] {
+            if (c.before) {
+                EXPECT_EQ(readBytes(p), *c.before);
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(p)) << "undoing the step that created the file removes it";
+            }
+        };
+        changed.clear();
+        quint64 w = writes();
+        c.change(p);
+        EXPECT_EQ(readBytes(p), c.after);
+        EXPECT_EQ(writes(), w + 1);
+        EXPECT_EQ(changed.count(), 1) << "one announcement per step";
+        EXPECT_EQ(UndoProfileText(p), S(c.label));
+        EXPECT_FALSE(CanRedoProfile(p));
+
+        for (int round = 0; round < 2; ++round) {
+            changed.clear();
+            w = writes();
+            QString why;
+            ASSERT_TRUE(UndoProfile(p, &why)) << qPrintable(why);
+            before();
+            EXPECT_EQ(writes(), w + (c.before ? 1 : 0)) << "written once (a created file is only removed)";
+            ASSERT_EQ(changed.count(), 1);
+            EXPECT_EQ(changed.at(0).at(0).toString(), p);
+            EXPECT_FALSE(CanUndoProfile(p));
+            EXPECT_EQ(RedoProfileText(p), S(c.label));
+
+            w = writes();
+            ASSERT_TRUE(RedoProfile(p, &why)) << qPrintable(why);
+            EXPECT_EQ(readBytes(p), c.after);
+            EXPECT_EQ(writes(), w + 1);
+            EXPECT_EQ(changed.count(), 2);
+            EXPECT_TRUE(CanUndoProfile(p));
+        }
+        // Reads after undo and redo see the file as it is.
+        ASSERT_TRUE(UndoProfile(p));
+        BeginAction();
+        ProfileCache::instance().clear();
+        before();
+    }
+}
+
+TEST_F(ProfileUndoTest, ABatchThatChangesNothingRecordsNothing)
+{
+    const QString p = file("[a]\r\nk=1\r\n");
+    const quint64 w = writes();
+    {
+        WriteBatch batch(S("Save a"));
+        write(p, "a", "k", "1");
+        write(p, "a", "k", "2");
+        write(p, "a", "k", "1");
+        write(p, "a", "j", "3");
+        EXPECT_EQ(DeleteProfileKey(p, u"a", u"j"), 1);
+    }
+    EXPECT_EQ(writes(), w);
+    EXPECT_FALSE(CanUndoProfile(p));
+}
+
+TEST_F(ProfileUndoTest, AFailedBatchRecordsNothing)
+{
+    TempDir other;
+    const QString p = other.write(QStringLiteral("m.mis"), "[a]\r\nk=1\r\n");
+    ProfileCache::instance().beginBatch(S("Save a"));
+    write(p, "a", "k", "2");
+    QDir(other.path()).removeRecursively();
+    EXPECT_EQ(ProfileCache::instance().endBatch(), QStringList{p});
+    EXPECT_FALSE(CanUndoProfile(p));
+}
+
+TEST_F(ProfileUndoTest, AnotherProgramsChangeDropsTheSteps)
+{
+    QSignalSpy dropped(&ProfileNotifier::instance(), &ProfileNotifier::historyDropped);
+    QSignalSpy changed(&ProfileNotifier::instance(), &ProfileNotifier::fileChanged);
+    const QString p = file("[a]\r\nk=1\r\n");
+    write(p, "a", "k", "2");
+    write(p, "a", "k", "3");
+    ASSERT_TRUE(CanUndoProfile(p));
+
+    // Rewritten with the same bytes (a new inode and times): nothing changed, the steps stay.
+    dir.write(QFileInfo(p).fileName() + QStringLiteral(".tmp"), readBytes(p));
+    ASSERT_TRUE(QFile::remove(p));
+    ASSERT_TRUE(QFile::rename(p + QStringLiteral(".tmp"), p));
+    changed.clear();
+    CheckProfileFile(p);
+    EXPECT_TRUE(CanUndoProfile(p));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(dropped.count(), 0);
+
+    // Other bytes: seen by the next read of an action, announced from the event loop.
+    dir.write(QFileInfo(p).fileName(), "[a]\r\nk=9\r\n");
+    BeginAction();
+    EXPECT_EQ(ReadProfileString(p, u"a", u"k", u"", kMissionBuffer), S("9"));
+    EXPECT_FALSE(CanUndoProfile(p));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped.at(0).at(0).toString(), p);
+    ASSERT_EQ(changed.count(), 1);
+    QString why;
+    EXPECT_FALSE(UndoProfile(p, &why));
+    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=9\r\n"));
+
+    // Steps made after that are undoable as usual, back to the other program's bytes.
+    write(p, "a", "k", "4");
+    ASSERT_TRUE(UndoProfile(p, &why)) << qPrintable(why);
+    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=9\r\n"));
+
+    // Through the file watcher's hook the news comes at once; a deleted file counts too.
+    dropped.clear();
+    ASSERT_TRUE(RedoProfile(p));
+    ASSERT_TRUE(QFile::remove(p));
+    CheckProfileFile(p);
+    EXPECT_EQ(dropped.count(), 1);
+    EXPECT_FALSE(CanUndoProfile(p));
+    EXPECT_FALSE(CanRedoProfile(p));
+}
+
+TEST_F(ProfileUndoTest, AnUndoWhoseWriteFailsChangesNothing)
+{
+    const QString p = file("[a]\r\nk=1\r\n");
+    write(p, "a", "k", "2");
+    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
+    QSignalSpy changed(&ProfileNotifier::instance(), &ProfileNotifier::fileChanged);
+    const quint64 w = writes();
+    QString why;
+    EXPECT_FALSE(UndoProfile(p, &why));
+    EXPECT_EQ(why, S("the file is read-only"));
+    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=2\r\n"));
+    EXPECT_EQ(writes(), w);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(CanUndoProfile(p)) << "the step is still there to undo";
+
+    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0644), 0);
+    ASSERT_TRUE(UndoProfile(p, &why)) << qPrintable(why);
+    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
+    EXPECT_FALSE(RedoProfile(p, &why));
+    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
+    EXPECT_TRUE(CanRedoProfile(p));
+}
+
+TEST_F(ProfileUndoTest, UndoWaitsForTheOpenBatch)
+{
+    const QString p = file("[a]\r\nk=1\r\n");
+    write(p, "a", "k", "2");
+    WriteBatch batch;
+    write(p, "a", "k", "3");
+    QString why;
+    EXPECT_FALSE(UndoProfile(p, &why));
+    EXPECT_FALSE(why.isEmpty());
+    batch.finish();
+    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=3\r\n"));
+}
+
+TEST_F(ProfileUndoTest, ANewStepAfterAnUndoDropsWhatCouldBeRedone)
+{
+    const QString p = file("[a]\r\nk=1\r\n");
+    write(p, "a", "k", "2");
+    ASSERT_TRUE(UndoProfile(p));
+    write(p, "a", "j", "3");
+    EXPECT_FALSE(CanRedoProfile(p));
+    ASSERT_TRUE(UndoProfile(p));
+    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
+    EXPECT_FALSE(CanUndoProfile(p));
+}
+
+TEST_F(ProfileUndoTest, StepsOfOneMergeIdOverTheSameBytesBecomeOne)
+{
+    const QString p = file("[unit.3]\r\nposition_lat=N51 10.000\r\nposition_lon=E1 0.000\r\n");
+    auto drag = [&](const char *lat, const char *lon, int id) {
+        WriteBatch batch(S("Move unit.3"));
+        batch.setMergeId(id);
+        write(p, "unit.3", "position_lat", lat);
+        write(p, "unit.3", "position_lon", lon);
+    };
+    drag("N51 11.000", "E1 1.000", 7);
+    drag("N51 12.500", "E1 2.000", 7);
+    drag("N51 13.000", "E1 13.250", 7);
+    EXPECT_EQ(ProfileCache::instance().history(p).count(), 1);
+    // Another key is no drag of the same object: a step of its own.
+    {
+        WriteBatch batch(S("Move unit.3"));
+        batch.setMergeId(7);
+        write(p, "unit.3", "position_alt", "100");
+    }
+    EXPECT_EQ(ProfileCache::instance().history(p).count(), 2);
+    ASSERT_TRUE(UndoProfile(p));
+    ASSERT_TRUE(UndoProfile(p));
+    EXPECT_EQ(readBytes(p), QByteArray("[unit.3]\r\nposition_lat=N51 10.000\r\nposition_lon=E1 0.000\r\n"));
+    ASSERT_TRUE(RedoProfile(p));
+    EXPECT_EQ(readBytes(p), QByteArray("[unit.3]\r\nposition_lat=N51 13.000\r\nposition_lon=E1 13.250\r\n"));
+
+    // A drag back to where it began leaves nothing to undo.
+    drag("N51 20.000", "E1 20.000", 8);
+    drag("N51 13.000", "E1 13.250", 8);
+    EXPECT_EQ(UndoProfileText(p), S("Move unit.3"));
+    EXPECT_EQ(ProfileCache::instance().history(p).count(), 1);
+}
+
+} // namespace
