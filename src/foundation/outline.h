@@ -4,6 +4,7 @@
 // and writing a packed copy of a text file on the way.
 #include "foundation/map_projection.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QPointF>
 #include <QString>
@@ -40,6 +41,12 @@ class OutlineSink
 public:
     virtual ~OutlineSink() = default;
     virtual void polyline(const QPointF *points, int count) = 0;
+    // Separate lines, two points each; many short runs are passed on at once this way.
+    virtual void lines(const QPointF *pairs, int lineCount)
+    {
+        for (int i = 0; i < lineCount; ++i)
+            polyline(pairs + 2 * i, 2);
+    }
 };
 
 // What one draw did; errors join the redraw's error count.
@@ -61,6 +68,56 @@ bool IsTextOutline(const QString &path);
 // and line feeds are ignored anywhere, then the longest leading decimal number counts.
 double LeadingNumber(QByteArrayView text);
 
+// The whole outline of the last file read: every point with its shift applied and every break,
+// as the packed form's 8-byte records (latitude, longitude), with coarser copies for small
+// scales. Views at any zoom are drawn from it in memory, never from the file.
+class OutlineMemory
+{
+public:
+    bool isEmpty() const { return m_records.isEmpty(); }
+    qsizetype recordCount() const { return m_records.size() / 8; }
+    // The records in the packed form, little-endian.
+    const QByteArray &records() const { return m_records; }
+    void setRecords(QByteArray records);
+    void clear();
+
+    // Makes the point index and every simplified copy now, so no later redraw waits for one.
+    void prepare();
+    // The copy a view on this projection is drawn from: 0 is the whole outline, higher levels
+    // drop points closer than half a surface unit to the last one kept.
+    int levelFor(const MapProjection &projection) const;
+    // Points kept at a level (breaks not counted); makes that level if it is not made yet.
+    qsizetype pointsAt(int level);
+
+    // Draws the outline inside `view` as the cache is drawn: a break or a point outside the
+    // view lifts the pen. Makes the copy for this scale the first time it is needed.
+    OutlineResult draw(const MapBounds &view, const MapProjection &projection, OutlineSink &sink);
+
+    static constexpr int kLevels = 12;
+
+private:
+    // A run of joined points of one level, at most kChunk long; the next run of the same
+    // segment starts at its last point, so runs drawn one after the other stay joined.
+    struct Chunk
+    {
+        qint32 first = 0, last = 0; // points [first, last] of the level
+        float south = 0, north = 0, west = 0, east = 0;
+    };
+    struct Level
+    {
+        bool made = false;
+        std::vector<float> points; // latitude, longitude pairs; empty for level 0 (the records)
+        std::vector<Chunk> chunks;
+    };
+    static constexpr int kChunk = 256;
+    static double toleranceOf(int level);
+    void make(int level);
+    const float *pointsOf(int level) const;
+
+    QByteArray m_records;
+    Level m_levels[kLevels];
+};
+
 // The outline file of one map window, its cache and the pending packed copy.
 class MapOutline
 {
@@ -79,10 +136,19 @@ public:
     // the file, with the progress window shown while the file is read.
     OutlineResult draw(const MapBounds &view, const MapProjection &projection, OutlineSink &sink);
 
+    // Every point of the last file read, kept from that read on.
+    OutlineMemory &whole() { return m_whole; }
+    const OutlineMemory &whole() const { return m_whole; }
+    // Draws `view` from the whole outline in memory, without the file, the cache or the
+    // progress window; reads the file as draw() does only while nothing has been read yet.
+    OutlineResult drawWhole(const MapBounds &view, const MapProjection &projection, OutlineSink &sink);
+
 private:
     QString m_file;
     QString m_conversionFile;
     OutlineCache m_cache;
+    OutlineMemory m_whole;
+    bool m_wholeRead = false; // a read of the file has finished, so m_whole holds all of it
 };
 
 } // namespace brisca
