@@ -2,9 +2,14 @@
 
 #include "map/map_drawing.h"
 
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QRubberBand>
+#include <QToolTip>
+#include <QWheelEvent>
 
 namespace brisca {
 
@@ -17,7 +22,15 @@ MapCanvas::MapCanvas(QWidget *parent) : QWidget(parent), m_band(new QRubberBand(
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(120, 120);
+    // Keys pan the chart and end a drag, so the chart takes the focus when clicked.
+    setFocusPolicy(Qt::StrongFocus);
     m_band->setObjectName(QStringLiteral("ZoomBand"));
+}
+
+void MapCanvas::setRulerLine(std::optional<QLineF> line)
+{
+    m_ruler = line;
+    update();
 }
 
 void MapCanvas::resetImage()
@@ -63,11 +76,37 @@ void MapCanvas::paintEvent(QPaintEvent *)
     p.fillRect(rect(), QColor(mapcolour::background));
     if (!m_image.isNull())
         p.drawImage(QPointF(0, 0), m_image);
+    if (m_ruler) {
+        QPen pen{QColor(mapcolour::ruler)};
+        pen.setWidth(2);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.drawLine(*m_ruler);
+        p.drawEllipse(m_ruler->p1(), 3, 3);
+        p.drawEllipse(m_ruler->p2(), 3, 3);
+    }
+}
+
+bool MapCanvas::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = m_toolTip ? m_toolTip(QPointF(help->pos())) : QString();
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void MapCanvas::mousePressEvent(QMouseEvent *event)
 {
-    emit pressed(event->button(), event->position());
+    emit pressed(event->button(), event->position(), event->modifiers());
 }
 
 void MapCanvas::mouseMoveEvent(QMouseEvent *event)
@@ -78,6 +117,36 @@ void MapCanvas::mouseMoveEvent(QMouseEvent *event)
 void MapCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
     emit released(event->button(), event->position());
+}
+
+void MapCanvas::wheelEvent(QWheelEvent *event)
+{
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches != 0)
+        emit wheeled(event->position(), notches);
+    event->accept();
+}
+
+void MapCanvas::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Escape:
+        emit keyPressed(event->key(), event->modifiers());
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void MapCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    emit resized(event->size());
 }
 
 } // namespace brisca

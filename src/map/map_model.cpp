@@ -82,6 +82,7 @@ std::vector<MapFeature> LoadMapFeatures()
         f.number = CatalogueInteger(e.baseAltitude);
         f.heading = CatalogueInteger(e.heading);
         f.corners = e.corners;
+        f.key = key;
         features.push_back(std::move(f));
     }
     for (const QString &key : fmt::keyNames(ReadSetting(fmt::catalogue::landmarks, u"", u""))) {
@@ -89,6 +90,7 @@ std::vector<MapFeature> LoadMapFeatures()
         MapFeature f;
         f.kind = MapFeature::Kind::Landmark;
         f.name = key;
+        f.key = key;
         f.lat = ParseLatitude(e.latitude);
         f.lon = ParseLongitude(e.longitude);
         f.number = CatalogueInteger(e.number);

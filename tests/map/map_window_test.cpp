@@ -329,14 +329,16 @@ TEST_F(MapWindow, AZoomedPictureMapShowsTheOutlineUntilTheMapIsChosenAgain)
     Map2 &m = open();
     EXPECT_EQ(m.state().bitmapFile, file);
     const QRgb sky = qRgb(200, 220, 255) & 0xffffff;
-    EXPECT_EQ(canvas()->image().pixel(3, 3) & 0xffffff, sky);
+    // A pixel clear of the grid and its labels.
+    const QPoint clear(30, 50);
+    EXPECT_EQ(canvas()->image().pixel(clear) & 0xffffff, sky);
     // Print does nothing while a picture is shown.
     action("mPrint")->trigger();
 
     dialogs.expectMessage(QStringLiteral("Zoom to selection"), mb::Question | mb::YesNo, mb::IdYes);
     drag(QPoint(100, 50), QPoint(500, 350));
     EXPECT_TRUE(m.state().bitmapFile.isEmpty());
-    EXPECT_NE(canvas()->image().pixel(3, 3) & 0xffffff, sky);
+    EXPECT_NE(canvas()->image().pixel(clear) & 0xffffff, sky);
     action("mRstZm")->trigger();
     EXPECT_TRUE(m.state().bitmapFile.isEmpty());
     EXPECT_TRUE(
@@ -345,7 +347,7 @@ TEST_F(MapWindow, AZoomedPictureMapShowsTheOutlineUntilTheMapIsChosenAgain)
     auto *maps = child<QComboBox>("Map");
     emit maps->activated(maps->findText(QStringLiteral("Picture")));
     EXPECT_EQ(m.state().bitmapFile, file);
-    EXPECT_EQ(canvas()->image().pixel(3, 3) & 0xffffff, sky);
+    EXPECT_EQ(canvas()->image().pixel(clear) & 0xffffff, sky);
 }
 
 TEST_F(MapWindow, ChoosingAMapChangesTheViewAndTheCaption)
