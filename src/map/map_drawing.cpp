@@ -209,12 +209,13 @@ public:
     }
 
     // The four sides of a point symbol of radius r, for a label whose first choice has its top
-    // left corner at the point itself.
+    // left corner at the point itself: right, left (its top right corner there), above, and
+    // below the row those two take.
     void labelAtPoint(const QString &s, const QPointF &p, double r)
     {
         const double w = m_metrics.horizontalAdvance(s);
         label(s, {p, QPointF(p.x() - w, p.y()), QPointF(p.x() - w / 2, p.y() - r - m_h),
-                  QPointF(p.x() - w / 2, p.y() + r)});
+                  QPointF(p.x() - w / 2, p.y() + std::max(r, m_h))});
     }
 
     double circle(const QPointF &centre, double radius)

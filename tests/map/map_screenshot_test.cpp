@@ -61,6 +61,11 @@ TEST(MapScreenshots, DemoCharts)
              QTest::mouseMove(c, b);
              QTest::mouseRelease(c, Qt::LeftButton, {}, b);
          }},
+        {"Dover Patrol.mis", "map-true-proportions.png",
+         [](Map2 &m) {
+             for (const char *name : {"mTrueProp", "mGrDet", "mCEWp"})
+                 m.findChild<QAction *>(QLatin1String(name))->trigger();
+         }},
         {"Channel Convoy.mis", "map-picture.png",
          [](Map2 &m) { m.findChild<QAction *>(QStringLiteral("mCEWp"))->trigger(); }},
     };
