@@ -695,6 +695,13 @@ inline bool endsRun(float lat, float lon)
     return (lat == 0 && lon == 0) || !std::isfinite(lat) || !std::isfinite(lon);
 }
 
+// floor for values well inside the int range, without a library call per point.
+inline int floorInt(double v)
+{
+    const int i = int(v);
+    return i - (v < i);
+}
+
 // Collects the runs of one draw and hands them to the sink: long runs as polylines, short
 // ones (most of a small-scale chart) as separate lines in large batches.
 class RunSink
@@ -713,8 +720,18 @@ public:
     }
     void add(float lat, float lon)
     {
-        m_run.emplace_back((double(lon) - m_west) * m_xs, (m_north - double(lat)) * m_ys);
+        const QPointF p((double(lon) - m_west) * m_xs, (m_north - double(lat)) * m_ys);
         ++drawn;
+        // A point in the same surface unit as the last one adds nothing a line of width 1 can
+        // show: it takes the last one's place, so the run still ends where it ends.
+        if (m_run.size() >= 2) {
+            QPointF &last = m_run.back();
+            if (floorInt(last.x()) == floorInt(p.x()) && floorInt(last.y()) == floorInt(p.y())) {
+                last = p;
+                return;
+            }
+        }
+        m_run.push_back(p);
     }
     void endRun()
     {
@@ -761,155 +778,187 @@ void OutlineMemory::clear()
     m_records = QByteArray();
     for (Level &l : m_levels)
         l = Level{};
+    m_prepared = false;
 }
 
 double OutlineMemory::toleranceOf(int level)
 {
-    // Level 1 keeps detail down to 1/8192 of a degree (13.6 m of latitude); each level above
-    // doubles it, up to 1/8 of a degree.
-    return level == 0 ? 0 : std::ldexp(1.0, level - 1) / 8192;
+    // Level 1 keeps detail down to 1/1024 of a degree (about 100 m, the spacing of a
+    // full-resolution shoreline); each level above doubles it, up to 1/8 of a degree.
+    return level == 0 ? 0 : std::ldexp(1.0, level - 1) / 1024;
 }
 
-int OutlineMemory::levelFor(const MapProjection &projection) const
+int OutlineMemory::levelFor(const MapProjection &projection)
 {
     if (!projection.isValid())
         return 0;
-    // Half a surface unit along the finer axis, in degrees.
+    prepare();
+    // Half a surface unit along the finer axis, in degrees: a level made from a coarser one
+    // strays at most twice its tolerance, so the drawing stays within one unit of the outline.
     const double halfUnit = 0.5 / std::max(projection.xScale(), projection.yScale());
     int level = 0;
     for (int l = 1; l < kLevels; ++l)
         if (toleranceOf(l) <= halfUnit)
             level = l;
-    return level;
-}
-
-const float *OutlineMemory::pointsOf(int level) const
-{
-    return m_levels[level].points.data();
-}
-
-void OutlineMemory::make(int level)
-{
-    Level &out = m_levels[level];
-    if (out.made)
-        return;
-    out.made = true;
-    const char *records = m_records.constData();
-    const qsizetype count = recordCount();
-    const double tolerance = toleranceOf(level);
-    // Level 0 draws the records themselves; the others keep their points in their own array.
-    std::vector<float> &points = out.points;
-    if (level > 0)
-        points.reserve(size_t(count / 4) + 16);
-
-    Chunk chunk;
-    qsizetype inChunk = 0; // points in the open chunk
-    auto extend = [&](float lat, float lon) {
-        chunk.south = std::min(chunk.south, lat);
-        chunk.north = std::max(chunk.north, lat);
-        chunk.west = std::min(chunk.west, lon);
-        chunk.east = std::max(chunk.east, lon);
-    };
-    auto openChunk = [&](qint32 first, float lat, float lon) {
-        chunk = Chunk{first, first, lat, lat, lon, lon};
-        inChunk = 1;
-    };
-    auto closeChunk = [&] {
-        if (inChunk >= 2)
-            out.chunks.push_back(chunk);
-        inChunk = 0;
-    };
-    // Appends one kept point of the current segment at index `index` of the level.
-    auto keep = [&](qint32 index, float lat, float lon) {
-        if (inChunk == 0) {
-            openChunk(index, lat, lon);
-            return;
-        }
-        chunk.last = index;
-        extend(lat, lon);
-        if (++inChunk == kChunk) {
-            // The next chunk starts at this chunk's last point, so the two stay joined.
-            out.chunks.push_back(chunk);
-            openChunk(index, lat, lon);
-        }
-    };
-
-    if (level == 0) {
-        for (qsizetype i = 0; i < count; ++i) {
-            float lat, lon;
-            pointAt(records, i, lat, lon);
-            if (endsRun(lat, lon))
-                closeChunk();
-            else
-                keep(qint32(i), lat, lon);
-        }
-        closeChunk();
-        return;
-    }
-
-    // Radial simplification: within a segment a point is kept when it lies more than the
-    // tolerance (in latitude or longitude) from the last point kept; the segment's last point
-    // is always kept, so every segment keeps its ends.
-    float keptLat = 0, keptLon = 0;
-    bool open = false;
-    float lastLat = 0, lastLon = 0;
-    bool lastKept = true;
-    auto push = [&](float lat, float lon) {
-        const qint32 index = qint32(points.size() / 2);
-        points.push_back(lat);
-        points.push_back(lon);
-        keep(index, lat, lon);
-        keptLat = lat;
-        keptLon = lon;
-    };
-    auto endSegment = [&] {
-        if (open && !lastKept)
-            push(lastLat, lastLon);
-        closeChunk();
-        open = false;
-    };
-    for (qsizetype i = 0; i < count; ++i) {
-        float lat, lon;
-        pointAt(records, i, lat, lon);
-        if (endsRun(lat, lon)) {
-            endSegment();
-            continue;
-        }
-        lastLat = lat;
-        lastLon = lon;
-        if (!open) {
-            open = true;
-            push(lat, lon);
-            lastKept = true;
-        } else if (std::abs(lat - keptLat) > tolerance || std::abs(lon - keptLon) > tolerance) {
-            push(lat, lon);
-            lastKept = true;
-        } else {
-            lastKept = false;
-        }
-    }
-    endSegment();
-    points.shrink_to_fit();
-}
-
-void OutlineMemory::prepare()
-{
-    for (int l = 0; l < kLevels; ++l)
-        make(l);
+    return m_levels[level].use;
 }
 
 qsizetype OutlineMemory::pointsAt(int level)
 {
-    make(level);
-    if (level > 0)
-        return qsizetype(m_levels[level].points.size() / 2);
+    prepare();
+    return m_levels[m_levels[level].use].count;
+}
+
+qsizetype OutlineMemory::extraBytes() const
+{
     qsizetype n = 0;
-    for (qsizetype i = 0; i < recordCount(); ++i) {
-        float lat, lon;
-        pointAt(m_records.constData(), i, lat, lon);
-        n += !endsRun(lat, lon);
-    }
+    for (const Level &l : m_levels)
+        n += l.pairs * 2 * qsizetype(sizeof(float)) + qsizetype(l.chunks.size() * sizeof(Chunk));
     return n;
+}
+
+namespace {
+
+// Radial simplification of `count` source points read by `at`: within a segment a point is kept
+// when it lies more than the tolerance (in latitude or longitude) from the last point kept, and
+// the segment's last point is always kept. The kept points go to `out` as latitude, longitude
+// pairs with (0, 0) after each segment; returns the number of pairs written and, in `kept`,
+// the points among them. Written without a branch on the data, which is as unpredictable as a
+// coastline.
+template <class At> qsizetype simplify(qsizetype count, At &&at, float tolerance, float *out, qsizetype &kept)
+{
+    qsizetype k = 0;
+    kept = 0;
+    bool open = false, lastKept = true;
+    float keptLat = 0, keptLon = 0, lastLat = 0, lastLon = 0;
+    auto endSegment = [&] {
+        if (!open)
+            return;
+        if (!lastKept) {
+            out[2 * k] = lastLat;
+            out[2 * k + 1] = lastLon;
+            ++k;
+            ++kept;
+        }
+        out[2 * k] = 0;
+        out[2 * k + 1] = 0;
+        ++k;
+        open = false;
+    };
+    for (qsizetype i = 0; i < count; ++i) {
+        float lat, lon;
+        at(i, lat, lon);
+        if (endsRun(lat, lon)) {
+            endSegment();
+            continue;
+        }
+        const bool keep = !open || std::abs(lat - keptLat) > tolerance || std::abs(lon - keptLon) > tolerance;
+        out[2 * k] = lat;
+        out[2 * k + 1] = lon;
+        k += keep;
+        kept += keep;
+        keptLat = keep ? lat : keptLat;
+        keptLon = keep ? lon : keptLon;
+        lastKept = keep;
+        lastLat = lat;
+        lastLon = lon;
+        open = true;
+    }
+    endSegment();
+    return k;
+}
+
+// Cuts the runs of joined points read by `at` into chunks of at most kChunk points with their
+// bounds; the next chunk of a run starts at the last point of the one before, so the two stay
+// joined.
+template <class Chunk, int kChunk, class At> void cutChunks(qsizetype count, At &&at, std::vector<Chunk> &chunks)
+{
+    Chunk c;
+    int inChunk = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        float lat, lon;
+        at(i, lat, lon);
+        if (endsRun(lat, lon)) {
+            if (inChunk >= 2)
+                chunks.push_back(c);
+            inChunk = 0;
+            continue;
+        }
+        if (inChunk == 0) {
+            c = Chunk{qint32(i), qint32(i), lat, lat, lon, lon};
+            inChunk = 1;
+            continue;
+        }
+        c.last = qint32(i);
+        c.south = std::min(c.south, lat);
+        c.north = std::max(c.north, lat);
+        c.west = std::min(c.west, lon);
+        c.east = std::max(c.east, lon);
+        if (++inChunk == kChunk) {
+            chunks.push_back(c);
+            c = Chunk{qint32(i), qint32(i), lat, lat, lon, lon};
+            inChunk = 1;
+        }
+    }
+    if (inChunk >= 2)
+        chunks.push_back(c);
+}
+
+} // namespace
+
+void OutlineMemory::prepare()
+{
+    if (m_prepared)
+        return;
+    m_prepared = true;
+    const char *records = m_records.constData();
+    const qsizetype n = recordCount();
+    auto fromRecords = [records](qsizetype i, float &lat, float &lon) { pointAt(records, i, lat, lon); };
+    auto fromPairs = [](const float *p) {
+        return [p](qsizetype i, float &lat, float &lon) {
+            lat = p[2 * i];
+            lon = p[2 * i + 1];
+        };
+    };
+
+    Level &whole = m_levels[0];
+    whole.chunks.reserve(size_t(n / (kChunk - 1)) + 64);
+    cutChunks<Chunk, kChunk>(n, fromRecords, whole.chunks);
+    for (qsizetype i = 0; i < n; ++i) {
+        float lat, lon;
+        pointAt(records, i, lat, lon);
+        whole.count += !endsRun(lat, lon);
+    }
+    whole.use = 0;
+
+    // Each level from the last one made; a level that keeps more than 60 % of that one's
+    // points is not worth its memory, and the finer one stands in for it.
+    int source = 0;
+    std::unique_ptr<float[]> scratch;
+    for (int l = 1; l < kLevels; ++l) {
+        const qsizetype sourceEntries = source == 0 ? n : m_levels[source].pairs;
+        if (!scratch)
+            scratch.reset(new float[size_t(2 * (sourceEntries + 1))]);
+        qsizetype kept = 0;
+        const qsizetype pairs =
+            source == 0 ? simplify(n, fromRecords, float(toleranceOf(l)), scratch.get(), kept)
+                        : simplify(sourceEntries, fromPairs(m_levels[source].points.get()), float(toleranceOf(l)),
+                                   scratch.get(), kept);
+        Level &level = m_levels[l];
+        if (kept > m_levels[source].count * 6 / 10) {
+            level.use = source;
+            level.count = m_levels[source].count;
+            continue;
+        }
+        level.points.reset(new float[size_t(2 * pairs)]);
+        std::copy(scratch.get(), scratch.get() + 2 * pairs, level.points.get());
+        level.pairs = pairs;
+        level.count = kept;
+        level.use = l;
+        cutChunks<Chunk, kChunk>(pairs, fromPairs(level.points.get()), level.chunks);
+        level.chunks.shrink_to_fit();
+        source = l;
+    }
 }
 
 OutlineResult OutlineMemory::draw(const MapBounds &view, const MapProjection &projection, OutlineSink &sink)
@@ -919,10 +968,9 @@ OutlineResult OutlineMemory::draw(const MapBounds &view, const MapProjection &pr
     if (m_records.isEmpty() || !projection.isValid())
         return result;
     const int level = levelFor(projection);
-    make(level);
     const Level &l = m_levels[level];
     const char *records = m_records.constData();
-    const float *points = pointsOf(level);
+    const float *points = l.points.get();
     auto at = [&](qint32 i, float &lat, float &lon) {
         if (level == 0) {
             pointAt(records, i, lat, lon);

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace brisca {
@@ -81,19 +82,24 @@ public:
     void setRecords(QByteArray records);
     void clear();
 
-    // Makes the point index and every simplified copy now, so no later redraw waits for one.
+    // Makes the point index and the simplified copies now, so no later redraw waits for them.
     void prepare();
-    // The copy a view on this projection is drawn from: 0 is the whole outline, higher levels
-    // drop points closer than half a surface unit to the last one kept.
-    int levelFor(const MapProjection &projection) const;
-    // Points kept at a level (breaks not counted); makes that level if it is not made yet.
+    bool isPrepared() const { return m_prepared; }
+    // The copy a view on this projection is drawn from: 0 is the whole outline; level l drops
+    // points closer than 2^(l-1)/1024 of a degree to the last one kept, and the coarsest level
+    // within half a surface unit is used. A level that would keep most of the points of the
+    // next finer one is not made: the finer one stands in for it.
+    int levelFor(const MapProjection &projection);
+    // Points kept at a level (breaks not counted).
     qsizetype pointsAt(int level);
+    // Bytes the simplified copies and the index take beside the records.
+    qsizetype extraBytes() const;
 
     // Draws the outline inside `view` as the cache is drawn: a break or a point outside the
-    // view lifts the pen. Makes the copy for this scale the first time it is needed.
+    // view lifts the pen. Prepares the copies the first time it is needed.
     OutlineResult draw(const MapBounds &view, const MapProjection &projection, OutlineSink &sink);
 
-    static constexpr int kLevels = 12;
+    static constexpr int kLevels = 9;
 
 private:
     // A run of joined points of one level, at most kChunk long; the next run of the same
@@ -105,17 +111,20 @@ private:
     };
     struct Level
     {
-        bool made = false;
-        std::vector<float> points; // latitude, longitude pairs; empty for level 0 (the records)
+        // Latitude, longitude pairs with (0, 0) after each segment; none for level 0, which
+        // draws the records themselves.
+        std::unique_ptr<float[]> points;
+        qsizetype pairs = 0;
         std::vector<Chunk> chunks;
+        qsizetype count = 0;       // points kept
+        int use = 0;               // the level drawn in its place (itself when made)
     };
     static constexpr int kChunk = 256;
     static double toleranceOf(int level);
-    void make(int level);
-    const float *pointsOf(int level) const;
 
     QByteArray m_records;
     Level m_levels[kLevels];
+    bool m_prepared = false;
 };
 
 // The outline file of one map window, its cache and the pending packed copy.

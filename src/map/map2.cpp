@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -420,8 +421,9 @@ void Map2::firstDraw()
     m_firstDrawn = true;
     redrawMap(DrawMode::Show, OutlineSource::FileOrCache);
     dialogs().setPointer(Pointer::Normal);
-    // Every simplified copy of the outline now, so no later zoom waits for one.
-    m_outline.whole().prepare();
+    // The simplified copies of the outline as soon as the chart is on the screen, so no zoom
+    // waits for them.
+    QTimer::singleShot(0, this, [this] { m_outline.whole().prepare(); });
 }
 
 void Map2::showEvent(QShowEvent *event)
@@ -567,8 +569,12 @@ void Map2::redrawMap(DrawMode mode, OutlineSource source)
         return;
     }
 
-    dialogs().setPointer(Pointer::Busy);
-    m_canvas->resetImage();
+    // A frame of a zoom or pan takes a few milliseconds: no busy pointer flickering for it.
+    const bool busy = !m_inFrame;
+    if (busy)
+        dialogs().setPointer(Pointer::Busy);
+    // RedrawMap clears the whole image itself.
+    m_canvas->resetImage(false);
     RedrawResult r;
     {
         QPainter painter(&m_canvas->image());
@@ -586,14 +592,17 @@ void Map2::redrawMap(DrawMode mode, OutlineSource source)
     updateRuler();
     m_canvas->update();
     // The surface itself always carries the crosshair; the busy pointer ends here.
-    dialogs().setPointer(Pointer::Normal);
+    if (busy)
+        dialogs().setPointer(Pointer::Normal);
     if (errors > 0)
         dialogs().message(ErrorSummary(errors, lastError), mb::OkOnly, kErrorTitle);
 }
 
 void Map2::redrawFrame()
 {
+    m_inFrame = true;
     redrawMap(DrawMode::Show);
+    m_inFrame = false;
     drawCapturedWaypoints();
 }
 

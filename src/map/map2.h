@@ -138,6 +138,7 @@ private:
     bool m_loaded = false;      // the mission has an area to chart
     bool m_chartReady = false;  // outline file, maps list and features are set up
     bool m_firstDrawn = false;  // the chart has been drawn at its laid-out size
+    bool m_inFrame = false;     // redrawing a frame of a zoom, pan or drag
     QString m_missionPath;      // the mission the chart shows
 
     // The zoom rectangle: start and current corner in map coordinates (x longitude, y latitude)

@@ -5,7 +5,9 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QRubberBand>
 #include <QToolTip>
@@ -33,15 +35,17 @@ void MapCanvas::setRulerLine(std::optional<QLineF> line)
     update();
 }
 
-void MapCanvas::resetImage()
+void MapCanvas::resetImage(bool fill)
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1));
     if (m_image.size() != pixels || m_image.devicePixelRatio() != ratio) {
-        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        // Opaque: the chart has no transparency, and an opaque image goes to the screen as a copy.
+        m_image = QImage(pixels, QImage::Format_RGB32);
         m_image.setDevicePixelRatio(ratio);
     }
-    m_image.fill(QColor(mapcolour::background));
+    if (fill)
+        m_image.fill(QColor(mapcolour::background));
 }
 
 void MapCanvas::clear()
@@ -69,13 +73,20 @@ bool MapCanvas::bandVisible() const
     return m_band->isVisible();
 }
 
-void MapCanvas::paintEvent(QPaintEvent *)
+void MapCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
+    const QRect dirty = event->rect();
     // The surface may have grown since the last redraw; the rest shows the chart's background.
-    p.fillRect(rect(), QColor(mapcolour::background));
-    if (!m_image.isNull())
-        p.drawImage(QPointF(0, 0), m_image);
+    const QRect covered = m_image.isNull() ? QRect() : QRect(QPoint(0, 0), m_image.deviceIndependentSize().toSize());
+    for (const QRect &r : QRegion(dirty).subtracted(QRegion(covered)))
+        p.fillRect(r, QColor(mapcolour::background));
+    if (!m_image.isNull()) {
+        const QRect part = dirty.intersected(covered);
+        const qreal ratio = m_image.devicePixelRatio();
+        p.drawImage(part, m_image,
+                    QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+    }
     if (m_ruler) {
         QPen pen{QColor(mapcolour::ruler)};
         pen.setWidth(2);

@@ -23,8 +23,9 @@ public:
     // What the surface shows; RedrawMap draws into it and click marks are added on top.
     QImage &image() { return m_image; }
     const QImage &image() const { return m_image; }
-    // A fresh image the size of the surface, cleared to the chart's background.
-    void resetImage();
+    // An image the size of the surface, cleared to the chart's background unless the caller
+    // paints all of it anyway.
+    void resetImage(bool fill = true);
     // Clears what is drawn, keeping the size.
     void clear();
 

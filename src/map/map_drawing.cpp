@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 namespace brisca {
 
@@ -117,16 +118,179 @@ namespace {
 
 namespace f = fmt;
 
+// Lines one pixel wide written straight into the chart's image. A small-scale chart is
+// hundreds of thousands of lines a few pixels long, which the general path of QPainter draws
+// several times slower than they take to set. Used only where the result is the same: an
+// unshared 32-bit image, an opaque solid pen one device pixel wide without antialiasing, and a
+// transform that only moves and scales.
+// floor and ceil for values well inside the int range, without a library call per pixel.
+inline int floorInt(double v)
+{
+    const int i = int(v);
+    return i - (v < i);
+}
+inline int ceilInt(double v)
+{
+    return -floorInt(-v);
+}
+
+class ImageLineWriter
+{
+public:
+    static std::optional<ImageLineWriter> forPainter(QPainter &p)
+    {
+        QPaintDevice *device = p.device();
+        if (!device || device->devType() != QInternal::Image)
+            return std::nullopt;
+        auto *image = static_cast<QImage *>(device);
+        const QImage::Format f = image->format();
+        if ((f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_RGB32 && f != QImage::Format_ARGB32) ||
+            !image->isDetached() || image->isNull())
+            return std::nullopt;
+        const QPen &pen = p.pen();
+        if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255 ||
+            !pen.isCosmetic() || pen.widthF() > 1 || p.testRenderHint(QPainter::Antialiasing) ||
+            p.compositionMode() != QPainter::CompositionMode_SourceOver)
+            return std::nullopt;
+        const QTransform t = p.deviceTransform();
+        if (t.type() > QTransform::TxScale)
+            return std::nullopt;
+        ImageLineWriter w;
+        w.m_bits = image->bits();
+        w.m_stride = image->bytesPerLine();
+        w.m_colour = pen.color().rgba();
+        w.m_sx = t.m11();
+        w.m_sy = t.m22();
+        w.m_dx = t.dx();
+        w.m_dy = t.dy();
+        QRectF clip(0, 0, image->width(), image->height());
+        if (p.hasClipping())
+            clip = clip.intersected(t.mapRect(p.clipBoundingRect()));
+        w.m_left = std::max(0, ceilInt(clip.left() - 0.5));
+        w.m_top = std::max(0, ceilInt(clip.top() - 0.5));
+        w.m_right = std::min(image->width() - 1, floorInt(clip.right() - 0.5));
+        w.m_bottom = std::min(image->height() - 1, floorInt(clip.bottom() - 0.5));
+        return w;
+    }
+
+    void line(const QPointF &a, const QPointF &b)
+    {
+        double x0 = a.x() * m_sx + m_dx, y0 = a.y() * m_sy + m_dy;
+        double x1 = b.x() * m_sx + m_dx, y1 = b.y() * m_sy + m_dy;
+        if (!clip(x0, y0, x1, y1))
+            return;
+        const double dx = x1 - x0, dy = y1 - y0;
+        // Each column (or row) whose centre the line crosses gets the pixel the line passes
+        // there; a line shorter than that still marks its first pixel.
+        if (std::abs(dx) >= std::abs(dy)) {
+            if (dx < 0) {
+                std::swap(x0, x1);
+                std::swap(y0, y1);
+            }
+            const double slope = dx == 0 ? 0 : (y1 - y0) / (x1 - x0);
+            const int first = std::max(m_left, ceilInt(x0 - 0.5));
+            const int last = std::min(m_right, floorInt(x1 - 0.5));
+            if (first > last) {
+                plot(floorInt(x0), floorInt(y0));
+                return;
+            }
+            for (int x = first; x <= last; ++x)
+                plot(x, floorInt(y0 + (x + 0.5 - x0) * slope));
+        } else {
+            if (dy < 0) {
+                std::swap(x0, x1);
+                std::swap(y0, y1);
+            }
+            const double slope = (x1 - x0) / (y1 - y0);
+            const int first = std::max(m_top, ceilInt(y0 - 0.5));
+            const int last = std::min(m_bottom, floorInt(y1 - 0.5));
+            if (first > last) {
+                plot(floorInt(x0), floorInt(y0));
+                return;
+            }
+            for (int y = first; y <= last; ++y)
+                plot(floorInt(x0 + (y + 0.5 - y0) * slope), y);
+        }
+    }
+
+private:
+    void plot(int x, int y)
+    {
+        if (x < m_left || x > m_right || y < m_top || y > m_bottom)
+            return;
+        reinterpret_cast<QRgb *>(m_bits + qsizetype(y) * m_stride)[x] = m_colour;
+    }
+
+    // Liang-Barsky: the part of the line inside the clip, widened by half a pixel.
+    bool clip(double &x0, double &y0, double &x1, double &y1) const
+    {
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+            return false;
+        const double left = m_left, right = m_right + 1.0, top = m_top, bottom = m_bottom + 1.0;
+        if (x0 >= left && x0 <= right && x1 >= left && x1 <= right && y0 >= top && y0 <= bottom && y1 >= top &&
+            y1 <= bottom)
+            return true;
+        double t0 = 0, t1 = 1;
+        const double dx = x1 - x0, dy = y1 - y0;
+        auto edge = [&](double p, double q) {
+            if (p == 0)
+                return q >= 0;
+            const double r = q / p;
+            if (p < 0) {
+                if (r > t1)
+                    return false;
+                t0 = std::max(t0, r);
+            } else {
+                if (r < t0)
+                    return false;
+                t1 = std::min(t1, r);
+            }
+            return true;
+        };
+        if (!edge(-dx, x0 - left) || !edge(dx, right - x0) || !edge(-dy, y0 - top) || !edge(dy, bottom - y0))
+            return false;
+        const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
+        x1 = x0 + t1 * dx;
+        y1 = y0 + t1 * dy;
+        x0 = ax;
+        y0 = ay;
+        return true;
+    }
+
+    uchar *m_bits = nullptr;
+    qsizetype m_stride = 0;
+    QRgb m_colour = 0;
+    double m_sx = 1, m_sy = 1, m_dx = 0, m_dy = 0;
+    int m_left = 0, m_top = 0, m_right = -1, m_bottom = -1;
+};
+
 // Draws the outline in the pen the painter holds.
 class PainterSink final : public OutlineSink
 {
 public:
-    explicit PainterSink(QPainter &p) : m_painter(p) {}
-    void polyline(const QPointF *points, int count) override { m_painter.drawPolyline(points, count); }
-    void lines(const QPointF *pairs, int lineCount) override { m_painter.drawLines(pairs, lineCount); }
+    explicit PainterSink(QPainter &p) : m_painter(p), m_writer(ImageLineWriter::forPainter(p)) {}
+    void polyline(const QPointF *points, int count) override
+    {
+        if (!m_writer) {
+            m_painter.drawPolyline(points, count);
+            return;
+        }
+        for (int i = 1; i < count; ++i)
+            m_writer->line(points[i - 1], points[i]);
+    }
+    void lines(const QPointF *pairs, int lineCount) override
+    {
+        if (!m_writer) {
+            m_painter.drawLines(pairs, lineCount);
+            return;
+        }
+        for (int i = 0; i < lineCount; ++i)
+            m_writer->line(pairs[2 * i], pairs[2 * i + 1]);
+    }
 
 private:
     QPainter &m_painter;
+    std::optional<ImageLineWriter> m_writer;
 };
 
 QPen pen(QRgb colour, double width)
@@ -269,9 +433,9 @@ public:
         if (!outline || outline->file().isEmpty() || !QFileInfo(outline->file()).isFile())
             return;
         setPen(mapcolour::foreground, 1);
-        PainterSink sink(m_p);
         m_p.save();
         m_p.translate(m_frame.area().topLeft());
+        PainterSink sink(m_p);
         const OutlineResult r = source == OutlineSource::Memory
                                     ? outline->drawWhole(m_state.currentView, m_frame.areaProjection(), sink)
                                     : outline->draw(m_state.currentView, m_frame.areaProjection(), sink);

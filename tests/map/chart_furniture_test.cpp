@@ -91,10 +91,12 @@ TEST_F(ChartFurniture, TrueProportionsDrawTheAreaInItsTrueShapeCentred)
         const double middle = (r.view.top + r.view.bottom) / 2 * std::numbers::pi / 180;
         EXPECT_NEAR(d.result.projection.xScale() / d.result.projection.yScale(), std::cos(middle), 1e-9);
         // Light grey margins, the chart's background inside.
-        if (area.left() > 4)
+        if (area.left() > 4) {
             EXPECT_TRUE(isColour(d.image, QPointF(area.left() / 2, r.surface.height() / 2.0), mapcolour::margin));
-        if (area.top() > 4)
+        }
+        if (area.top() > 4) {
             EXPECT_TRUE(isColour(d.image, QPointF(r.surface.width() / 2.0, area.top() / 2), mapcolour::margin));
+        }
         EXPECT_TRUE(isColour(d.image, area.center() + QPointF(3, 3), mapcolour::background));
     }
 

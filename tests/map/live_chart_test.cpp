@@ -114,7 +114,7 @@ TEST_F(LiveChart, FollowsTheMissionTheMainWindowMakesCurrent)
     QWidget other;
     other.show();
     other.activateWindow();
-    QTest::qWaitForWindowActive(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     map->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(map.get()));
     EXPECT_EQ(m.state().currentView, (MapBounds{56, -7, 55, -5}));
