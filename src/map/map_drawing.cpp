@@ -180,36 +180,28 @@ public:
         if (!clip(x0, y0, x1, y1))
             return;
         const double dx = x1 - x0, dy = y1 - y0;
-        // Each column (or row) whose centre the line crosses gets the pixel the line passes
-        // there; a line shorter than that still marks its first pixel.
+        // Each column (or row) the line passes through gets one pixel: the one the line crosses
+        // at the column's centre, or at its end point in the end columns.
         if (std::abs(dx) >= std::abs(dy)) {
             if (dx < 0) {
                 std::swap(x0, x1);
                 std::swap(y0, y1);
             }
             const double slope = dx == 0 ? 0 : (y1 - y0) / (x1 - x0);
-            const int first = std::max(m_left, ceilInt(x0 - 0.5));
-            const int last = std::min(m_right, floorInt(x1 - 0.5));
-            if (first > last) {
-                plot(floorInt(x0), floorInt(y0));
-                return;
-            }
+            const int first = std::max(m_left, floorInt(x0));
+            const int last = std::min(m_right, floorInt(x1));
             for (int x = first; x <= last; ++x)
-                plot(x, floorInt(y0 + (x + 0.5 - x0) * slope));
+                plot(x, floorInt(y0 + (std::clamp(x + 0.5, x0, x1) - x0) * slope));
         } else {
             if (dy < 0) {
                 std::swap(x0, x1);
                 std::swap(y0, y1);
             }
             const double slope = (x1 - x0) / (y1 - y0);
-            const int first = std::max(m_top, ceilInt(y0 - 0.5));
-            const int last = std::min(m_bottom, floorInt(y1 - 0.5));
-            if (first > last) {
-                plot(floorInt(x0), floorInt(y0));
-                return;
-            }
+            const int first = std::max(m_top, floorInt(y0));
+            const int last = std::min(m_bottom, floorInt(y1));
             for (int y = first; y <= last; ++y)
-                plot(floorInt(x0 + (y + 0.5 - y0) * slope), y);
+                plot(floorInt(x0 + (std::clamp(y + 0.5, y0, y1) - y0) * slope), y);
         }
     }
 

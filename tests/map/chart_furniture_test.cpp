@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 using namespace brisca;
 using namespace brisca::test;
@@ -324,6 +325,75 @@ TEST_F(MapWindow, TooltipsNameTheRecordUnderThePointer)
     QApplication::sendEvent(canvas(), &help);
     EXPECT_EQ(QToolTip::text(), m.toolTipAt(unit));
     QToolTip::hideText();
+}
+
+} // namespace
+
+namespace {
+
+// The outline's lines written straight into a 32-bit image land where QPainter puts them (it
+// draws them itself into a 24-bit image): each dark pixel of one lies within a pixel of one of
+// the other, views cut by the area's edges and a scaled image included.
+TEST_F(ChartFurniture, OutlinePixelsWrittenDirectlyMatchQPainter)
+{
+    world.mission({});
+    QByteArray text = "#\n";
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> lon(-7.4, -4.6), lat(54.8, 56.2);
+    for (int segment = 0; segment < 60; ++segment) {
+        double a = lat(rng), o = lon(rng);
+        for (int i = 0; i < 8; ++i) {
+            text += QByteArray::number(o, 'f', 5) + " " + QByteArray::number(a, 'f', 5) + "\n";
+            a += std::uniform_real_distribution<double>(-0.05, 0.05)(rng);
+            o += std::uniform_real_distribution<double>(-0.08, 0.08)(rng);
+        }
+        text += "#\n";
+    }
+    const QString file = world.dir.write(QStringLiteral("random.txt"), text);
+    auto dark = [](const QImage &image) {
+        std::vector<QPoint> out;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 64)
+                    out.emplace_back(x, y);
+        return out;
+    };
+    auto near = [](const QImage &image, QPoint p) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (image.valid(p.x() + dx, p.y() + dy) && qGray(image.pixel(p.x() + dx, p.y() + dy)) < 64)
+                    return true;
+        return false;
+    };
+    for (bool trueProportions : {false, true}) {
+        for (qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(QStringLiteral("true proportions %1, ratio %2").arg(trueProportions).arg(ratio).toStdString());
+            MapOptions o;
+            o.trueProportions = trueProportions;
+            MapOutline outline(file, QString());
+            QImage images[2] = {QImage(QSize(800, 400) * ratio, QImage::Format_RGB32),
+                                QImage(QSize(800, 400) * ratio, QImage::Format_RGB888)};
+            for (QImage &image : images) {
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::white);
+                QPainter p(&image);
+                MapState s = view(kIslay);
+                s.currentView = {56, -7, 55, -5};
+                PaintMap(p, QSizeF(800, 400), DrawMode::Show, s, MapScene{}, &outline, OutlineSource::Memory, o);
+            }
+            const auto a = dark(images[0]), b = dark(images[1]);
+            ASSERT_GT(a.size(), 1000u);
+            EXPECT_NEAR(double(a.size()), double(b.size()), 0.1 * double(b.size()));
+            int strays = 0;
+            for (const QPoint &p : a)
+                if (!near(images[1], p))
+                    ADD_FAILURE() << "written directly, not by QPainter: " << p.x() << "," << p.y() << " " << ++strays;
+            for (const QPoint &p : b)
+                if (!near(images[0], p))
+                    ADD_FAILURE() << "by QPainter, not written directly: " << p.x() << "," << p.y() << " " << ++strays;
+            EXPECT_EQ(strays, 0);
+        }
+    }
 }
 
 } // namespace
