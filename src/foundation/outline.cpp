@@ -724,13 +724,13 @@ public:
         ++drawn;
         // A point in the same surface unit as the last one adds nothing a line of width 1 can
         // show: it takes the last one's place, so the run still ends where it ends.
-        if (m_run.size() >= 2) {
-            QPointF &last = m_run.back();
-            if (floorInt(last.x()) == floorInt(p.x()) && floorInt(last.y()) == floorInt(p.y())) {
-                last = p;
-                return;
-            }
+        const int px = floorInt(p.x()), py = floorInt(p.y());
+        if (m_run.size() >= 2 && px == m_lastX && py == m_lastY) {
+            m_run.back() = p;
+            return;
         }
+        m_lastX = px;
+        m_lastY = py;
         m_run.push_back(p);
     }
     void endRun()
@@ -763,6 +763,7 @@ private:
     double m_west, m_north, m_xs, m_ys;
     std::vector<QPointF> m_run;
     std::vector<QPointF> m_pairs;
+    int m_lastX = 0, m_lastY = 0; // the surface unit of the run's last point
 };
 
 } // namespace

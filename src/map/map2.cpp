@@ -455,6 +455,11 @@ void Map2::missionChanged()
     m_state.pictureBounds = {};
     m_state.previousView = {};
     m_zoomBack->setEnabled(false);
+    // A measurement belongs to the mission it was made on.
+    m_rulerFrom.reset();
+    m_rulerTo.reset();
+    m_rulerDragging = false;
+    updateRuler();
     if (IsEmptyArea(m_state.currentView)) {
         // A mission without an area: an empty, inert chart, as when the window opens on one.
         m_loaded = false;
@@ -463,7 +468,6 @@ void Map2::missionChanged()
         m_lastRedraw = {};
         m_notDrawn->hide();
         m_canvas->clear();
-        rulerToggled(m_rulerItem->isChecked());
         return;
     }
     loadChart();

@@ -59,9 +59,10 @@ QString GridLabel(double degrees, bool latitude)
 int GridStepMinutes(double xScale, double yScale, double spacing)
 {
     static constexpr int steps[] = {5, 10, 30, 60, 120, 300, 600};
-    const double finer = std::min(std::abs(xScale), std::abs(yScale));
+    // The axis with fewer surface units to the degree decides: lines keep apart along both.
+    const double sparser = std::min(std::abs(xScale), std::abs(yScale));
     for (int s : steps)
-        if (s / 60.0 * finer >= spacing)
+        if (s / 60.0 * sparser >= spacing)
             return s;
     return steps[std::size(steps) - 1];
 }
@@ -181,27 +182,40 @@ public:
             return;
         const double dx = x1 - x0, dy = y1 - y0;
         // Each column (or row) the line passes through gets one pixel: the one the line crosses
-        // at the column's centre, or at its end point in the end columns.
+        // at the column's centre, or at its end point in the end columns. Inside the clip every
+        // coordinate is at least 0, so truncation is floor.
         if (std::abs(dx) >= std::abs(dy)) {
             if (dx < 0) {
                 std::swap(x0, x1);
                 std::swap(y0, y1);
             }
             const double slope = dx == 0 ? 0 : (y1 - y0) / (x1 - x0);
-            const int first = std::max(m_left, floorInt(x0));
-            const int last = std::min(m_right, floorInt(x1));
-            for (int x = first; x <= last; ++x)
-                plot(x, floorInt(y0 + (std::clamp(x + 0.5, x0, x1) - x0) * slope));
+            const int first = std::max(m_left, int(x0));
+            const int last = std::min(m_right, int(x1));
+            if (first > last)
+                return;
+            plot(first, int(y0 + (std::clamp(first + 0.5, x0, x1) - x0) * slope));
+            double y = y0 + (first + 1.5 - x0) * slope;
+            for (int x = first + 1; x < last; ++x, y += slope)
+                plotInside(x, int(y));
+            if (last > first)
+                plot(last, int(y0 + (std::clamp(last + 0.5, x0, x1) - x0) * slope));
         } else {
             if (dy < 0) {
                 std::swap(x0, x1);
                 std::swap(y0, y1);
             }
             const double slope = (x1 - x0) / (y1 - y0);
-            const int first = std::max(m_top, floorInt(y0));
-            const int last = std::min(m_bottom, floorInt(y1));
-            for (int y = first; y <= last; ++y)
-                plot(floorInt(x0 + (std::clamp(y + 0.5, y0, y1) - y0) * slope), y);
+            const int first = std::max(m_top, int(y0));
+            const int last = std::min(m_bottom, int(y1));
+            if (first > last)
+                return;
+            plot(int(x0 + (std::clamp(first + 0.5, y0, y1) - y0) * slope), first);
+            double x = x0 + (first + 1.5 - y0) * slope;
+            for (int y = first + 1; y < last; ++y, x += slope)
+                plotInside(int(x), y);
+            if (last > first)
+                plot(int(x0 + (std::clamp(last + 0.5, y0, y1) - y0) * slope), last);
         }
     }
 
@@ -209,6 +223,13 @@ private:
     void plot(int x, int y)
     {
         if (x < m_left || x > m_right || y < m_top || y > m_bottom)
+            return;
+        plotInside(x, y);
+    }
+    // Between the end columns the line stays inside the clip (up to rounding at its edge).
+    void plotInside(int x, int y)
+    {
+        if (unsigned(y - m_top) > unsigned(m_bottom - m_top) || unsigned(x - m_left) > unsigned(m_right - m_left))
             return;
         reinterpret_cast<QRgb *>(m_bits + qsizetype(y) * m_stride)[x] = m_colour;
     }
