@@ -708,7 +708,8 @@ class RunSink
 {
 public:
     RunSink(OutlineSink &sink, const MapProjection &p)
-        : m_sink(sink), m_west(p.west()), m_north(p.north()), m_xs(p.xScale()), m_ys(p.yScale())
+        : m_sink(sink), m_west(p.west()), m_north(p.north()), m_xs(p.xScale()), m_ys(p.yScale()),
+          m_longRun(sink.takesShortPolylines() ? 2 : kLongRun)
     {
         m_run.reserve(kLongRun * 4);
         m_pairs.reserve(kPairBatch * 2);
@@ -736,7 +737,7 @@ public:
     void endRun()
     {
         const size_t n = m_run.size();
-        if (n >= kLongRun) {
+        if (n >= m_longRun) {
             m_sink.polyline(m_run.data(), int(n));
         } else if (n >= 2) {
             for (size_t i = 1; i < n; ++i) {
@@ -764,6 +765,7 @@ private:
     std::vector<QPointF> m_run;
     std::vector<QPointF> m_pairs;
     int m_lastX = 0, m_lastY = 0; // the surface unit of the run's last point
+    size_t m_longRun;             // runs this long go to the sink as polylines
 };
 
 } // namespace

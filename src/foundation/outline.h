@@ -42,6 +42,9 @@ class OutlineSink
 public:
     virtual ~OutlineSink() = default;
     virtual void polyline(const QPointF *points, int count) = 0;
+    // Whether a polyline of two or three points costs this sink little: then every run comes
+    // as a polyline rather than short ones as separate lines.
+    virtual bool takesShortPolylines() const { return false; }
     // Separate lines, two points each; many short runs are passed on at once this way.
     virtual void lines(const QPointF *pairs, int lineCount)
     {

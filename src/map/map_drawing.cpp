@@ -176,8 +176,28 @@ public:
 
     void line(const QPointF &a, const QPointF &b)
     {
-        double x0 = a.x() * m_sx + m_dx, y0 = a.y() * m_sy + m_dy;
-        double x1 = b.x() * m_sx + m_dx, y1 = b.y() * m_sy + m_dy;
+        deviceLine(a.x() * m_sx + m_dx, a.y() * m_sy + m_dy, b.x() * m_sx + m_dx, b.y() * m_sy + m_dy);
+    }
+
+    void polyline(const QPointF *points, int count)
+    {
+        double x0 = points[0].x() * m_sx + m_dx, y0 = points[0].y() * m_sy + m_dy;
+        for (int i = 1; i < count; ++i) {
+            const double x1 = points[i].x() * m_sx + m_dx, y1 = points[i].y() * m_sy + m_dy;
+            deviceLine(x0, y0, x1, y1);
+            x0 = x1;
+            y0 = y1;
+        }
+    }
+
+    // A line between two positions in device pixels.
+    void deviceLine(double x0, double y0, double x1, double y1)
+    {
+        // Most lines of a small-scale chart lie inside one pixel: that pixel is the line.
+        if (x0 >= 0 && y0 >= 0 && int(x0) == int(x1) && int(y0) == int(y1) && x1 >= 0 && y1 >= 0) {
+            plot(int(x0), int(y0));
+            return;
+        }
         if (!clip(x0, y0, x1, y1))
             return;
         const double dx = x1 - x0, dy = y1 - y0;
@@ -282,14 +302,14 @@ class PainterSink final : public OutlineSink
 {
 public:
     explicit PainterSink(QPainter &p) : m_painter(p), m_writer(ImageLineWriter::forPainter(p)) {}
+    bool takesShortPolylines() const override { return m_writer.has_value(); }
     void polyline(const QPointF *points, int count) override
     {
         if (!m_writer) {
             m_painter.drawPolyline(points, count);
             return;
         }
-        for (int i = 1; i < count; ++i)
-            m_writer->line(points[i - 1], points[i]);
+        m_writer->polyline(points, count);
     }
     void lines(const QPointF *pairs, int lineCount) override
     {
