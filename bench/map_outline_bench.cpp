@@ -1,6 +1,10 @@
 // The outline reader on real coastlines: reading and drawing the full-resolution GSHHG
 // shoreline of the demo area and of Europe (text and packed forms, and the text form while
-// writing the packed copy), and drawing about 30,000 points from the cache.
+// writing the packed copy), and drawing about 30,000 points from the cache. Beside the Europe
+// reads, in the same process, their plain references: a straightforward text reader (from_chars
+// on each line, then drawPolyline) and a plain loop over the packed records drawing the same
+// polylines. Run with --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+// to compare them on a busy machine.
 //
 // The coastlines are made by bench/make-coastlines.sh into /tmp/brisca-coast (or the folder
 // named by BRISCA_COAST_DIR); without them these benchmarks report an error and are skipped.

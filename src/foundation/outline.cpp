@@ -874,7 +874,8 @@ template <class At> qsizetype simplify(qsizetype count, At &&at, float tolerance
 // Cuts the runs of joined points read by `at` into chunks of at most kChunk points with their
 // bounds; the next chunk of a run starts at the last point of the one before, so the two stay
 // joined.
-template <class Chunk, int kChunk, class At> void cutChunks(qsizetype count, At &&at, std::vector<Chunk> &chunks)
+template <class Chunk, int kChunk, class At>
+void cutChunks(qsizetype count, At &&at, std::vector<Chunk> &chunks)
 {
     Chunk c;
     int inChunk = 0;
@@ -943,10 +944,10 @@ void OutlineMemory::prepare()
         if (!scratch)
             scratch.reset(new float[size_t(2 * (sourceEntries + 1))]);
         qsizetype kept = 0;
-        const qsizetype pairs =
-            source == 0 ? simplify(n, fromRecords, float(toleranceOf(l)), scratch.get(), kept)
-                        : simplify(sourceEntries, fromPairs(m_levels[source].points.get()), float(toleranceOf(l)),
-                                   scratch.get(), kept);
+        const qsizetype pairs = source == 0
+                                    ? simplify(n, fromRecords, float(toleranceOf(l)), scratch.get(), kept)
+                                    : simplify(sourceEntries, fromPairs(m_levels[source].points.get()),
+                                               float(toleranceOf(l)), scratch.get(), kept);
         Level &level = m_levels[l];
         if (kept > m_levels[source].count * 6 / 10) {
             level.use = source;

@@ -119,8 +119,8 @@ private:
         std::unique_ptr<float[]> points;
         qsizetype pairs = 0;
         std::vector<Chunk> chunks;
-        qsizetype count = 0;       // points kept
-        int use = 0;               // the level drawn in its place (itself when made)
+        qsizetype count = 0; // points kept
+        int use = 0;         // the level drawn in its place (itself when made)
     };
     static constexpr int kChunk = 256;
     static double toleranceOf(int level);
