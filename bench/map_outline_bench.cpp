@@ -1,6 +1,10 @@
 // The outline reader on real coastlines: reading and drawing the full-resolution GSHHG
 // shoreline of the demo area and of Europe (text and packed forms, and the text form while
-// writing the packed copy), and drawing about 30,000 points from the cache.
+// writing the packed copy), and drawing about 30,000 points from the cache. Beside the Europe
+// reads, in the same process, their plain references: a straightforward text reader (from_chars
+// on each line, then drawPolyline) and a plain loop over the packed records drawing the same
+// polylines. Run with --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+// to compare them on a busy machine.
 //
 // The coastlines are made by bench/make-coastlines.sh into /tmp/brisca-coast (or the folder
 // named by BRISCA_COAST_DIR); without them these benchmarks report an error and are skipped.
@@ -18,6 +22,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+
+#include <charconv>
+#include <cstring>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -79,6 +87,128 @@ void readAndDraw(benchmark::State &state, const char *name, const MapBounds &vie
     state.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
     state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
 }
+
+// The plain references the reader is measured against, in the same process: a straightforward
+// text reader (each line split at its end with memchr, both numbers read with from_chars) and a
+// plain loop over the packed records, both drawing the same polylines the outline reader draws.
+struct PlainProjection
+{
+    MapBounds view;
+    double west, north, xs, ys;
+    explicit PlainProjection(const MapBounds &v, const MapProjection &p)
+        : view(v), west(p.west()), north(p.north()), xs(p.xScale()), ys(p.yScale())
+    {
+    }
+};
+
+class PlainSegments
+{
+public:
+    PlainSegments(QPainter &p, const PlainProjection &proj) : m_p(p), m_proj(proj) { m_points.reserve(4096); }
+    ~PlainSegments() { penUp(); }
+    void penUp()
+    {
+        if (m_points.size() >= 2)
+            m_p.drawPolyline(m_points.data(), int(m_points.size()));
+        m_points.clear();
+    }
+    void point(double lat, double lon)
+    {
+        if (lat == 0 && lon == 0) {
+            penUp();
+            return;
+        }
+        if (!m_proj.view.contains(lat, lon)) {
+            penUp();
+            return;
+        }
+        m_points.emplace_back((lon - m_proj.west) * m_proj.xs, (m_proj.north - lat) * m_proj.ys);
+    }
+    size_t drawn = 0;
+
+private:
+    QPainter &m_p;
+    const PlainProjection &m_proj;
+    std::vector<QPointF> m_points;
+};
+
+QByteArray readWhole(const QString &file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+void plainTextReader(const QString &file, QPainter &p, const PlainProjection &proj)
+{
+    const QByteArray bytes = readWhole(file);
+    const char *s = bytes.constData();
+    const char *end = s + bytes.size();
+    PlainSegments segments(p, proj);
+    bool lonFirst = false;
+    while (s < end) {
+        const char *nl = static_cast<const char *>(std::memchr(s, '\n', size_t(end - s)));
+        if (!nl)
+            nl = end;
+        const char *e = nl;
+        if (e > s && e[-1] == '\r')
+            --e;
+        if (s < e && *s == '#') {
+            segments.penUp();
+            lonFirst = true;
+        } else {
+            double a = 0, b = 0;
+            const auto r = std::from_chars(s, e, a);
+            const char *second = r.ptr < e ? r.ptr + 1 : e;
+            std::from_chars(second, e, b);
+            segments.point(lonFirst ? b : a, lonFirst ? a : b);
+        }
+        s = nl + 1;
+    }
+}
+
+void plainPackedLoop(const QString &file, QPainter &p, const PlainProjection &proj)
+{
+    const QByteArray bytes = readWhole(file);
+    const char *s = bytes.constData();
+    const qsizetype records = bytes.size() / 8;
+    PlainSegments segments(p, proj);
+    for (qsizetype i = 0; i < records; ++i) {
+        float rec[2];
+        std::memcpy(rec, s + i * 8, 8); // little-endian host
+        segments.point(rec[0], rec[1]);
+    }
+}
+
+void plainReference(benchmark::State &state, const char *name, const MapBounds &view,
+                    void (*reader)(const QString &, QPainter &, const PlainProjection &))
+{
+    const QString file = coastFile(name);
+    if (!QFileInfo(file).isFile()) {
+        state.SkipWithError("coastline missing: run bench/make-coastlines.sh");
+        return;
+    }
+    QImage image(kSurface, QImage::Format_ARGB32_Premultiplied);
+    const MapProjection projection(view, QSizeF(kSurface));
+    const PlainProjection plain(view, projection);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setPen(outlinePen());
+        reader(file, p, plain);
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
+}
+
+void BM_PlainTextReaderEurope(benchmark::State &s)
+{
+    plainReference(s, "europe-full.txt", kEurope, plainTextReader);
+}
+void BM_PlainPackedLoopEurope(benchmark::State &s)
+{
+    plainReference(s, "europe-full.bin", kEurope, plainPackedLoop);
+}
+BENCHMARK(BM_PlainTextReaderEurope)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPackedLoopEurope)->Unit(benchmark::kMillisecond);
 
 void BM_ReadTextEurope(benchmark::State &s)
 {

@@ -1,5 +1,7 @@
 // RedrawMap as the map window calls it: a redraw of about 30,000 outline points from the
-// cache with everything around it, and a mission of 2,000 ground units and 200 waypoint paths.
+// cache with everything around it, and a mission of 2,000 ground units and 200 waypoint paths:
+// gathered from the file once (as after each change), painted for a view (as at every redraw),
+// and beside it the same marks drawn by bare QPainter calls from positions computed beforehand.
 //
 // The coastline is made by bench/make-coastlines.sh into /tmp/brisca-coast (or the folder
 // named by BRISCA_COAST_DIR); without it the cached redraw reports an error and is skipped.
@@ -15,10 +17,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "map_bench_support.h"
 
@@ -125,48 +130,157 @@ QByteArray bigMission()
     return m;
 }
 
-void redrawMission(benchmark::State &state, const MapOptions &options)
+// The big mission on disk as the current mission, its view read from its header.
+struct BigMission
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("big.mis"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bigMission());
-    f.close();
-    appState().MissionFile = path;
-    ProfileCache::instance().clear();
+    QString path;
     MapState map;
-    ReadMissionMap(map);
-    map.homeView = map.currentView;
-    QImage image(kSurface, QImage::Format_ARGB32_Premultiplied);
+    BigMission()
+    {
+        path = dir.filePath(QStringLiteral("big.mis"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bigMission());
+        f.close();
+        appState().MissionFile = path;
+        ProfileCache::instance().clear();
+        ReadMissionMap(map);
+        map.homeView = map.currentView;
+    }
+};
+
+MapOptions allDrawn()
+{
+    MapOptions o;
+    o.groundColour = true; // every unit in its side's colour
+    o.seeEnemy = true;     // every path drawn, after the ownership test
+    return o;
+}
+
+// Gathering the scene: what happens once after each change of the mission.
+void BM_GatherScene2000Units200Paths(benchmark::State &state)
+{
+    BigMission mission;
+    MapScene scene;
     for (auto _ : state) {
         BeginAction();
+        scene = GatherScene();
+        benchmark::DoNotOptimize(scene.units.data());
+    }
+    state.counters["units"] = double(scene.units.size());
+    state.counters["paths"] = double(scene.paths.size());
+}
+BENCHMARK(BM_GatherScene2000Units200Paths)->Unit(benchmark::kMillisecond);
+
+// A redraw of the gathered scene, as at every view change.
+void paintScene(benchmark::State &state, const MapOptions &options)
+{
+    BigMission mission;
+    const MapScene scene = GatherScene();
+    QImage image(kSurface, QImage::Format_ARGB32_Premultiplied);
+    RedrawResult r;
+    for (auto _ : state) {
         QPainter p(&image);
-        const RedrawResult r = RedrawMap(p, QSizeF(kSurface), DrawMode::Show, map, nullptr, options);
+        r = PaintMap(p, QSizeF(kSurface), DrawMode::Show, mission.map, scene, nullptr, OutlineSource::Memory, options);
         benchmark::DoNotOptimize(r.errors);
     }
-    state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+    state.counters["symbols"] = double(r.targets.size());
+    state.counters["labels"] = double(r.labels.size());
 }
 
 void BM_Redraw2000Units200Paths(benchmark::State &state)
 {
-    MapOptions o;
-    o.groundColour = true; // every unit looks up its type's side
-    o.seeEnemy = true;     // every path is drawn, after the ownership test
-    redrawMission(state, o);
+    paintScene(state, allDrawn());
 }
 void BM_Redraw2000UnitsWithDetails(benchmark::State &state)
 {
-    MapOptions o;
-    o.groundColour = true;
-    o.groundDetails = true; // and a label per unit
-    o.seeEnemy = true;
+    MapOptions o = allDrawn();
+    o.groundDetails = true; // and a label per unit, placed where it overlaps no other
     o.seeId = true;
     o.runways = true;
-    redrawMission(state, o);
+    paintScene(state, o);
 }
 BENCHMARK(BM_Redraw2000Units200Paths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Redraw2000UnitsWithDetails)->Unit(benchmark::kMillisecond);
+
+// The same marks by bare QPainter calls: pens, circles and lines at surface positions computed
+// beforehand, as the plain reference for the redraw.
+void BM_BareQPainter2000Units200Paths(benchmark::State &state)
+{
+    BigMission mission;
+    const MapScene scene = GatherScene();
+    const MapProjection projection(mission.map.currentView, QSizeF(kSurface));
+    QImage image(kSurface, QImage::Format_ARGB32_Premultiplied);
+    struct Mark
+    {
+        QPointF at;
+        QRgb colour;
+    };
+    struct Leg
+    {
+        QRgb colour;
+        double width;
+        std::vector<QPointF> points;
+    };
+    std::vector<Mark> units;
+    for (const SceneUnit &u : scene.units)
+        if (mission.map.currentView.contains(u.lat, u.lon))
+            units.push_back({projection.toSurface(u.lat, u.lon), u.enemy ? mapcolour::enemy : mapcolour::friendly});
+    std::vector<Leg> paths;
+    for (const ScenePath &p : scene.paths) {
+        Leg leg{p.owner == ScenePath::Owner::Player  ? mapcolour::playerPath
+                : p.owner == ScenePath::Owner::Enemy ? mapcolour::enemy
+                                                     : mapcolour::path,
+                p.owner == ScenePath::Owner::Player ? 2.0 : 1.0,
+                {}};
+        for (const SceneWaypoint &w : p.waypoints)
+            if (mission.map.currentView.contains(w.lat, w.lon))
+                leg.points.push_back(projection.toSurface(w.lat, w.lon));
+        paths.push_back(std::move(leg));
+    }
+    auto pen = [](QRgb c, double width) {
+        QPen p{QColor(c)};
+        p.setWidthF(width);
+        p.setCosmetic(true);
+        return p;
+    };
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.fillRect(QRectF(QPointF(0, 0), QSizeF(kSurface)), Qt::white);
+        const double h = QFontMetricsF(p.font(), p.device()).height();
+        for (const Mark &m : units) {
+            p.setPen(pen(m.colour, 1));
+            const double r = std::max(h / 16, 1.5);
+            p.drawEllipse(m.at, r, r);
+        }
+        for (const Leg &leg : paths) {
+            p.setPen(pen(leg.colour, leg.width));
+            const double r = std::max(h / 8, 1.5);
+            for (size_t i = 0; i < leg.points.size(); ++i) {
+                if (i > 0)
+                    p.drawLine(leg.points[i - 1], leg.points[i]);
+                p.drawEllipse(leg.points[i], r, r);
+            }
+        }
+    }
+    state.counters["units"] = double(units.size());
+}
+BENCHMARK(BM_BareQPainter2000Units200Paths)->Unit(benchmark::kMillisecond);
+
+// The whole of it as before the scene existed: gathering and painting in one redraw.
+void BM_GatherAndRedraw2000Units200Paths(benchmark::State &state)
+{
+    BigMission mission;
+    QImage image(kSurface, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        BeginAction();
+        QPainter p(&image);
+        const RedrawResult r = RedrawMap(p, QSizeF(kSurface), DrawMode::Show, mission.map, nullptr, allDrawn());
+        benchmark::DoNotOptimize(r.errors);
+    }
+}
+BENCHMARK(BM_GatherAndRedraw2000Units200Paths)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,8 +2,10 @@
 
 #include "foundation/app_state.h"
 #include "foundation/formats.h"
+#include "foundation/geodesy.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
+#include "mainwin/check_window.h"
 #include "map/map_canvas.h"
 #include "map/map_print.h"
 #include "map/speed_conversion.h"
@@ -19,6 +21,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,11 +31,15 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace brisca {
 
@@ -48,6 +55,12 @@ const QString kZoomTitle = QStringLiteral("Brisca");
 const QString kOverwriteQuestion = QStringLiteral("Overwrite existing Unit coordinates?");
 const QString kErrorTitle = QStringLiteral("ShowError");
 
+// One wheel notch zooms by this factor; half a second without a move ends a burst.
+constexpr double kWheelFactor = 1.25;
+constexpr qint64 kBurstPause = 500;
+// How far from a symbol's edge the pointer may be and still pick it up.
+constexpr double kPickSlack = 3;
+
 // Builds the rows' controls as children of `parent`; returns their buddy labels in row order.
 std::vector<QLabel *> buildRows(std::initializer_list<ControlRow> rows, QWidget *parent)
 {
@@ -57,7 +70,53 @@ std::vector<QLabel *> buildRows(std::initializer_list<ControlRow> rows, QWidget 
     return labels;
 }
 
+// The user's own settings (not Brisca.ini): the check marks the map remembers.
+QSettings userSettings()
+{
+    return QSettings(QSettings::UserScope, QStringLiteral("Brisca"), QStringLiteral("Brisca"));
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
 } // namespace
+
+QString RulerText(double lat1, double lon1, double lat2, double lon2)
+{
+    const double metres = gcDistMtrs(lat1, lon1, lat2, lon2);
+    const int bearing = int(std::lround(gcBearing(lat1, lon1, lat2, lon2))) % 360;
+    return QStringLiteral("Ruler: %1 km, %2 nm, %3 mi, bearing %4")
+               .arg(metres / 1000, 0, 'f', 1)
+               .arg(metres / 1852, 0, 'f', 1)
+               .arg(metres / 1609.344, 0, 'f', 1)
+               .arg(bearing, 3, 10, QLatin1Char('0')) +
+           QChar(0x00B0);
+}
+
+QString replaceWaypointField(const QString &value, int index, const QString &field)
+{
+    // Field boundaries are the plain commas of the line, as the simulator splits it.
+    QList<qsizetype> commas;
+    for (qsizetype i = 0; i < value.size(); ++i)
+        if (value[i] == fmt::waypoint::fieldDelimiter)
+            commas.append(i);
+    QString padded = value;
+    const int fields = int(commas.size()) + 1;
+    for (int n = fields; n < std::max(fmt::waypoint::fieldCount, index + 1); ++n) {
+        commas.append(padded.size());
+        padded.append(fmt::waypoint::fieldDelimiter);
+    }
+    const qsizetype start = index == 0 ? 0 : commas[index - 1] + 1;
+    const qsizetype end = index < commas.size() ? commas[index] : padded.size();
+    return padded.left(start) + field + padded.mid(end);
+}
 
 Map2::Map2(QWidget *parent) : QMainWindow(parent)
 {
@@ -65,9 +124,6 @@ Map2::Map2(QWidget *parent) : QMainWindow(parent)
     buildControls();
     buildMenus();
     resize(kInitialWidth, kInitialHeight);
-    // Settle the layout now, so the load sequence draws onto a surface of its real size.
-    if (layout())
-        layout()->activate();
     load();
 }
 
@@ -260,6 +316,24 @@ void Map2::buildControls()
     m_long->setReadOnly(true);
     col->addWidget(m_lat);
     col->addWidget(m_long);
+
+    // Ground units and waypoints the chart cannot place; a click lists them in the Check window.
+    m_notDrawn = new QPushButton(column);
+    m_notDrawn->setObjectName(QStringLiteral("cNotDrawn"));
+    m_notDrawn->setFlat(true);
+    m_notDrawn->setStyleSheet(QStringLiteral("text-align: left; color: #a00000;"));
+    m_notDrawn->setToolTip(QStringLiteral("Show these records in the Check window"));
+    m_notDrawn->hide();
+    col->addWidget(m_notDrawn);
+
+    // The ruler's distance and bearing while View, Ruler measures.
+    m_ruler = new QLabel(column);
+    m_ruler->setObjectName(QStringLiteral("lRuler"));
+    m_ruler->setAccessibleName(QStringLiteral("Ruler measurement"));
+    m_ruler->setWordWrap(true);
+    m_ruler->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_ruler->hide();
+    col->addWidget(m_ruler);
     col->addStretch(1);
 
     setCentralWidget(central);
@@ -267,6 +341,11 @@ void Map2::buildControls()
     connect(m_canvas, &MapCanvas::pressed, this, &Map2::surfacePressed);
     connect(m_canvas, &MapCanvas::moved, this, &Map2::surfaceMoved);
     connect(m_canvas, &MapCanvas::released, this, &Map2::surfaceReleased);
+    connect(m_canvas, &MapCanvas::wheeled, this, &Map2::surfaceWheeled);
+    connect(m_canvas, &MapCanvas::keyPressed, this, &Map2::surfaceKey);
+    connect(m_canvas, &MapCanvas::resized, this, &Map2::surfaceResized);
+    connect(m_notDrawn, &QPushButton::clicked, this, &Map2::notDrawnClicked);
+    m_canvas->setToolTipSource([this](const QPointF &p) { return toolTipAt(p); });
     connect(m_map, &QComboBox::activated, this, &Map2::mapChosen);
     connect(m_units, &QRadioButton::toggled, this, [](bool on) {
         if (on)
@@ -298,6 +377,17 @@ void Map2::buildMenus()
     m_resetZoom = item(view, "mRstZm", QStringLiteral("Reset Zoom"));
     m_groundDetails = item(view, "mGrDet", QStringLiteral("Ground Unit details"), true);
     m_runways = item(view, "mRunways", QStringLiteral("Runways"), true);
+    view->addSeparator();
+    // The chart's furniture, remembered in the user's own settings.
+    const QSettings settings = userSettings();
+    m_trueProportions = item(view, "mTrueProp", QStringLiteral("True Proportions"), true);
+    m_trueProportions->setChecked(settings.value(mapsettings::trueProportions, false).toBool());
+    m_grid = item(view, "mGrid", QStringLiteral("Grid"), true);
+    m_grid->setChecked(settings.value(mapsettings::grid, true).toBool());
+    m_scaleBar = item(view, "mScaleBar", QStringLiteral("Scale Bar"), true);
+    m_scaleBar->setChecked(settings.value(mapsettings::scaleBar, true).toBool());
+    m_rulerItem = item(view, "mRuler", QStringLiteral("Ruler"), true);
+    m_rulerItem->setShortcut(QKeySequence(Qt::Key_R));
 
     QMenu *wp = menuBar()->addMenu(QStringLiteral("Waypoints"));
     wp->setObjectName(QStringLiteral("mWaypoints"));
@@ -317,12 +407,22 @@ void Map2::buildMenus()
     // The check mark has already changed when triggered arrives; the chart follows it.
     for (QAction *toggle : {m_groundDetails, m_runways, m_seeEnemy, m_seeId})
         connect(toggle, &QAction::triggered, this, [this] { redrawMap(DrawMode::Show); });
+    const std::pair<QAction *, const QString *> remembered[] = {
+        {m_trueProportions, &mapsettings::trueProportions},
+        {m_grid, &mapsettings::grid},
+        {m_scaleBar, &mapsettings::scaleBar},
+    };
+    for (const auto &[action, key] : remembered)
+        connect(action, &QAction::triggered, this, [this, key = *key](bool on) {
+            userSettings().setValue(key, on);
+            redrawMap(DrawMode::Show);
+        });
+    connect(m_rulerItem, &QAction::toggled, this, &Map2::rulerToggled);
 }
 
 void Map2::load()
 {
     move(0, 0);
-    m_lastSize = size();
 
     m_alt->setText(QStringLiteral("10000"));
     m_speed->setText(QStringLiteral("483"));
@@ -333,32 +433,147 @@ void Map2::load()
     setWindowTitle(QStringLiteral("Map"));
 
     ReadMissionMap(m_state);
+    m_missionPath = appState().MissionFile;
     if (IsEmptyArea(m_state.currentView))
         return;
+    loadChart();
+}
 
-    if (const auto entry = LookUpMap(m_state.mapName))
+void Map2::loadChart()
+{
+    if (const auto entry = LookUpMap(m_state.mapName)) {
         m_state.bitmapFile = entry->bitmapFile;
+        m_state.pictureBounds = m_state.currentView;
+    }
     m_state.homeView = m_state.currentView;
     CapturedWaypoints().forget();
 
-    const QString outlinePath = ReadSetting(fmt::settings::section, fmt::settings::map, u"");
-    const QString conversion = ReadSetting(fmt::settings::section, fmt::settings::mapwrite, u"");
-    QString outline = ShortPathName(outlinePath);
-    if (outline.isEmpty() || !QFileInfo(outline).isFile()) {
-        dialogs().message(QStringLiteral("Map File ") + outlinePath +
-                              QStringLiteral(" undefined or not found!"),
-                          mb::Exclamation | mb::OkOnly, AppTitle);
-        outline.clear();
+    if (!m_chartReady) {
+        const QString outlinePath = ReadSetting(fmt::settings::section, fmt::settings::map, u"");
+        const QString conversion = ReadSetting(fmt::settings::section, fmt::settings::mapwrite, u"");
+        QString outline = ShortPathName(outlinePath);
+        if (outline.isEmpty() || !QFileInfo(outline).isFile()) {
+            dialogs().message(QStringLiteral("Map File ") + outlinePath +
+                                  QStringLiteral(" undefined or not found!"),
+                              mb::Exclamation | mb::OkOnly, AppTitle);
+            outline.clear();
+        }
+        m_outline = MapOutline(outline, conversion);
+        m_map->addItems(MapNames());
+        m_state.features = LoadMapFeatures();
+        m_chartReady = true;
     }
-    m_outline = MapOutline(outline, conversion);
-
-    m_map->addItems(MapNames());
     // Show the mission's own map in the list, without it counting as a choice.
     m_map->setCurrentIndex(m_map->findText(m_state.mapName));
-    m_state.features = LoadMapFeatures();
+    m_loaded = true;
+    gatherScene();
+}
 
+void Map2::surfaceResized(const QSize &)
+{
+    // Before the window shows, its layout has not given the chart its size yet.
+    if (!m_loaded || !isVisible() || isMinimized())
+        return;
+    if (!m_firstDrawn) {
+        firstDraw();
+        return;
+    }
     redrawMap(DrawMode::Show);
+    CapturedWaypoints().forget();
+}
+
+void Map2::firstDraw()
+{
+    m_firstDrawn = true;
+    redrawMap(DrawMode::Show, OutlineSource::FileOrCache);
     dialogs().setPointer(Pointer::Normal);
+    // The simplified copies of the outline as soon as the chart is on the screen, so no zoom
+    // waits for them.
+    QTimer::singleShot(0, this, [this] { m_outline.whole().prepare(); });
+}
+
+void Map2::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_loaded && !m_firstDrawn)
+        firstDraw();
+}
+
+void Map2::gatherScene()
+{
+    m_scene = GatherScene();
+    const QString text = NotDrawnText(m_scene);
+    m_notDrawn->setText(text);
+    m_notDrawn->setVisible(!text.isEmpty());
+}
+
+void Map2::missionChanged()
+{
+    cancelDrag();
+    endBurst();
+    clearBand();
+    m_panning = false;
+    BeginAction();
+    m_missionPath = appState().MissionFile;
+    ReadMissionMap(m_state);
+    setWindowTitle(QStringLiteral("Map"));
+    m_state.bitmapFile.clear();
+    m_state.pictureBounds = {};
+    m_state.previousView = {};
+    m_zoomBack->setEnabled(false);
+    // A measurement belongs to the mission it was made on.
+    m_rulerFrom.reset();
+    m_rulerTo.reset();
+    m_rulerDragging = false;
+    updateRuler();
+    if (IsEmptyArea(m_state.currentView)) {
+        // A mission without an area: an empty, inert chart, as when the window opens on one.
+        m_loaded = false;
+        m_scene = {};
+        m_projection = {};
+        m_lastRedraw = {};
+        m_notDrawn->hide();
+        m_canvas->clear();
+        return;
+    }
+    loadChart();
+    if (isVisible()) {
+        m_firstDrawn = true;
+        redrawMap(DrawMode::Show);
+        dialogs().setPointer(Pointer::Normal);
+    }
+}
+
+void Map2::onMissionFileChanged(const QString &path)
+{
+    if (!sameFile(path, appState().MissionFile))
+        return;
+    if (!sameFile(m_missionPath, appState().MissionFile)) {
+        missionChanged();
+        return;
+    }
+    if (!m_loaded)
+        return;
+    // A drag in progress keeps its picture; the drop reads the file again anyway.
+    if (m_drag)
+        return;
+    BeginAction();
+    gatherScene();
+    if (isVisible())
+        redrawFrame();
+}
+
+void Map2::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Coming back to the map: another mission may have been made current, or this one saved,
+    // since the chart was drawn.
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    if (!sameFile(m_missionPath, appState().MissionFile) && m_missionPath != appState().MissionFile)
+        missionChanged();
+    else if (m_loaded && !m_drag && StampOf(appState().MissionFile) != m_scene.file)
+        onMissionFileChanged(appState().MissionFile);
 }
 
 QSizeF Map2::surfaceSize() const
@@ -375,6 +590,9 @@ MapOptions Map2::options() const
     o.waypointColour = m_waypointColour->isChecked();
     o.seeEnemy = m_seeEnemy->isChecked();
     o.seeId = m_seeId->isChecked();
+    o.trueProportions = m_trueProportions->isChecked();
+    o.grid = m_grid->isChecked();
+    o.scaleBar = m_scaleBar->isChecked();
     return o;
 }
 
@@ -389,7 +607,7 @@ WaypointControls Map2::waypointControls() const
     return c;
 }
 
-void Map2::redrawMap(DrawMode mode)
+void Map2::redrawMap(DrawMode mode, OutlineSource source)
 {
     // A view without width or height draws nothing and changes nothing, not even the pointer.
     if (!MapProjection(m_state.currentView, surfaceSize()).isValid())
@@ -403,7 +621,8 @@ void Map2::redrawMap(DrawMode mode)
         if (!printer)
             return;
         dialogs().setPointer(Pointer::Busy);
-        const PrintOutcome out = PrintChart(*printer, surfaceSize(), m_state, &m_outline, options());
+        const PrintOutcome out =
+            PrintChart(*printer, surfaceSize(), m_state, &m_outline, options(), OutlineSource::Memory);
         if (out.chart.drawn) {
             m_hScale->setText(out.chart.scale.horizontal);
             m_vScale->setText(out.chart.scale.vertical);
@@ -420,23 +639,65 @@ void Map2::redrawMap(DrawMode mode)
         return;
     }
 
-    dialogs().setPointer(Pointer::Busy);
-    m_canvas->resetImage();
+    // A frame of a zoom or pan takes a few milliseconds: no busy pointer flickering for it.
+    const bool busy = !m_inFrame;
+    if (busy)
+        dialogs().setPointer(Pointer::Busy);
+    // RedrawMap clears the whole image itself.
+    m_canvas->resetImage(false);
     RedrawResult r;
     {
         QPainter painter(&m_canvas->image());
         painter.setFont(m_canvas->font());
-        r = RedrawMap(painter, surfaceSize(), DrawMode::Show, m_state, &m_outline, options(), &m_pictures);
+        r = PaintMap(painter, surfaceSize(), DrawMode::Show, m_state, m_scene, &m_outline, source, options(),
+                     &m_pictures);
     }
     m_projection = r.projection;
     m_symbolUnit = r.symbolUnit;
     m_hScale->setText(r.scale.horizontal);
     m_vScale->setText(r.scale.vertical);
+    const int errors = r.errors;
+    const QString lastError = r.lastError;
+    m_lastRedraw = std::move(r);
+    updateRuler();
     m_canvas->update();
     // The surface itself always carries the crosshair; the busy pointer ends here.
-    dialogs().setPointer(Pointer::Normal);
-    if (r.errors > 0)
-        dialogs().message(ErrorSummary(r.errors, r.lastError), mb::OkOnly, kErrorTitle);
+    if (busy)
+        dialogs().setPointer(Pointer::Normal);
+    if (errors > 0)
+        dialogs().message(ErrorSummary(errors, lastError), mb::OkOnly, kErrorTitle);
+}
+
+void Map2::redrawFrame()
+{
+    m_inFrame = true;
+    redrawMap(DrawMode::Show);
+    m_inFrame = false;
+    drawCapturedWaypoints();
+}
+
+void Map2::drawCapturedWaypoints()
+{
+    const CapturedWaypointList &list = CapturedWaypoints();
+    if (list.count == 0 || !m_projection.isValid())
+        return;
+    {
+        QPainter p(&m_canvas->image());
+        QPen pen{QColor(mapcolour::friendly)};
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        const double r = std::max(m_symbolUnit * kWaypointRadius, kSmallestRadius);
+        for (int i = 1; i <= list.count; ++i) {
+            const CapturedWaypoint &w = list.slot(i);
+            const QPointF at = m_projection.toSurface(w.latitude, w.longitude);
+            if (i > 1) {
+                const CapturedWaypoint &before = list.slot(i - 1);
+                p.drawLine(m_projection.toSurface(before.latitude, before.longitude), at);
+            }
+            p.drawEllipse(at, r, r);
+        }
+    }
+    m_canvas->update();
 }
 
 // --- Mouse ------------------------------------------------------------------------------------
@@ -456,6 +717,31 @@ void Map2::surfaceMoved(const QPointF &position)
         return;
     const QPointF map = m_projection.toMap(position);
     showPosition(map);
+    if (m_drag) {
+        dragTo(position);
+        return;
+    }
+    if (m_panning) {
+        const QPointF grabbed = m_panFrame.toMap(position);
+        const double dLon = grabbed.x() - m_panFrom.x();
+        const double dLat = grabbed.y() - m_panFrom.y();
+        MapBounds v = m_panView;
+        v.left -= dLon;
+        v.right -= dLon;
+        v.top -= dLat;
+        v.bottom -= dLat;
+        beginViewMove();
+        setView(v);
+        redrawFrame();
+        return;
+    }
+    if (m_rulerDragging) {
+        if (!m_rulerTo || m_rulerFrom != m_rulerPress)
+            m_rulerFrom = m_rulerPress;
+        m_rulerTo = map;
+        updateRuler();
+        return;
+    }
     if (m_startSet) {
         m_corner = map;
         m_cornerSet = true;
@@ -464,7 +750,7 @@ void Map2::surfaceMoved(const QPointF &position)
     }
 }
 
-void Map2::surfacePressed(Qt::MouseButton button, const QPointF &position)
+void Map2::surfacePressed(Qt::MouseButton button, const QPointF &position, Qt::KeyboardModifiers modifiers)
 {
     if (!m_projection.isValid())
         return;
@@ -472,10 +758,28 @@ void Map2::surfacePressed(Qt::MouseButton button, const QPointF &position)
     // The read-out follows the click even when no move came before it.
     showPosition(map);
     if (button == Qt::LeftButton) {
+        if (modifiers & Qt::ControlModifier) {
+            if (const ChartTarget *t = movableTargetAt(position)) {
+                // The grabbed point of the symbol follows the pointer from here on.
+                m_drag = Drag{*t, t->at - position, position, false, m_scene};
+                return;
+            }
+        }
+        if (m_rulerItem->isChecked()) {
+            m_rulerPress = map;
+            m_rulerDragging = true;
+            return;
+        }
         m_start = map;
         m_startOnSurface = position;
         m_startSet = true;
         m_cornerSet = false;
+    } else if (button == Qt::MiddleButton) {
+        m_panning = true;
+        m_panView = m_state.currentView;
+        m_panFrame = m_projection;
+        m_panFrom = map;
+        beginViewMove();
     } else if (button == Qt::RightButton) {
         if (m_waypoints->isChecked())
             captureWaypointAt(position, map);
@@ -492,9 +796,23 @@ void Map2::clearBand()
     m_canvas->hideBand();
 }
 
-void Map2::surfaceReleased(Qt::MouseButton button, const QPointF &)
+void Map2::surfaceReleased(Qt::MouseButton button, const QPointF &position)
 {
-    if (button != Qt::LeftButton || !m_startSet)
+    if (button == Qt::MiddleButton) {
+        m_panning = false;
+        return;
+    }
+    if (button != Qt::LeftButton)
+        return;
+    if (m_drag) {
+        finishDrag(position);
+        return;
+    }
+    if (m_rulerDragging) {
+        m_rulerDragging = false;
+        return;
+    }
+    if (!m_startSet)
         return;
     // A click without a drag, or a drag along one line that has no area, zooms nowhere.
     if (!m_cornerSet || m_corner.x() == m_start.x() || m_corner.y() == m_start.y()) {
@@ -504,6 +822,7 @@ void Map2::surfaceReleased(Qt::MouseButton button, const QPointF &)
     const int answer = dialogs().message(kZoomQuestion, mb::Question | mb::YesNo, kZoomTitle);
     m_canvas->hideBand();
     if (answer == mb::IdYes) {
+        endBurst();
         m_state.previousView = m_state.currentView;
         MapBounds &v = m_state.currentView;
         if (m_corner.y() > m_start.y()) {
@@ -528,6 +847,90 @@ void Map2::surfaceReleased(Qt::MouseButton button, const QPointF &)
         redrawMap(DrawMode::Show);
     }
     clearBand();
+}
+
+void Map2::surfaceWheeled(const QPointF &position, double notches)
+{
+    if (!m_loaded || !m_projection.isValid() || m_drag)
+        return;
+    // Away from the user zooms in, about the position under the pointer.
+    const QPointF centre = m_projection.toMap(position);
+    const double factor = std::pow(kWheelFactor, notches);
+    MapBounds v = m_state.currentView;
+    auto scaled = [&](double edge, double about) { return about + (edge - about) / factor; };
+    v.top = scaled(v.top, centre.y());
+    v.bottom = scaled(v.bottom, centre.y());
+    v.left = scaled(v.left, centre.x());
+    v.right = scaled(v.right, centre.x());
+    // Closer than about a metre, or wider than the world, is no chart to work on.
+    const double lonSpan = std::abs(v.right - v.left), latSpan = std::abs(v.top - v.bottom);
+    if (notches > 0 && std::min(lonSpan, latSpan) < 1e-5)
+        return;
+    if (notches < 0 && (lonSpan > 720 || latSpan > 360))
+        return;
+    beginViewMove();
+    setView(v);
+    redrawFrame();
+}
+
+void Map2::surfaceKey(int key, Qt::KeyboardModifiers)
+{
+    if (key == Qt::Key_Escape) {
+        if (m_drag)
+            cancelDrag();
+        return;
+    }
+    if (!m_loaded || !m_projection.isValid() || m_drag)
+        return;
+    // A quarter of the view in the arrow's direction: east and north are the larger numbers.
+    const double dLon = std::abs(m_state.currentView.right - m_state.currentView.left) / 4;
+    const double dLat = std::abs(m_state.currentView.top - m_state.currentView.bottom) / 4;
+    MapBounds v = m_state.currentView;
+    switch (key) {
+    case Qt::Key_Left:
+        v.left -= dLon;
+        v.right -= dLon;
+        break;
+    case Qt::Key_Right:
+        v.left += dLon;
+        v.right += dLon;
+        break;
+    case Qt::Key_Up:
+        v.top += dLat;
+        v.bottom += dLat;
+        break;
+    case Qt::Key_Down:
+        v.top -= dLat;
+        v.bottom -= dLat;
+        break;
+    default:
+        return;
+    }
+    beginViewMove();
+    setView(v);
+    redrawFrame();
+}
+
+void Map2::beginViewMove()
+{
+    // The first move of a burst remembers the view before it, once, for Zoom Back; a drag
+    // with the middle button is one burst however long it pauses.
+    const bool newBurst = !m_burst.isValid() || (!m_panning && m_burst.elapsed() >= kBurstPause);
+    if (newBurst) {
+        m_state.previousView = m_state.currentView;
+        m_zoomBack->setEnabled(true);
+    }
+    m_burst.start();
+}
+
+void Map2::endBurst()
+{
+    m_burst.invalidate();
+}
+
+void Map2::setView(const MapBounds &view)
+{
+    m_state.currentView = view;
 }
 
 void Map2::captureWaypointAt(const QPointF &surfacePoint, const QPointF &map)
@@ -574,6 +977,173 @@ void Map2::placeUnitAt(const QPointF &surfacePoint)
     dialogs().setClipboardText(m_positionText);
 }
 
+// --- Moving units and waypoints ---------------------------------------------------------------
+
+const ChartTarget *Map2::movableTargetAt(const QPointF &surfacePoint) const
+{
+    // The symbol drawn last lies on top, so it is the one picked up.
+    const auto &targets = m_lastRedraw.targets;
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+        if (it->kind != ChartTarget::Kind::Unit && it->kind != ChartTarget::Kind::Waypoint)
+            continue;
+        const QPointF d = surfacePoint - it->at;
+        if (std::hypot(d.x(), d.y()) <= it->radius + kPickSlack)
+            return &*it;
+    }
+    return nullptr;
+}
+
+void Map2::dragTo(const QPointF &surfacePoint)
+{
+    const QPointF map = m_projection.toMap(surfacePoint + m_drag->offset);
+    const ChartTarget &t = m_drag->target;
+    if (t.kind == ChartTarget::Kind::Unit) {
+        SceneUnit &u = m_scene.units[size_t(t.item)];
+        u.lat = map.y();
+        u.lon = map.x();
+    } else {
+        SceneWaypoint &w = m_scene.paths[size_t(t.item)].waypoints[size_t(t.waypoint)];
+        w.lat = map.y();
+        w.lon = map.x();
+    }
+    m_drag->moved = m_drag->moved || surfacePoint != m_drag->pressedAt;
+    redrawFrame();
+}
+
+void Map2::finishDrag(const QPointF &surfacePoint)
+{
+    Drag drag = std::move(*m_drag);
+    m_drag.reset();
+    // A Ctrl+click that never moved changes nothing, not even the coordinate's spelling.
+    if (!drag.moved && surfacePoint == drag.pressedAt)
+        return;
+    const QPointF map = m_projection.toMap(surfacePoint + drag.offset);
+    const QString lat = FormatLatitude(float(map.y()));
+    const QString lon = FormatLongitude(float(map.x()));
+    BeginAction();
+    {
+        // Both coordinates in one batch: the file is written once, as one step.
+        WriteBatch batch;
+        const ChartTarget &t = drag.target;
+        if (t.kind == ChartTarget::Kind::Unit) {
+            const QString section = fmt::sectionName(fmt::unit::prefix, drag.before.units[size_t(t.item)].index);
+            WriteMissionKey(section, fmt::unit::positionLat, lat);
+            WriteMissionKey(section, fmt::unit::positionLon, lon);
+        } else {
+            const ScenePath &path = drag.before.paths[size_t(t.item)];
+            const QString section = fmt::sectionName(fmt::waypointPath::prefix, path.index);
+            const QString key = fmt::numberedKey(fmt::waypointPath::waypoint, path.waypoints[size_t(t.waypoint)].index);
+            // Only the latitude and longitude fields change; the rest of the line stays as it is.
+            QString value = ReadMissionKey(section, key);
+            value = replaceWaypointField(value, 2, lat);
+            value = replaceWaypointField(value, 3, lon);
+            WriteMissionKey(section, key, value);
+        }
+        batch.finish();
+    }
+    BeginAction();
+    gatherScene();
+    redrawFrame();
+}
+
+void Map2::cancelDrag()
+{
+    if (!m_drag)
+        return;
+    m_scene = std::move(m_drag->before);
+    m_drag.reset();
+    if (m_loaded && isVisible())
+        redrawFrame();
+}
+
+// --- Ruler ------------------------------------------------------------------------------------
+
+void Map2::rulerToggled(bool on)
+{
+    m_rulerDragging = false;
+    if (!on) {
+        m_rulerFrom.reset();
+        m_rulerTo.reset();
+    }
+    // The rubber band is off while the ruler measures.
+    clearBand();
+    updateRuler();
+}
+
+QString Map2::rulerText() const
+{
+    if (!m_rulerFrom || !m_rulerTo)
+        return {};
+    return RulerText(m_rulerFrom->y(), m_rulerFrom->x(), m_rulerTo->y(), m_rulerTo->x());
+}
+
+void Map2::updateRuler()
+{
+    const QString text = rulerText();
+    m_ruler->setText(text);
+    m_ruler->setVisible(!text.isEmpty());
+    if (text.isEmpty() || !m_projection.isValid()) {
+        m_canvas->setRulerLine(std::nullopt);
+        return;
+    }
+    m_canvas->setRulerLine(QLineF(m_projection.toSurface(m_rulerFrom->y(), m_rulerFrom->x()),
+                                  m_projection.toSurface(m_rulerTo->y(), m_rulerTo->x())));
+}
+
+// --- Tooltips ---------------------------------------------------------------------------------
+
+QString Map2::toolTipAt(const QPointF &surfacePoint) const
+{
+    namespace f = fmt;
+    const ChartTarget *hit = nullptr;
+    const auto &targets = m_lastRedraw.targets;
+    for (auto it = targets.rbegin(); it != targets.rend() && !hit; ++it) {
+        const QPointF d = surfacePoint - it->at;
+        if (std::hypot(d.x(), d.y()) <= std::max(it->radius, 4.0) + kPickSlack)
+            hit = &*it;
+    }
+    if (!hit)
+        return {};
+    auto line = [](const QString &caption, const QString &value) {
+        return QLatin1Char('\n') + caption + QStringLiteral(": ") + value;
+    };
+    switch (hit->kind) {
+    case ChartTarget::Kind::Unit: {
+        const QString s = f::sectionName(f::unit::prefix, m_scene.units[size_t(hit->item)].index);
+        return s + line(QStringLiteral("Id"), ReadMissionKey(s, f::unit::id)) +
+               line(QStringLiteral("Name"), ReadMissionKey(s, f::unit::name)) +
+               line(QStringLiteral("Type"), ReadMissionKey(s, f::unit::typeId)) +
+               line(QStringLiteral("Altitude"), ReadMissionKey(s, f::unit::positionAlt));
+    }
+    case ChartTarget::Kind::Waypoint: {
+        const ScenePath &path = m_scene.paths[size_t(hit->item)];
+        const int k = path.waypoints[size_t(hit->waypoint)].index;
+        const QString s = f::sectionName(f::waypointPath::prefix, path.index);
+        const QString key = f::numberedKey(f::waypointPath::waypoint, k);
+        const f::Waypoint w = f::parseWaypoint(ReadMissionKey(s, key));
+        QString text = s + QStringLiteral(", ") + key + line(QStringLiteral("Path"), path.id) +
+                       line(QStringLiteral("Index"), QString::number(k));
+        const QString name = ReadMissionKey(s, f::numberedKey(f::waypointPath::waypointName, k));
+        if (!name.isEmpty())
+            text += line(QStringLiteral("Name"), name);
+        return text + line(QStringLiteral("Altitude"), w.altitude) + line(QStringLiteral("Speed"), w.speed) +
+               line(QStringLiteral("ETA"), w.time);
+    }
+    case ChartTarget::Kind::Airfield: {
+        const MapFeature &a = m_state.features[size_t(hit->item)];
+        return QStringLiteral("Runway ") + a.key + line(QStringLiteral("Name"), a.name) +
+               line(QStringLiteral("Type"), QStringLiteral("airfield")) +
+               line(QStringLiteral("Altitude"), QString::number(a.number)) +
+               line(QStringLiteral("Heading"), QString::number(a.heading));
+    }
+    case ChartTarget::Kind::Landmark: {
+        const MapFeature &l = m_state.features[size_t(hit->item)];
+        return QStringLiteral("Landmark ") + l.key + line(QStringLiteral("Type"), QStringLiteral("landmark"));
+    }
+    }
+    return {};
+}
+
 // --- Menus ------------------------------------------------------------------------------------
 
 void Map2::print()
@@ -585,12 +1155,14 @@ void Map2::print()
 
 void Map2::refresh()
 {
-    redrawMap(DrawMode::Show);
+    gatherScene();
+    redrawMap(DrawMode::Show, OutlineSource::FileOrCache);
     CapturedWaypoints().forget();
 }
 
 void Map2::zoomBack()
 {
+    endBurst();
     m_state.currentView = m_state.previousView;
     CapturedWaypoints().forget();
     m_canvas->clear();
@@ -601,9 +1173,11 @@ void Map2::zoomBack()
 
 void Map2::resetZoom()
 {
+    endBurst();
     m_state.currentView = m_state.homeView;
     m_outline.emptyCache();
-    redrawMap(DrawMode::Show);
+    gatherScene();
+    redrawMap(DrawMode::Show, OutlineSource::FileOrCache);
 }
 
 void Map2::clearWaypoints()
@@ -630,6 +1204,7 @@ void Map2::exportPath()
 
 void Map2::mapChosen(int index)
 {
+    endBurst();
     const QString name = m_map->itemText(index);
     if (!name.isEmpty()) {
         m_state.mapName = name;
@@ -637,11 +1212,22 @@ void Map2::mapChosen(int index)
         if (const auto entry = LookUpMap(name)) {
             m_state.currentView = entry->bounds;
             m_state.bitmapFile = entry->bitmapFile;
+            m_state.pictureBounds = entry->bounds;
             m_state.homeView = m_state.currentView;
             CapturedWaypoints().forget();
         }
     }
-    redrawMap(DrawMode::Show);
+    gatherScene();
+    redrawMap(DrawMode::Show, OutlineSource::FileOrCache);
+}
+
+void Map2::notDrawnClicked()
+{
+    // The Check window lists what the checker finds now: one already open is checked anew by
+    // opening it again.
+    if (QWidget *open = WindowRegistry::instance().find(CheckWindowName))
+        open->close();
+    WindowRegistry::instance().show(CheckWindowName, /*restore=*/true);
 }
 
 // --- Speed boxes ------------------------------------------------------------------------------
@@ -667,21 +1253,14 @@ void Map2::speedChanged(QLineEdit *changed)
 
 void Map2::resizeEvent(QResizeEvent *event)
 {
+    // The chart follows its own size (surfaceResized), which the layout changes with the window.
     QMainWindow::resizeEvent(event);
-    if (isMinimized())
-        return;
-    const QSize now = event->size();
-    if (m_lastSize.isValid() && now != m_lastSize) {
-        // The layout has already given the surface the change and moved the column with it.
-        redrawMap(DrawMode::Show);
-        CapturedWaypoints().forget();
-    }
-    m_lastSize = now;
 }
 
 void Map2::closeEvent(QCloseEvent *event)
 {
     m_outline.emptyCache();
+    m_outline.whole().clear();
     QMainWindow::closeEvent(event);
 }
 

@@ -1,14 +1,20 @@
 #pragma once
 // Map2, the map window: the chart of the current mission with its right-hand column of
-// controls, the menus, zooming, the position read-out, and capturing waypoints or a unit
-// position by right-clicking. The view state, the projection and the drawing live outside this
-// class (map_model.h, map_projection.h, map_drawing.h); the window only wires them to controls.
+// controls, the menus, zooming (rubber band, wheel), panning, the position read-out, the
+// ruler, capturing waypoints or a unit position by right-clicking, and moving units and
+// waypoints by dragging them. The view state, the projection, the scene and the drawing live
+// outside this class (map_model.h, map_frame.h, map_scene.h, map_drawing.h); the window wires
+// them to controls.
 #include "foundation/captured_waypoints.h"
 #include "foundation/outline.h"
 #include "map/map_drawing.h"
 #include "map/map_model.h"
+#include "map/map_scene.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -16,6 +22,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 namespace brisca {
@@ -30,33 +37,79 @@ public:
     ~Map2() override;
 
     // RedrawMap onto the surface (Show) or the printer (Print), with the pointer, the scale
-    // read-outs and the error summary around it.
-    void redrawMap(DrawMode mode);
+    // read-outs and the error summary around it. The outline comes from the file or its cache
+    // (FileOrCache) or from the whole outline in memory.
+    void redrawMap(DrawMode mode, OutlineSource source = OutlineSource::Memory);
 
     const MapState &state() const { return m_state; }
     const MapOutline &outline() const { return m_outline; }
-    const MapProjection &projection() const { return m_projection; }
+    const MapScene &scene() const { return m_scene; }
+    // The chart's frame of the last redraw: degrees to surface positions and back.
+    const ChartFrame &projection() const { return m_projection; }
+    const RedrawResult &lastRedraw() const { return m_lastRedraw; }
     MapCanvas *surface() const { return m_canvas; }
     // The position text of the last mouse position: latitude "," longitude.
     const QString &positionText() const { return m_positionText; }
+    // The tooltip of whatever symbol lies at a surface position, "" for none.
+    QString toolTipAt(const QPointF &surfacePoint) const;
+    // The ruler's read-out, "" while nothing is measured.
+    QString rulerText() const;
+
+public slots:
+    // Another mission became current: its area, objects and chart, as when the window loads.
+    void missionChanged();
+    // A mission file changed (a save, an undo, another program): the chart follows when it is
+    // the current mission's.
+    void onMissionFileChanged(const QString &path);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildControls();
     void buildMenus();
     void load();
+    // The load steps of a mission with an area: picture, home view, and on the first time the
+    // outline file, the maps list and the features.
+    void loadChart();
+    void firstDraw();
+    // The first drawing at the chart's laid-out size, then again at every size change.
+    void surfaceResized(const QSize &size);
+    // Gathers the current mission's objects again and shows what could not be placed.
+    void gatherScene();
+    // Redraws for a new view within a burst of wheel, pan or key moves: the outline from
+    // memory, the captured waypoints drawn again from their list.
+    void redrawFrame();
+    void drawCapturedWaypoints();
 
     // Mouse events of the surface, in surface coordinates.
-    void surfacePressed(Qt::MouseButton button, const QPointF &position);
+    void surfacePressed(Qt::MouseButton button, const QPointF &position, Qt::KeyboardModifiers modifiers);
     void surfaceMoved(const QPointF &position);
     void surfaceReleased(Qt::MouseButton button, const QPointF &position);
+    void surfaceWheeled(const QPointF &position, double notches);
+    void surfaceKey(int key, Qt::KeyboardModifiers modifiers);
     void showPosition(const QPointF &map);
     void captureWaypointAt(const QPointF &surfacePoint, const QPointF &map);
     void placeUnitAt(const QPointF &surfacePoint);
     void clearBand();
+
+    // Wheel zoom, panning and arrow keys: a burst of them sets previousView once.
+    void beginViewMove();
+    void endBurst();
+    void setView(const MapBounds &view);
+
+    // Dragging a unit or waypoint with Ctrl held.
+    const ChartTarget *movableTargetAt(const QPointF &surfacePoint) const;
+    void dragTo(const QPointF &surfacePoint);
+    void finishDrag(const QPointF &surfacePoint);
+    void cancelDrag();
+
+    // The ruler.
+    void rulerToggled(bool on);
+    void updateRuler();
 
     // Menu commands.
     void print();
@@ -67,6 +120,7 @@ private:
     void exportLast();
     void exportPath();
     void mapChosen(int index);
+    void notDrawnClicked();
 
     void speedChanged(QLineEdit *changed);
     MapOptions options() const;
@@ -74,12 +128,18 @@ private:
     QSizeF surfaceSize() const;
 
     MapState m_state;
+    MapScene m_scene;
     MapOutline m_outline;
     PictureCache m_pictures;
-    MapProjection m_projection;
+    ChartFrame m_projection;
+    RedrawResult m_lastRedraw;
     double m_symbolUnit = 0;
     QString m_positionText;
-    QSize m_lastSize;
+    bool m_loaded = false;      // the mission has an area to chart
+    bool m_chartReady = false;  // outline file, maps list and features are set up
+    bool m_firstDrawn = false;  // the chart has been drawn at its laid-out size
+    bool m_inFrame = false;     // redrawing a frame of a zoom, pan or drag
+    QString m_missionPath;      // the mission the chart shows
 
     // The zoom rectangle: start and current corner in map coordinates (x longitude, y latitude)
     // and where they lie on the surface.
@@ -87,6 +147,31 @@ private:
     bool m_cornerSet = false;
     QPointF m_start, m_corner;
     QPointF m_startOnSurface;
+
+    // A burst of view moves ends after half a second without one.
+    QElapsedTimer m_burst;
+    // Panning with the middle button: the view and the map position grabbed at the press.
+    bool m_panning = false;
+    MapBounds m_panView;
+    ChartFrame m_panFrame;
+    QPointF m_panFrom;
+
+    // A unit or waypoint being dragged: what, the pointer's offset from the symbol's centre,
+    // and the scene as it was before the drag.
+    struct Drag
+    {
+        ChartTarget target;
+        QPointF offset;
+        QPointF pressedAt;
+        bool moved = false;
+        MapScene before;
+    };
+    std::optional<Drag> m_drag;
+
+    // The ruler's ends in map coordinates; kept after the drag until the next or until off.
+    std::optional<QPointF> m_rulerFrom, m_rulerTo;
+    QPointF m_rulerPress;
+    bool m_rulerDragging = false;
 
     bool m_speedGuard = false;
 
@@ -107,6 +192,8 @@ private:
     QCheckBox *m_waypointColour = nullptr;
     QLineEdit *m_lat = nullptr;
     QLineEdit *m_long = nullptr;
+    QPushButton *m_notDrawn = nullptr;
+    QLabel *m_ruler = nullptr;
 
     QAction *m_print = nullptr;
     QAction *m_refresh = nullptr;
@@ -115,6 +202,10 @@ private:
     QAction *m_resetZoom = nullptr;
     QAction *m_groundDetails = nullptr;
     QAction *m_runways = nullptr;
+    QAction *m_trueProportions = nullptr;
+    QAction *m_grid = nullptr;
+    QAction *m_scaleBar = nullptr;
+    QAction *m_rulerItem = nullptr;
     QAction *m_clear = nullptr;
     QAction *m_exportLast = nullptr;
     QAction *m_exportPath = nullptr;
@@ -124,5 +215,20 @@ private:
 
 // Makes the map window known to the window registry under windows::Map2.
 void RegisterMapWindow();
+
+// The ruler's read-out between two positions: "Ruler: 41.7 km, 22.5 nm, 25.9 mi, bearing 044°"
+// (geodesic distance and initial bearing on WGS84).
+QString RulerText(double lat1, double lon1, double lat2, double lon2);
+
+// Replaces field `index` (0 for the first) of a waypoint value between its commas, giving the
+// value eleven fields first when it has fewer; every other character stays as it was.
+QString replaceWaypointField(const QString &value, int index, const QString &field);
+
+// The user's own map preferences (View menu check marks), kept in the user's settings.
+namespace mapsettings {
+inline const QString trueProportions = QStringLiteral("Map/TrueProportions");
+inline const QString grid = QStringLiteral("Map/Grid");
+inline const QString scaleBar = QStringLiteral("Map/ScaleBar");
+} // namespace mapsettings
 
 } // namespace brisca

@@ -2,9 +2,16 @@
 
 #include "map/map_drawing.h"
 
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QResizeEvent>
 #include <QRubberBand>
+#include <QToolTip>
+#include <QWheelEvent>
 
 namespace brisca {
 
@@ -17,18 +24,28 @@ MapCanvas::MapCanvas(QWidget *parent) : QWidget(parent), m_band(new QRubberBand(
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(120, 120);
+    // Keys pan the chart and end a drag, so the chart takes the focus when clicked.
+    setFocusPolicy(Qt::StrongFocus);
     m_band->setObjectName(QStringLiteral("ZoomBand"));
 }
 
-void MapCanvas::resetImage()
+void MapCanvas::setRulerLine(std::optional<QLineF> line)
+{
+    m_ruler = line;
+    update();
+}
+
+void MapCanvas::resetImage(bool fill)
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1));
     if (m_image.size() != pixels || m_image.devicePixelRatio() != ratio) {
-        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        // Opaque: the chart has no transparency, and an opaque image goes to the screen as a copy.
+        m_image = QImage(pixels, QImage::Format_RGB32);
         m_image.setDevicePixelRatio(ratio);
     }
-    m_image.fill(QColor(mapcolour::background));
+    if (fill)
+        m_image.fill(QColor(mapcolour::background));
 }
 
 void MapCanvas::clear()
@@ -56,18 +73,51 @@ bool MapCanvas::bandVisible() const
     return m_band->isVisible();
 }
 
-void MapCanvas::paintEvent(QPaintEvent *)
+void MapCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
+    const QRect dirty = event->rect();
     // The surface may have grown since the last redraw; the rest shows the chart's background.
-    p.fillRect(rect(), QColor(mapcolour::background));
-    if (!m_image.isNull())
-        p.drawImage(QPointF(0, 0), m_image);
+    const QRect covered = m_image.isNull() ? QRect() : QRect(QPoint(0, 0), m_image.deviceIndependentSize().toSize());
+    for (const QRect &r : QRegion(dirty).subtracted(QRegion(covered)))
+        p.fillRect(r, QColor(mapcolour::background));
+    if (!m_image.isNull()) {
+        const QRect part = dirty.intersected(covered);
+        const qreal ratio = m_image.devicePixelRatio();
+        p.drawImage(part, m_image,
+                    QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+    }
+    if (m_ruler) {
+        QPen pen{QColor(mapcolour::ruler)};
+        pen.setWidth(2);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.drawLine(*m_ruler);
+        p.drawEllipse(m_ruler->p1(), 3, 3);
+        p.drawEllipse(m_ruler->p2(), 3, 3);
+    }
+}
+
+bool MapCanvas::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = m_toolTip ? m_toolTip(QPointF(help->pos())) : QString();
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void MapCanvas::mousePressEvent(QMouseEvent *event)
 {
-    emit pressed(event->button(), event->position());
+    emit pressed(event->button(), event->position(), event->modifiers());
 }
 
 void MapCanvas::mouseMoveEvent(QMouseEvent *event)
@@ -78,6 +128,36 @@ void MapCanvas::mouseMoveEvent(QMouseEvent *event)
 void MapCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
     emit released(event->button(), event->position());
+}
+
+void MapCanvas::wheelEvent(QWheelEvent *event)
+{
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches != 0)
+        emit wheeled(event->position(), notches);
+    event->accept();
+}
+
+void MapCanvas::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Escape:
+        emit keyPressed(event->key(), event->modifiers());
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void MapCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    emit resized(event->size());
 }
 
 } // namespace brisca

@@ -9,7 +9,6 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QImageReader>
 #include <QPaintDevice>
 #include <QPainter>
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 namespace brisca {
 
@@ -45,19 +45,287 @@ QString ErrorSummary(int errors, const QString &lastError)
     return QString::number(errors) + QStringLiteral(" Errors, last:") + lastError;
 }
 
+QString GridLabel(double degrees, bool latitude)
+{
+    QString s = latitude ? FormatLatitude(float(degrees)) : FormatLongitude(float(degrees));
+    // "N55 30.000" -> "N55 30": the minutes as short as the value allows.
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    return s;
+}
+
+int GridStepMinutes(double xScale, double yScale, double spacing)
+{
+    static constexpr int steps[] = {5, 10, 30, 60, 120, 300, 600};
+    // The axis with fewer surface units to the degree decides: lines keep apart along both.
+    const double sparser = std::min(std::abs(xScale), std::abs(yScale));
+    for (int s : steps)
+        if (s / 60.0 * sparser >= spacing)
+            return s;
+    return steps[std::size(steps) - 1];
+}
+
+// --- Labels -----------------------------------------------------------------------------------
+
+LabelPlacer::LabelPlacer(const QSizeF &surface)
+{
+    m_columns = std::max(1, int(std::ceil(surface.width() / kCell)));
+    m_rows = std::max(1, int(std::ceil(surface.height() / kCell)));
+    m_cells.resize(size_t(m_columns) * size_t(m_rows));
+}
+
+std::vector<int> LabelPlacer::cellsOf(const QRectF &r) const
+{
+    // Labels off the surface share the border cells; they still collide with each other.
+    auto col = [&](double x) { return std::clamp(int(std::floor(x / kCell)), 0, m_columns - 1); };
+    auto row = [&](double y) { return std::clamp(int(std::floor(y / kCell)), 0, m_rows - 1); };
+    std::vector<int> cells;
+    for (int y = row(r.top()); y <= row(r.bottom()); ++y)
+        for (int x = col(r.left()); x <= col(r.right()); ++x)
+            cells.push_back(y * m_columns + x);
+    return cells;
+}
+
+bool LabelPlacer::isFree(const QRectF &r) const
+{
+    for (int cell : cellsOf(r))
+        for (int i : m_cells[size_t(cell)])
+            if (m_rects[size_t(i)].intersects(r))
+                return false;
+    return true;
+}
+
+void LabelPlacer::add(const QRectF &r)
+{
+    const int index = int(m_rects.size());
+    m_rects.push_back(r);
+    for (int cell : cellsOf(r))
+        m_cells[size_t(cell)].push_back(index);
+}
+
+QRectF LabelPlacer::place(std::initializer_list<QRectF> candidates)
+{
+    for (const QRectF &r : candidates)
+        if (isFree(r)) {
+            add(r);
+            return r;
+        }
+    return {};
+}
+
 namespace {
 
 namespace f = fmt;
 
-// Draws polylines of the outline in the pen the painter holds.
+// Lines one pixel wide written straight into the chart's image. A small-scale chart is
+// hundreds of thousands of lines a few pixels long, which the general path of QPainter draws
+// several times slower than they take to set. Used only where the result is the same: an
+// unshared 32-bit image, an opaque solid pen one device pixel wide without antialiasing, and a
+// transform that only moves and scales.
+// floor and ceil for values well inside the int range, without a library call per pixel.
+inline int floorInt(double v)
+{
+    const int i = int(v);
+    return i - (v < i);
+}
+inline int ceilInt(double v)
+{
+    return -floorInt(-v);
+}
+
+class ImageLineWriter
+{
+public:
+    static std::optional<ImageLineWriter> forPainter(QPainter &p)
+    {
+        QPaintDevice *device = p.device();
+        if (!device || device->devType() != QInternal::Image)
+            return std::nullopt;
+        auto *image = static_cast<QImage *>(device);
+        const QImage::Format f = image->format();
+        if ((f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_RGB32 && f != QImage::Format_ARGB32) ||
+            !image->isDetached() || image->isNull())
+            return std::nullopt;
+        const QPen &pen = p.pen();
+        if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255 ||
+            !pen.isCosmetic() || pen.widthF() > 1 || p.testRenderHint(QPainter::Antialiasing) ||
+            p.compositionMode() != QPainter::CompositionMode_SourceOver)
+            return std::nullopt;
+        const QTransform t = p.deviceTransform();
+        if (t.type() > QTransform::TxScale)
+            return std::nullopt;
+        ImageLineWriter w;
+        w.m_bits = image->bits();
+        w.m_stride = image->bytesPerLine();
+        w.m_colour = pen.color().rgba();
+        w.m_sx = t.m11();
+        w.m_sy = t.m22();
+        w.m_dx = t.dx();
+        w.m_dy = t.dy();
+        QRectF clip(0, 0, image->width(), image->height());
+        if (p.hasClipping())
+            clip = clip.intersected(t.mapRect(p.clipBoundingRect()));
+        w.m_left = std::max(0, ceilInt(clip.left() - 0.5));
+        w.m_top = std::max(0, ceilInt(clip.top() - 0.5));
+        w.m_right = std::min(image->width() - 1, floorInt(clip.right() - 0.5));
+        w.m_bottom = std::min(image->height() - 1, floorInt(clip.bottom() - 0.5));
+        return w;
+    }
+
+    void line(const QPointF &a, const QPointF &b)
+    {
+        deviceLine(a.x() * m_sx + m_dx, a.y() * m_sy + m_dy, b.x() * m_sx + m_dx, b.y() * m_sy + m_dy);
+    }
+
+    void polyline(const QPointF *points, int count)
+    {
+        double x0 = points[0].x() * m_sx + m_dx, y0 = points[0].y() * m_sy + m_dy;
+        for (int i = 1; i < count; ++i) {
+            const double x1 = points[i].x() * m_sx + m_dx, y1 = points[i].y() * m_sy + m_dy;
+            deviceLine(x0, y0, x1, y1);
+            x0 = x1;
+            y0 = y1;
+        }
+    }
+
+    // A line between two positions in device pixels.
+    void deviceLine(double x0, double y0, double x1, double y1)
+    {
+        // Most lines of a small-scale chart lie inside one pixel: that pixel is the line.
+        if (x0 >= 0 && y0 >= 0 && int(x0) == int(x1) && int(y0) == int(y1) && x1 >= 0 && y1 >= 0) {
+            plot(int(x0), int(y0));
+            return;
+        }
+        if (!clip(x0, y0, x1, y1))
+            return;
+        const double dx = x1 - x0, dy = y1 - y0;
+        // Each column (or row) the line passes through gets one pixel: the one the line crosses
+        // at the column's centre, or at its end point in the end columns. Inside the clip every
+        // coordinate is at least 0, so truncation is floor.
+        if (std::abs(dx) >= std::abs(dy)) {
+            if (dx < 0) {
+                std::swap(x0, x1);
+                std::swap(y0, y1);
+            }
+            const double slope = dx == 0 ? 0 : (y1 - y0) / (x1 - x0);
+            const int first = std::max(m_left, int(x0));
+            const int last = std::min(m_right, int(x1));
+            if (first > last)
+                return;
+            plot(first, int(y0 + (std::clamp(first + 0.5, x0, x1) - x0) * slope));
+            double y = y0 + (first + 1.5 - x0) * slope;
+            for (int x = first + 1; x < last; ++x, y += slope)
+                plotInside(x, int(y));
+            if (last > first)
+                plot(last, int(y0 + (std::clamp(last + 0.5, x0, x1) - x0) * slope));
+        } else {
+            if (dy < 0) {
+                std::swap(x0, x1);
+                std::swap(y0, y1);
+            }
+            const double slope = (x1 - x0) / (y1 - y0);
+            const int first = std::max(m_top, int(y0));
+            const int last = std::min(m_bottom, int(y1));
+            if (first > last)
+                return;
+            plot(int(x0 + (std::clamp(first + 0.5, y0, y1) - y0) * slope), first);
+            double x = x0 + (first + 1.5 - y0) * slope;
+            for (int y = first + 1; y < last; ++y, x += slope)
+                plotInside(int(x), y);
+            if (last > first)
+                plot(int(x0 + (std::clamp(last + 0.5, y0, y1) - y0) * slope), last);
+        }
+    }
+
+private:
+    void plot(int x, int y)
+    {
+        if (x < m_left || x > m_right || y < m_top || y > m_bottom)
+            return;
+        plotInside(x, y);
+    }
+    // Between the end columns the line stays inside the clip (up to rounding at its edge).
+    void plotInside(int x, int y)
+    {
+        if (unsigned(y - m_top) > unsigned(m_bottom - m_top) || unsigned(x - m_left) > unsigned(m_right - m_left))
+            return;
+        reinterpret_cast<QRgb *>(m_bits + qsizetype(y) * m_stride)[x] = m_colour;
+    }
+
+    // Liang-Barsky: the part of the line inside the clip, widened by half a pixel.
+    bool clip(double &x0, double &y0, double &x1, double &y1) const
+    {
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+            return false;
+        const double left = m_left, right = m_right + 1.0, top = m_top, bottom = m_bottom + 1.0;
+        if (x0 >= left && x0 <= right && x1 >= left && x1 <= right && y0 >= top && y0 <= bottom && y1 >= top &&
+            y1 <= bottom)
+            return true;
+        double t0 = 0, t1 = 1;
+        const double dx = x1 - x0, dy = y1 - y0;
+        auto edge = [&](double p, double q) {
+            if (p == 0)
+                return q >= 0;
+            const double r = q / p;
+            if (p < 0) {
+                if (r > t1)
+                    return false;
+                t0 = std::max(t0, r);
+            } else {
+                if (r < t0)
+                    return false;
+                t1 = std::min(t1, r);
+            }
+            return true;
+        };
+        if (!edge(-dx, x0 - left) || !edge(dx, right - x0) || !edge(-dy, y0 - top) || !edge(dy, bottom - y0))
+            return false;
+        const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
+        x1 = x0 + t1 * dx;
+        y1 = y0 + t1 * dy;
+        x0 = ax;
+        y0 = ay;
+        return true;
+    }
+
+    uchar *m_bits = nullptr;
+    qsizetype m_stride = 0;
+    QRgb m_colour = 0;
+    double m_sx = 1, m_sy = 1, m_dx = 0, m_dy = 0;
+    int m_left = 0, m_top = 0, m_right = -1, m_bottom = -1;
+};
+
+// Draws the outline in the pen the painter holds.
 class PainterSink final : public OutlineSink
 {
 public:
-    explicit PainterSink(QPainter &p) : m_painter(p) {}
-    void polyline(const QPointF *points, int count) override { m_painter.drawPolyline(points, count); }
+    explicit PainterSink(QPainter &p) : m_painter(p), m_writer(ImageLineWriter::forPainter(p)) {}
+    bool takesShortPolylines() const override { return m_writer.has_value(); }
+    void polyline(const QPointF *points, int count) override
+    {
+        if (!m_writer) {
+            m_painter.drawPolyline(points, count);
+            return;
+        }
+        m_writer->polyline(points, count);
+    }
+    void lines(const QPointF *pairs, int lineCount) override
+    {
+        if (!m_writer) {
+            m_painter.drawLines(pairs, lineCount);
+            return;
+        }
+        for (int i = 0; i < lineCount; ++i)
+            m_writer->line(pairs[2 * i], pairs[2 * i + 1]);
+    }
 
 private:
     QPainter &m_painter;
+    std::optional<ImageLineWriter> m_writer;
 };
 
 QPen pen(QRgb colour, double width)
@@ -75,22 +343,33 @@ bool finite(const QPointF &p)
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
-// One redraw: its target, projection, counters and the look-ups it repeats.
+// A nice length for a scale bar: 1, 2 or 5 times a power of ten, at most `most`.
+double niceLength(double most)
+{
+    if (!(most > 0) || !std::isfinite(most))
+        return 0;
+    const double power = std::pow(10.0, std::floor(std::log10(most)));
+    for (double m : {5.0, 2.0, 1.0})
+        if (m * power <= most)
+            return m * power;
+    return power;
+}
+
+// One redraw: its target, frame, counters and the labels placed so far.
 class Redraw
 {
 public:
-    Redraw(QPainter &painter, DrawMode mode, const MapState &state, const MapOptions &options,
-           RedrawResult &result)
-        : m_p(painter), m_mode(mode), m_state(state), m_options(options), m_result(result),
-          m_projection(result.projection), m_unit(LineUnit(mode, painter))
+    Redraw(QPainter &painter, DrawMode mode, const MapState &state, const MapScene &scene,
+           const MapOptions &options, RedrawResult &result)
+        : m_p(painter), m_mode(mode), m_state(state), m_scene(scene), m_options(options), m_result(result),
+          m_frame(result.projection), m_unit(LineUnit(mode, painter)), m_metrics(painter.font(), painter.device()),
+          m_labels(result.projection.surface())
     {
-        const QFontMetricsF metrics(painter.font(), painter.device());
-        m_h = metrics.height();
-        m_ascent = metrics.ascent();
-        m_plusWidth = metrics.horizontalAdvance(QLatin1Char('+'));
-        m_oWidth = metrics.horizontalAdvance(QLatin1Char('o'));
+        m_h = m_metrics.height();
+        m_ascent = m_metrics.ascent();
+        m_plusWidth = m_metrics.horizontalAdvance(QLatin1Char('+'));
+        m_oWidth = m_metrics.horizontalAdvance(QLatin1Char('o'));
         m_result.symbolUnit = m_h;
-        m_missionAllegiance = ReadMissionKey(f::mission::section, f::mission::allegiance);
     }
 
     void error(const QString &message)
@@ -99,7 +378,7 @@ public:
         m_result.lastError = message;
     }
 
-    QPointF at(double lat, double lon) const { return m_projection.toSurface(lat, lon); }
+    QPointF at(double lat, double lon) const { return m_frame.toSurface(lat, lon); }
 
     // Text with its top left corner at `topLeft`.
     void text(const QPointF &topLeft, const QString &s)
@@ -107,15 +386,62 @@ public:
         m_p.drawText(QPointF(topLeft.x(), topLeft.y() + m_ascent), s);
     }
 
-    void circle(const QPointF &centre, double radius)
+    // A label on the first free side: `sides` are the top left corners to try, in order.
+    void label(const QString &s, std::initializer_list<QPointF> sides)
+    {
+        const QSizeF size(m_metrics.horizontalAdvance(s), m_h);
+        QRectF candidates[4];
+        int n = 0;
+        for (const QPointF &topLeft : sides)
+            candidates[n++] = QRectF(topLeft, size);
+        QRectF placed;
+        for (int i = 0; i < n && placed.isNull(); ++i)
+            if (m_labels.isFree(candidates[i]))
+                placed = candidates[i];
+        if (placed.isNull()) {
+            ++m_result.labelsLeftOut;
+            return;
+        }
+        m_labels.add(placed);
+        m_result.labels.push_back(placed);
+        text(placed.topLeft(), s);
+    }
+
+    // The four sides of a point symbol of radius r, for a label whose first choice has its top
+    // left corner at the point itself: right, left (its top right corner there), above, and
+    // below the row those two take.
+    void labelAtPoint(const QString &s, const QPointF &p, double r)
+    {
+        const double w = m_metrics.horizontalAdvance(s);
+        label(s, {p, QPointF(p.x() - w, p.y()), QPointF(p.x() - w / 2, p.y() - r - m_h),
+                  QPointF(p.x() - w / 2, p.y() + std::max(r, m_h))});
+    }
+
+    double circle(const QPointF &centre, double radius)
     {
         radius = std::max(radius, kSmallestRadius * m_unit);
         m_p.drawEllipse(centre, radius, radius);
+        return radius;
     }
 
     void setPen(QRgb colour, double width) { m_p.setPen(pen(colour, width * m_unit)); }
 
-    void background(MapOutline *outline, PictureCache *pictures, const QSizeF &surface)
+    void target(ChartTarget::Kind kind, int item, int waypoint, const QPointF &p, double radius)
+    {
+        m_result.targets.push_back({kind, item, waypoint, p, radius});
+    }
+
+    void margins()
+    {
+        const QRectF &area = m_frame.area();
+        const QRectF all(QPointF(0, 0), m_frame.surface());
+        if (area == all || m_mode != DrawMode::Show)
+            return;
+        m_p.fillRect(all, QColor(mapcolour::margin));
+        m_p.fillRect(area, QColor(mapcolour::background));
+    }
+
+    void background(MapOutline *outline, OutlineSource source, PictureCache *pictures)
     {
         const QString &bitmap = m_state.bitmapFile;
         if (!bitmap.isEmpty() && QFileInfo(bitmap).isFile()) {
@@ -128,15 +454,27 @@ public:
                 error(QStringLiteral("Cannot load picture ") + bitmap);
                 return;
             }
-            // The picture spans the map's area, as the chart does, so it is stretched with it.
-            m_p.drawImage(QRectF(QPointF(0, 0), surface), image);
+            // The picture spans its map's area, so it follows the chart when that is zoomed or
+            // moved; without a known area it spans the whole chart.
+            QRectF where = m_frame.area();
+            const MapBounds &b = m_state.pictureBounds;
+            if (!IsEmptyArea(b))
+                where = QRectF(at(std::max(b.top, b.bottom), std::min(b.left, b.right)),
+                               at(std::min(b.top, b.bottom), std::max(b.left, b.right)))
+                            .normalized();
+            m_p.drawImage(where, image);
             return;
         }
         if (!outline || outline->file().isEmpty() || !QFileInfo(outline->file()).isFile())
             return;
         setPen(mapcolour::foreground, 1);
+        m_p.save();
+        m_p.translate(m_frame.area().topLeft());
         PainterSink sink(m_p);
-        const OutlineResult r = outline->draw(m_state.currentView, m_projection, sink);
+        const OutlineResult r = source == OutlineSource::Memory
+                                    ? outline->drawWhole(m_state.currentView, m_frame.areaProjection(), sink)
+                                    : outline->draw(m_state.currentView, m_frame.areaProjection(), sink);
+        m_p.restore();
         // Giving up the cache costs only speed; the beep tells the user why redraws stay slow.
         if (r.cacheAbandoned)
             dialogs().beep();
@@ -145,36 +483,129 @@ public:
             m_result.lastError = r.lastError;
     }
 
+    // The graticule lines; their labels come after the objects, where they find room.
+    void gridLines()
+    {
+        if (!m_options.grid)
+            return;
+        const QRectF &area = m_frame.area();
+        m_step = GridStepMinutes(m_frame.xScale(), m_frame.yScale());
+        const double step = m_step / 60.0;
+        const QPointF nw = m_frame.toMap(area.topLeft());
+        const QPointF se = m_frame.toMap(area.bottomRight());
+        // A view far larger than the world has no useful graticule.
+        if ((se.x() - nw.x()) / step > 2000 || (nw.y() - se.y()) / step > 2000)
+            return;
+        setPen(mapcolour::grid, 1);
+        // Whole multiples of the step, counted in minutes so no line drifts off its value.
+        for (long long m = std::llround(std::ceil(nw.x() / step)); m * step <= se.x(); ++m) {
+            const double x = at(0, m * step).x();
+            m_p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+            m_lonLines.push_back(m * step);
+        }
+        for (long long m = std::llround(std::ceil(se.y() / step)); m * step <= nw.y(); ++m) {
+            const double y = at(m * step, 0).y();
+            m_p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+            m_latLines.push_back(m * step);
+        }
+        m_result.gridStep = m_step % 60 == 0 ? QString::number(m_step / 60) + QChar(0x00B0)
+                                             : QString::number(m_step) + QLatin1Char('\'');
+    }
+
+    void gridLabels()
+    {
+        if (!m_options.grid)
+            return;
+        const QRectF &area = m_frame.area();
+        setPen(mapcolour::gridText, 1);
+        // Longitudes along the top edge, right of their line; latitudes along the left edge,
+        // above theirs. A label that would cover another is left out.
+        for (double lon : m_lonLines) {
+            const QString s = GridLabel(lon, false);
+            const QRectF r(QPointF(at(0, lon).x() + 2, area.top() + 1), QSizeF(m_metrics.horizontalAdvance(s), m_h));
+            if (r.right() <= area.right() && m_labels.isFree(r)) {
+                m_labels.add(r);
+                text(r.topLeft(), s);
+            }
+        }
+        for (double lat : m_latLines) {
+            const QString s = GridLabel(lat, true);
+            const QRectF r(QPointF(area.left() + 2, at(lat, 0).y() - m_h - 1), QSizeF(m_metrics.horizontalAdvance(s), m_h));
+            if (r.top() >= area.top() && m_labels.isFree(r)) {
+                m_labels.add(r);
+                text(r.topLeft(), s);
+            }
+        }
+    }
+
+    // Bars of a round number of kilometres and of nautical miles at the bottom left corner,
+    // measured along the parallel there.
+    void scaleBar()
+    {
+        if (!m_options.scaleBar)
+            return;
+        const QRectF &area = m_frame.area();
+        const double margin = 8 * m_unit;
+        const double probe = std::min(100.0 * m_unit, area.width() / 2);
+        const QPointF a = m_frame.toMap(QPointF(area.left() + margin, area.bottom() - margin));
+        const QPointF b = m_frame.toMap(QPointF(area.left() + margin + probe, area.bottom() - margin));
+        const double metresPerUnit = gcDistMtrs(a.y(), a.x(), b.y(), b.x()) / probe;
+        if (!(metresPerUnit > 0) || !std::isfinite(metresPerUnit))
+            return;
+        const double longest = std::min(area.width() / 4, 200.0 * m_unit);
+        const double km = niceLength(longest * metresPerUnit / 1000);
+        const double nm = niceLength(longest * metresPerUnit / 1852);
+        const QString kmText = QString::number(km, 'g', 6) + QStringLiteral(" km");
+        const QString nmText = QString::number(nm, 'g', 6) + QStringLiteral(" nm");
+        const double kmLength = km * 1000 / metresPerUnit;
+        const double nmLength = nm * 1852 / metresPerUnit;
+        const double tick = m_h / 3;
+        const double x0 = area.left() + margin;
+        const double nmY = area.bottom() - margin;
+        const double kmY = nmY - m_h - tick;
+        const double textWidth = std::max(m_metrics.horizontalAdvance(kmText), m_metrics.horizontalAdvance(nmText));
+        const QRectF box(QPointF(x0 - margin / 2, kmY - m_h / 2 - tick),
+                         QPointF(x0 + std::max(kmLength, nmLength) + 4 * m_unit + textWidth + margin / 2,
+                                 nmY + margin / 2));
+        m_p.fillRect(box, QColor(255, 255, 255, 210));
+        m_labels.add(box);
+        setPen(mapcolour::foreground, m_mode == DrawMode::Print ? 2 : 1);
+        auto bar = [&](double y, double length, const QString &s) {
+            m_p.drawLine(QPointF(x0, y), QPointF(x0 + length, y));
+            m_p.drawLine(QPointF(x0, y), QPointF(x0, y - tick));
+            m_p.drawLine(QPointF(x0 + length, y), QPointF(x0 + length, y - tick));
+            m_p.drawText(QPointF(x0 + length + 4 * m_unit, y), s);
+        };
+        bar(kmY, kmLength, kmText);
+        bar(nmY, nmLength, nmText);
+        m_result.scaleKm = kmText;
+        m_result.scaleNm = nmText;
+    }
+
     void groundUnits()
     {
         const bool colour = m_options.groundColour;
         const bool details = m_options.groundDetails;
         m_p.setBrush(Qt::NoBrush);
-        for (int n = 0;; ++n) {
-            const QString section = f::sectionName(f::unit::prefix, n);
-            const QString type = ReadMissionKey(section, f::unit::typeId);
-            if (type.isEmpty())
-                break;
-            if (!f::unit::isGroundTypeId(type))
-                continue;
-            const double lat = ParseLatitude(ReadMissionKey(section, f::unit::positionLat));
-            const double lon = ParseLongitude(ReadMissionKey(section, f::unit::positionLon));
-            if (!m_state.currentView.contains(lat, lon))
+        for (size_t i = 0; i < m_scene.units.size(); ++i) {
+            const SceneUnit &u = m_scene.units[i];
+            if (!m_state.currentView.contains(u.lat, u.lon))
                 continue;
             QRgb c = mapcolour::groundPlain;
             if (colour)
-                c = unitTypeAllegiance(type) != m_missionAllegiance ? mapcolour::enemy : mapcolour::friendly;
+                c = u.enemy ? mapcolour::enemy : mapcolour::friendly;
             else if (m_mode == DrawMode::Print)
                 c = mapcolour::foreground; // white would not show on paper
             setPen(c, 1);
-            const QPointF p = at(lat, lon);
-            circle(p, m_h * (m_mode == DrawMode::Show ? kUnitRadiusScreen : kUnitRadiusPrint));
+            const QPointF p = at(u.lat, u.lon);
+            const double r = circle(p, m_h * (m_mode == DrawMode::Show ? kUnitRadiusScreen : kUnitRadiusPrint));
+            target(ChartTarget::Kind::Unit, int(i), 0, p, r);
             if (details) {
-                const QString name = ReadMissionKey(section, f::unit::name);
                 setPen(mapcolour::foreground, 1);
-                text(p, m_mode == DrawMode::Show
-                            ? QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + name
-                            : QLatin1Char(' ') + name);
+                labelAtPoint(m_mode == DrawMode::Show
+                                 ? QLatin1Char(' ') + QString::number(u.index) + QLatin1Char(' ') + u.name
+                                 : QLatin1Char(' ') + u.name,
+                             p, r);
             }
         }
     }
@@ -182,15 +613,26 @@ public:
     void features()
     {
         m_p.setBrush(Qt::NoBrush);
-        for (const MapFeature &feature : m_state.features) {
+        for (size_t i = 0; i < m_state.features.size(); ++i) {
+            const MapFeature &feature = m_state.features[i];
             if (!m_state.currentView.contains(feature.lat, feature.lon))
                 continue;
             const QPointF p = at(feature.lat, feature.lon);
             const bool airfield = feature.isAirfield();
             const double symbolWidth = airfield ? m_plusWidth : m_oWidth;
             setPen(mapcolour::foreground, 1);
-            text(QPointF(p.x() - symbolWidth / 2, p.y() - m_h / 2),
-                 (airfield ? QStringLiteral("+") : QStringLiteral("o")) + feature.name);
+            // The symbol is centred on the position and always drawn; the name follows it on
+            // the first free side.
+            text(QPointF(p.x() - symbolWidth / 2, p.y() - m_h / 2), airfield ? QStringLiteral("+") : QStringLiteral("o"));
+            target(airfield ? ChartTarget::Kind::Airfield : ChartTarget::Kind::Landmark, int(i), 0, p,
+                   symbolWidth / 2);
+            if (!feature.name.isEmpty()) {
+                const double w = m_metrics.horizontalAdvance(feature.name);
+                const double half = symbolWidth / 2;
+                label(feature.name, {QPointF(p.x() + half, p.y() - m_h / 2), QPointF(p.x() - half - w, p.y() - m_h / 2),
+                                     QPointF(p.x() - w / 2, p.y() - m_h / 2 - m_h),
+                                     QPointF(p.x() - w / 2, p.y() + m_h / 2)});
+            }
             if (airfield && m_options.runways)
                 runwayOutlines(feature);
         }
@@ -237,30 +679,19 @@ public:
         const bool seeEnemy = m_options.seeEnemy;
         const bool seeId = m_options.seeId;
         m_p.setBrush(Qt::NoBrush);
-        for (int n = 0;; ++n) {
-            const QString section = f::sectionName(f::waypointPath::prefix, n);
-            const QString id = ReadMissionKey(section, f::waypointPath::id);
-            if (id.isEmpty())
-                break;
+        for (size_t n = 0; n < m_scene.paths.size(); ++n) {
+            const ScenePath &path = m_scene.paths[n];
             double width = m_mode == DrawMode::Show ? 1 : 2;
             QRgb c = mapcolour::path;
+            // The owner decides the colour unless the colour option is off and enemies are shown.
             if (colour || !seeEnemy) {
-                const QString formation =
-                    FindSectionIndexContaining(f::formation::prefix, f::formation::waypointPathId, id);
-                if (!formation.isEmpty()) {
-                    const QString fs = f::sectionName(f::formation::prefix, formation);
-                    if (ReadMissionKey(fs, f::formation::playersFormation) == f::flag::yes) {
-                        width = m_mode == DrawMode::Show ? 2 : 3;
-                        c = mapcolour::playerPath;
-                    } else {
-                        QString row = ReadMissionKey(fs, f::numberedKey(f::formation::unitIdPosition, 0));
-                        const QString leader = NextToken(row, f::catalogue::fieldDelimiter);
-                        if (leaderAllegiance(leader) != m_missionAllegiance) {
-                            if (!seeEnemy)
-                                continue;
-                            c = mapcolour::enemy;
-                        }
-                    }
+                if (path.owner == ScenePath::Owner::Player) {
+                    width = m_mode == DrawMode::Show ? 2 : 3;
+                    c = mapcolour::playerPath;
+                } else if (path.owner == ScenePath::Owner::Enemy) {
+                    if (!seeEnemy)
+                        continue;
+                    c = mapcolour::enemy;
                 }
             } else if (m_mode == DrawMode::Print) {
                 c = mapcolour::foreground; // white would not show on paper
@@ -268,26 +699,23 @@ public:
             setPen(c, width);
             bool penDown = false;
             QPointF previous;
-            for (int k = 0;; ++k) {
-                const QString value = ReadMissionKey(section, f::numberedKey(f::waypointPath::waypoint, k));
-                if (value.isEmpty())
-                    break;
-                const f::Waypoint w = f::parseWaypoint(value);
-                const double lat = ParseLatitude(w.latitude);
-                const double lon = ParseLongitude(w.longitude);
+            for (size_t k = 0; k < path.waypoints.size(); ++k) {
+                const SceneWaypoint &w = path.waypoints[k];
                 // A waypoint outside the view is passed over: the next visible one joins the
                 // last visible one.
-                if (!m_state.currentView.contains(lat, lon))
+                if (!m_state.currentView.contains(w.lat, w.lon))
                     continue;
-                const QPointF p = at(lat, lon);
-                if (!penDown) {
-                    if (seeId)
-                        text(p, id);
-                    penDown = true;
-                } else {
+                const QPointF p = at(w.lat, w.lon);
+                if (penDown)
                     m_p.drawLine(previous, p);
+                const double r = circle(p, m_h * kWaypointRadius);
+                target(ChartTarget::Kind::Waypoint, int(n), int(k), p, r);
+                if (!penDown && seeId) {
+                    setPen(mapcolour::foreground, 1);
+                    labelAtPoint(path.id, p, r);
+                    setPen(c, width);
                 }
-                circle(p, m_h * kWaypointRadius);
+                penDown = true;
                 previous = p;
             }
         }
@@ -295,52 +723,29 @@ public:
     }
 
 private:
-    // The allegiance of a unit type, "" for a type no unit type section holds. The mission
-    // cannot change during one redraw, so each type is looked up once.
-    QString unitTypeAllegiance(const QString &type)
-    {
-        const auto it = m_typeAllegiance.constFind(type);
-        if (it != m_typeAllegiance.constEnd())
-            return it.value();
-        const QString index = FindSectionIndex(f::unitType::prefix, f::unitType::typeId, type);
-        const QString a = ReadMissionKey(f::sectionName(f::unitType::prefix, index), f::unitType::allegiance);
-        m_typeAllegiance.insert(type, a);
-        return a;
-    }
-
-    // The allegiance of the unit with this id, through its unit type.
-    QString leaderAllegiance(const QString &unitId)
-    {
-        const auto it = m_leaderAllegiance.constFind(unitId);
-        if (it != m_leaderAllegiance.constEnd())
-            return it.value();
-        const QString index = FindSectionIndex(f::unit::prefix, f::unit::id, unitId);
-        const QString type = ReadMissionKey(f::sectionName(f::unit::prefix, index), f::unit::typeId);
-        const QString a = unitTypeAllegiance(type);
-        m_leaderAllegiance.insert(unitId, a);
-        return a;
-    }
-
     QPainter &m_p;
     DrawMode m_mode;
     const MapState &m_state;
+    const MapScene &m_scene;
     const MapOptions &m_options;
     RedrawResult &m_result;
-    const MapProjection &m_projection;
+    const ChartFrame &m_frame;
     double m_unit;
+    QFontMetricsF m_metrics;
     double m_h = 0, m_ascent = 0, m_plusWidth = 0, m_oWidth = 0;
-    QString m_missionAllegiance;
-    QHash<QString, QString> m_typeAllegiance;
-    QHash<QString, QString> m_leaderAllegiance;
+    LabelPlacer m_labels;
+    int m_step = 0;
+    std::vector<double> m_lonLines, m_latLines;
 };
 
 } // namespace
 
-RedrawResult RedrawMap(QPainter &painter, const QSizeF &surface, DrawMode mode, const MapState &state,
-                       MapOutline *outline, const MapOptions &options, PictureCache *pictures)
+RedrawResult PaintMap(QPainter &painter, const QSizeF &surface, DrawMode mode, const MapState &state,
+                      const MapScene &scene, MapOutline *outline, OutlineSource source, const MapOptions &options,
+                      PictureCache *pictures)
 {
     RedrawResult result;
-    result.projection = MapProjection(state.currentView, surface);
+    result.projection = ChartFrame(state.currentView, surface, options.trueProportions);
     if (!result.projection.isValid())
         return result;
     result.drawn = true;
@@ -353,9 +758,10 @@ RedrawResult RedrawMap(QPainter &painter, const QSizeF &surface, DrawMode mode, 
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.fillRect(QRectF(QPointF(0, 0), surface), QColor(mapcolour::background));
     }
-    painter.setClipRect(QRectF(QPointF(0, 0), surface));
 
-    Redraw r(painter, mode, state, options, result);
+    Redraw r(painter, mode, state, scene, options, result);
+    r.margins();
+    painter.setClipRect(result.projection.area());
     // A step that fails (memory running out on a huge outline, say) is counted and skipped;
     // the other steps still draw.
     auto step = [&](auto &&draw) {
@@ -365,12 +771,29 @@ RedrawResult RedrawMap(QPainter &painter, const QSizeF &surface, DrawMode mode, 
             r.error(QString::fromLocal8Bit(e.what()));
         }
     };
-    step([&] { r.background(outline, pictures, surface); });
+    step([&] { r.background(outline, source, pictures); });
+    step([&] { r.gridLines(); });
+    // The scale bar goes under the objects, so no symbol is hidden, and labels keep off it.
+    step([&] { r.scaleBar(); });
     step([&] { r.groundUnits(); });
     step([&] { r.features(); });
     step([&] { r.waypointPaths(); });
+    step([&] { r.gridLabels(); });
     painter.restore();
     return result;
+}
+
+RedrawResult RedrawMap(QPainter &painter, const QSizeF &surface, DrawMode mode, const MapState &state,
+                       MapOutline *outline, const MapOptions &options, PictureCache *pictures)
+{
+    // Nothing is read for a view that draws nothing.
+    if (!ChartFrame(state.currentView, surface, options.trueProportions).isValid()) {
+        RedrawResult none;
+        none.projection = ChartFrame(state.currentView, surface, options.trueProportions);
+        return none;
+    }
+    return PaintMap(painter, surface, mode, state, GatherScene(), outline, OutlineSource::FileOrCache, options,
+                    pictures);
 }
 
 } // namespace brisca

@@ -1,13 +1,20 @@
 #pragma once
 // RedrawMap: the whole chart onto any painter, the map window's surface on screen or a printer
-// page: background picture or outline, ground units, airfields and landmarks, waypoint paths.
+// page: background picture or outline, grid, ground units, airfields and landmarks, waypoint
+// paths and the scale bar. The mission's objects come from a scene gathered once per change
+// (map_scene.h), so a redraw for another view reads nothing from the file.
 #include "foundation/map_projection.h"
+#include "map/map_frame.h"
 #include "map/map_model.h"
+#include "map/map_scene.h"
 
 #include <QDateTime>
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
+
+#include <vector>
 
 class QPainter;
 
@@ -17,15 +24,23 @@ class MapOutline;
 
 enum class DrawMode { Show, Print };
 
+// Where the outline comes from: the file, or the cache where it holds the view (as the map
+// reads it at loading, a map choice, Refresh and Reset Zoom), or the whole outline kept in
+// memory (every other redraw: zooming, panning, dragging, resizing).
+enum class OutlineSource { FileOrCache, Memory };
+
 // The check boxes and menu check marks the drawing reads.
 struct MapOptions
 {
-    bool groundColour = false;  // chkGUCol
-    bool groundDetails = false; // mGrDet
-    bool runways = false;       // mRunways
-    bool waypointColour = true; // chkWpCol
-    bool seeEnemy = false;      // mCEWp
-    bool seeId = false;         // mWpSId
+    bool groundColour = false;    // chkGUCol
+    bool groundDetails = false;   // mGrDet
+    bool runways = false;         // mRunways
+    bool waypointColour = true;   // chkWpCol
+    bool seeEnemy = false;        // mCEWp
+    bool seeId = false;           // mWpSId
+    bool trueProportions = false; // mTrueProp
+    bool grid = false;            // mGrid
+    bool scaleBar = false;        // mScaleBar
 };
 
 // Chart colours.
@@ -37,6 +52,11 @@ inline constexpr QRgb path = qRgb(0, 0, 255);
 inline constexpr QRgb playerPath = qRgb(0, 0, 128);
 inline constexpr QRgb foreground = qRgb(0, 0, 0);
 inline constexpr QRgb background = qRgb(255, 255, 255);
+// The surface outside the area when it keeps its true proportions.
+inline constexpr QRgb margin = qRgb(216, 216, 216);
+inline constexpr QRgb grid = qRgb(160, 184, 214);
+inline constexpr QRgb gridText = qRgb(64, 96, 140);
+inline constexpr QRgb ruler = qRgb(200, 0, 160);
 } // namespace mapcolour
 
 // Radii of the marks as fractions of the symbol unit h (the height of a line of text).
@@ -60,19 +80,40 @@ private:
     QImage m_image;
 };
 
+// A symbol drawn on the chart, for tooltips and for picking it up with the pointer.
+struct ChartTarget
+{
+    enum class Kind { Unit, Waypoint, Airfield, Landmark };
+    Kind kind = Kind::Unit;
+    int item = 0;     // index into the scene's units or paths, or the state's features
+    int waypoint = 0; // index into the path's waypoints
+    QPointF at;       // surface position of the symbol's centre
+    double radius = 0;
+};
+
 struct RedrawResult
 {
     bool drawn = false; // false: the view has no width or height and nothing happened
-    MapProjection projection;
+    ChartFrame projection;
     ScaleReadout scale;
     double symbolUnit = 0; // h, in surface units
     int errors = 0;
     QString lastError;
+    std::vector<ChartTarget> targets; // in drawing order
+    std::vector<QRectF> labels;       // where the labels went, in drawing order
+    int labelsLeftOut = 0;            // labels that found no free side
+    QString gridStep;                 // "10'" or "1°" when the grid was drawn
+    QString scaleKm, scaleNm;         // the scale bar's lengths when it was drawn
 };
 
-// Draws the chart of `state` onto `painter`, whose surface spans (0, 0) to `surface`. In Show
-// mode the surface is cleared first; in Print mode the caller has begun the page. Reads the
-// mission file, never writes it. Failing steps are counted, not fatal.
+// Draws the chart of `state` and `scene` onto `painter`, whose surface spans (0, 0) to
+// `surface`. In Show mode the surface is cleared first; in Print mode the caller has begun the
+// page. Failing steps are counted, not fatal.
+RedrawResult PaintMap(QPainter &painter, const QSizeF &surface, DrawMode mode, const MapState &state,
+                      const MapScene &scene, MapOutline *outline, OutlineSource source, const MapOptions &options,
+                      PictureCache *pictures = nullptr);
+
+// Gathers the current mission's scene and paints it, reading the outline file or its cache.
 RedrawResult RedrawMap(QPainter &painter, const QSizeF &surface, DrawMode mode, const MapState &state,
                        MapOutline *outline, const MapOptions &options, PictureCache *pictures = nullptr);
 
@@ -82,5 +123,33 @@ double LineUnit(DrawMode mode, const QPainter &painter);
 
 // The text of a RedrawMap error summary, shown in a box titled "ShowError".
 QString ErrorSummary(int errors, const QString &lastError);
+
+// A grid line's label: the coordinate in the mission file's form with its minutes as short as
+// they go ("N55 30", "W6 0").
+QString GridLabel(double degrees, bool latitude);
+
+// The grid's step in minutes for a projection: the finest of 5, 10 and 30 minutes and whole
+// degrees (1, 2, 5, 10) whose lines lie at least `spacing` surface units apart.
+int GridStepMinutes(double xScale, double yScale, double spacing = 64);
+
+// Labels that must not overlap: each is tried on the sides given, in order, and left out when
+// every side overlaps a label placed before.
+class LabelPlacer
+{
+public:
+    explicit LabelPlacer(const QSizeF &surface);
+    // The first candidate rectangle that overlaps no placed label; placed and returned. Null
+    // when none is free.
+    QRectF place(std::initializer_list<QRectF> candidates);
+    bool isFree(const QRectF &r) const;
+    void add(const QRectF &r);
+
+private:
+    static constexpr double kCell = 64;
+    std::vector<int> cellsOf(const QRectF &r) const;
+    int m_columns = 1, m_rows = 1;
+    std::vector<std::vector<int>> m_cells;
+    std::vector<QRectF> m_rects;
+};
 
 } // namespace brisca

@@ -83,6 +83,7 @@ std::vector<MapFeature> LoadMapFeatures()
         f.number = CatalogueInteger(e.baseAltitude);
         f.heading = CatalogueInteger(e.heading);
         f.corners = e.corners;
+        f.key = key;
         features.push_back(std::move(f));
     }
     for (const QString &key : fmt::keyNames(ReadSetting(fmt::catalogue::landmarks, u"", u""))) {
@@ -90,6 +91,7 @@ std::vector<MapFeature> LoadMapFeatures()
         MapFeature f;
         f.kind = MapFeature::Kind::Landmark;
         f.name = key;
+        f.key = key;
         f.lat = ParseLatitude(e.latitude);
         f.lon = ParseLongitude(e.longitude);
         f.number = CatalogueInteger(e.number);

@@ -23,6 +23,7 @@ struct MapFeature
     qint16 number = 0;  // base altitude or the landmark's third field; shown nowhere
     qint16 heading = 0; // runway direction in whole degrees; 0 for landmarks
     QString corners;    // the airfield's corner list after its seventh field, verbatim
+    QString key;        // its key in the catalogue (the airfield's code, the landmark's name)
 
     bool isAirfield() const { return kind == Kind::Airfield; }
 };
@@ -42,6 +43,8 @@ struct MapState
     MapBounds previousView;
     QString mapName;
     QString bitmapFile;
+    // The area the picture spans: the map's area when it was chosen. Empty: the whole chart.
+    MapBounds pictureBounds;
     std::vector<MapFeature> features;
 };
 

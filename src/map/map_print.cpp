@@ -58,7 +58,7 @@ std::unique_ptr<QPrinter> ChooseMapPrinter(const QString &suggestedPdf)
 }
 
 PrintOutcome PrintChart(QPrinter &printer, const QSizeF &screenSurface, const MapState &state,
-                        MapOutline *outline, const MapOptions &options)
+                        MapOutline *outline, const MapOptions &options, OutlineSource source)
 {
     PrintOutcome outcome;
     const bool wide = screenSurface.width() > screenSurface.height();
@@ -77,7 +77,8 @@ PrintOutcome PrintChart(QPrinter &printer, const QSizeF &screenSurface, const Ma
     QFont font = painter.font();
     font.setPointSizeF(8);
     painter.setFont(font);
-    outcome.chart = RedrawMap(painter, chart, DrawMode::Print, state, outline, options);
+    // The mission is read now, as the page shows it at the moment of printing.
+    outcome.chart = PaintMap(painter, chart, DrawMode::Print, state, GatherScene(), outline, source, options);
     painter.end();
     return outcome;
 }

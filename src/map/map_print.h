@@ -31,7 +31,9 @@ struct PrintOutcome
 
 // One page: the chart with the on-screen surface's proportions, as large as the page allows,
 // turned to landscape when the surface is wider than high.
+// The outline is read from the file or its cache unless `source` says it is in memory.
 PrintOutcome PrintChart(QPrinter &printer, const QSizeF &screenSurface, const MapState &state,
-                        MapOutline *outline, const MapOptions &options);
+                        MapOutline *outline, const MapOptions &options,
+                        OutlineSource source = OutlineSource::FileOrCache);
 
 } // namespace brisca

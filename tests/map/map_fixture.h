@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPointF>
+#include <QSettings>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,8 @@ class MapWorld
 public:
     MapWorld()
     {
+        // The user's own settings of these tests live in the test's folder, never in the home.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.file(QStringLiteral("config")));
         ProfileCache::instance().clear();
         outline = dir.write(QStringLiteral("coast.txt"), "55.5 -6.2\n55.6 -6.1\n");
         settings(outline, QString(), QString());

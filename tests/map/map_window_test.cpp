@@ -1,14 +1,7 @@
 // The map window driven as a user drives it: loading, the position read-out, zooming with the
 // rubber band, Zoom Back and Reset Zoom, capturing waypoints and a unit position by right
 // clicks, the menus, the speed boxes, choosing a map, resizing and printing.
-#include "foundation/captured_waypoints.h"
-#include "map/map2.h"
-#include "map/map_canvas.h"
-#include "map/map_fixture.h"
-#include "map/map_print.h"
-#include "support/scripted_dialogs.h"
-#include "ui/window_links.h"
-#include "ui/window_registry.h"
+#include "map/map_window_fixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,99 +20,6 @@ using namespace brisca;
 using namespace brisca::test;
 
 namespace {
-
-// A stand-in for the unit editor: its PLat and PLong boxes and the position link.
-class FakeUnitEditor final : public QWidget, public PositionTarget
-{
-public:
-    FakeUnitEditor()
-    {
-        setObjectName(QStringLiteral("Unit"));
-        lat = new QLineEdit(this);
-        lat->setObjectName(QStringLiteral("PLat"));
-        lon = new QLineEdit(this);
-        lon->setObjectName(QStringLiteral("PLong"));
-        lon->move(0, 30);
-    }
-    void setPosition(const QString &latitude, const QString &longitude) override
-    {
-        lat->setText(latitude);
-        lon->setText(longitude);
-        ++positionsSet;
-    }
-    bool hasPosition() const override { return !lat->text().isEmpty() || !lon->text().isEmpty(); }
-    QLineEdit *lat;
-    QLineEdit *lon;
-    int positionsSet = 0;
-};
-
-FakeUnitEditor *g_unitEditor = nullptr;
-
-class MapWindow : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        OverrideSystemPrinter(false);
-        WindowRegistry::instance().registerWindow(windows::Unit, [] {
-            g_unitEditor = new FakeUnitEditor;
-            return g_unitEditor;
-        });
-        CapturedWaypoints() = {};
-    }
-    void TearDown() override
-    {
-        map.reset();
-        WindowRegistry::instance().closeAll();
-        WindowRegistry::instance().forgetAll();
-        g_unitEditor = nullptr;
-        OverrideSystemPrinter(std::nullopt);
-        progressLink() = ProgressLink{};
-    }
-
-    // Opens the window; with `fit`, sized so the chart is 800 by 560 pixels, 400 to the degree
-    // of longitude and 560 to the degree of latitude over the test area.
-    Map2 &open(bool fit = true)
-    {
-        map = std::make_unique<Map2>();
-        map->show();
-        if (fit) {
-            const QSize want(800, 560);
-            map->resize(map->size() + want - canvas()->size());
-            for (int i = 0; i < 50 && canvas()->size() != want; ++i)
-                QTest::qWait(5);
-            EXPECT_EQ(canvas()->size(), want);
-        }
-        return *map;
-    }
-    template <class T> T *child(const char *name) const
-    {
-        T *c = map->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-    QAction *action(const char *name) const { return child<QAction>(name); }
-    MapCanvas *canvas() const { return map->surface(); }
-    // Where a position lies on the surface, to the nearest pixel.
-    QPoint at(double lat, double lon) const { return map->projection().toSurface(lat, lon).toPoint(); }
-    void drag(QPoint from, QPoint to)
-    {
-        QTest::mousePress(canvas(), Qt::LeftButton, {}, from);
-        QTest::mouseMove(canvas(), (from + to) / 2);
-        QTest::mouseMove(canvas(), to);
-        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, to);
-    }
-    void rightClick(QPoint p)
-    {
-        QTest::mouseMove(canvas(), p);
-        QTest::mousePress(canvas(), Qt::RightButton, {}, p);
-        QTest::mouseRelease(canvas(), Qt::RightButton, {}, p);
-    }
-
-    MapWorld world;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<Map2> map;
-};
 
 TEST_F(MapWindow, LoadsTheMissionsAreaWithItsControlsInTheirFirstState)
 {
@@ -329,14 +229,16 @@ TEST_F(MapWindow, AZoomedPictureMapShowsTheOutlineUntilTheMapIsChosenAgain)
     Map2 &m = open();
     EXPECT_EQ(m.state().bitmapFile, file);
     const QRgb sky = qRgb(200, 220, 255) & 0xffffff;
-    EXPECT_EQ(canvas()->image().pixel(3, 3) & 0xffffff, sky);
+    // A pixel clear of the grid and its labels.
+    const QPoint clear(30, 50);
+    EXPECT_EQ(canvas()->image().pixel(clear) & 0xffffff, sky);
     // Print does nothing while a picture is shown.
     action("mPrint")->trigger();
 
     dialogs.expectMessage(QStringLiteral("Zoom to selection"), mb::Question | mb::YesNo, mb::IdYes);
     drag(QPoint(100, 50), QPoint(500, 350));
     EXPECT_TRUE(m.state().bitmapFile.isEmpty());
-    EXPECT_NE(canvas()->image().pixel(3, 3) & 0xffffff, sky);
+    EXPECT_NE(canvas()->image().pixel(clear) & 0xffffff, sky);
     action("mRstZm")->trigger();
     EXPECT_TRUE(m.state().bitmapFile.isEmpty());
     EXPECT_TRUE(
@@ -345,7 +247,7 @@ TEST_F(MapWindow, AZoomedPictureMapShowsTheOutlineUntilTheMapIsChosenAgain)
     auto *maps = child<QComboBox>("Map");
     emit maps->activated(maps->findText(QStringLiteral("Picture")));
     EXPECT_EQ(m.state().bitmapFile, file);
-    EXPECT_EQ(canvas()->image().pixel(3, 3) & 0xffffff, sky);
+    EXPECT_EQ(canvas()->image().pixel(clear) & 0xffffff, sky);
 }
 
 TEST_F(MapWindow, ChoosingAMapChangesTheViewAndTheCaption)
@@ -478,13 +380,13 @@ TEST_F(MapWindow, UnitModeHandsThePositionToTheUnitEditor)
     world.mission({});
     open();
     child<QRadioButton>("oUnits")->click();
-    ASSERT_NE(g_unitEditor, nullptr);
-    EXPECT_TRUE(g_unitEditor->isVisible());
+    ASSERT_NE(unitEditor(), nullptr);
+    EXPECT_TRUE(unitEditor()->isVisible());
 
     // Empty coordinates are set without a question.
     rightClick(at(55.5, -6.0));
-    EXPECT_EQ(g_unitEditor->lat->text(), QStringLiteral("N55 30.000"));
-    EXPECT_EQ(g_unitEditor->lon->text(), QStringLiteral("W6 0.000"));
+    EXPECT_EQ(unitEditor()->lat->text(), QStringLiteral("N55 30.000"));
+    EXPECT_EQ(unitEditor()->lon->text(), QStringLiteral("W6 0.000"));
     EXPECT_EQ(dialogs.clipboard, QStringLiteral("N55 30.000,W6 0.000"));
     EXPECT_EQ(CapturedWaypoints().count, 0);
     EXPECT_TRUE(colourNear(canvas()->image(), at(55.5, -6.0), mapcolour::groundPlain));
@@ -493,15 +395,15 @@ TEST_F(MapWindow, UnitModeHandsThePositionToTheUnitEditor)
     dialogs.expectMessage(QStringLiteral("Overwrite existing Unit coordinates?"), mb::Question | mb::YesNo,
                           mb::IdNo);
     rightClick(at(55.75, -6.5));
-    EXPECT_EQ(g_unitEditor->lat->text(), QStringLiteral("N55 30.000"));
+    EXPECT_EQ(unitEditor()->lat->text(), QStringLiteral("N55 30.000"));
     EXPECT_EQ(dialogs.clipboard, QStringLiteral("N55 45.000,W6 30.000"));
     EXPECT_EQ(dialogs.titles.value(0), AppTitle);
     dialogs.expectMessage(QStringLiteral("Overwrite existing Unit coordinates?"), mb::Question | mb::YesNo,
                           mb::IdYes);
     rightClick(at(55.75, -6.5));
-    EXPECT_EQ(g_unitEditor->lat->text(), QStringLiteral("N55 45.000"));
-    EXPECT_EQ(g_unitEditor->lon->text(), QStringLiteral("W6 30.000"));
-    EXPECT_EQ(g_unitEditor->positionsSet, 2);
+    EXPECT_EQ(unitEditor()->lat->text(), QStringLiteral("N55 45.000"));
+    EXPECT_EQ(unitEditor()->lon->text(), QStringLiteral("W6 30.000"));
+    EXPECT_EQ(unitEditor()->positionsSet, 2);
 }
 
 TEST_F(MapWindow, SpeedBoxesStayInStep)

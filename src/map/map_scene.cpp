@@ -1,0 +1,196 @@
+#include "map/map_scene.h"
+
+#include "foundation/formats.h"
+#include "foundation/profile_store.h"
+#include "foundation/text.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace brisca {
+
+namespace f = fmt;
+
+FileStamp StampOf(const QString &path)
+{
+    const QFileInfo info(path);
+    FileStamp s;
+    s.path = path;
+    if (info.exists()) {
+        s.size = info.size();
+        s.modified = info.lastModified();
+    }
+    return s;
+}
+
+int MapScene::unreadableUnits() const
+{
+    int n = 0;
+    for (const UnreadablePosition &u : unreadable)
+        n += !u.waypoint;
+    return n;
+}
+
+int MapScene::unreadableWaypoints() const
+{
+    return int(unreadable.size()) - unreadableUnits();
+}
+
+bool ReadableCoordinate(const QString &text, bool latitude)
+{
+    // The same form the mission checker tests (its coordinate rule), so the chart and the
+    // Check window agree on what cannot be placed.
+    static const QRegularExpression latForm(QStringLiteral("^[NS]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
+    static const QRegularExpression lonForm(QStringLiteral("^[EW]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
+    if (text.isEmpty())
+        return false;
+    const QRegularExpressionMatch m = (latitude ? latForm : lonForm).match(text);
+    if (!m.hasMatch())
+        return false;
+    const double degrees = m.captured(1).toDouble();
+    const double minutes = m.captured(3).isEmpty() ? 0 : NumberFromText(m.captured(3));
+    return minutes < 60 && degrees + minutes / 60 <= (latitude ? 90 : 180);
+}
+
+QString NotDrawnText(const MapScene &scene)
+{
+    const int units = scene.unreadableUnits();
+    const int waypoints = scene.unreadableWaypoints();
+    if (units == 0 && waypoints == 0)
+        return {};
+    QStringList parts;
+    if (units > 0)
+        parts.append(QString::number(units) + (units == 1 ? QStringLiteral(" unit") : QStringLiteral(" units")));
+    if (waypoints > 0)
+        parts.append(QString::number(waypoints) +
+                     (waypoints == 1 ? QStringLiteral(" waypoint") : QStringLiteral(" waypoints")));
+    return QStringLiteral("Not drawn: ") + parts.join(QStringLiteral(", ")) +
+           QStringLiteral(" (position unreadable)");
+}
+
+namespace {
+
+// The look-ups of one gathering; the mission does not change meanwhile, so each unit type
+// and each leading unit is looked up once.
+class Gatherer
+{
+public:
+    explicit Gatherer(MapScene &scene) : m_scene(scene)
+    {
+        m_scene.missionAllegiance = ReadMissionKey(f::mission::section, f::mission::allegiance);
+    }
+
+    void units()
+    {
+        for (int n = 0;; ++n) {
+            const QString section = f::sectionName(f::unit::prefix, n);
+            const QString type = ReadMissionKey(section, f::unit::typeId);
+            if (type.isEmpty())
+                break;
+            // Only the ground unit families are charted; air units are neither drawn nor counted.
+            if (!f::unit::isGroundTypeId(type))
+                continue;
+            const QString latText = ReadMissionKey(section, f::unit::positionLat);
+            const QString lonText = ReadMissionKey(section, f::unit::positionLon);
+            if (!ReadableCoordinate(latText, true) || !ReadableCoordinate(lonText, false)) {
+                const bool latBad = !ReadableCoordinate(latText, true);
+                m_scene.unreadable.push_back(
+                    {section, (latBad ? f::unit::positionLat : f::unit::positionLon).toString(), false});
+                continue;
+            }
+            SceneUnit u;
+            u.index = n;
+            u.lat = ParseLatitude(latText);
+            u.lon = ParseLongitude(lonText);
+            u.enemy = unitTypeAllegiance(type) != m_scene.missionAllegiance;
+            u.name = ReadMissionKey(section, f::unit::name);
+            m_scene.units.push_back(std::move(u));
+        }
+    }
+
+    void paths()
+    {
+        for (int n = 0;; ++n) {
+            const QString section = f::sectionName(f::waypointPath::prefix, n);
+            const QString id = ReadMissionKey(section, f::waypointPath::id);
+            if (id.isEmpty())
+                break;
+            ScenePath path;
+            path.index = n;
+            path.id = id;
+            path.owner = ownerOf(id);
+            for (int k = 0;; ++k) {
+                const QString key = f::numberedKey(f::waypointPath::waypoint, k);
+                const QString value = ReadMissionKey(section, key);
+                if (value.isEmpty())
+                    break;
+                const f::Waypoint w = f::parseWaypoint(value);
+                if (!ReadableCoordinate(w.latitude, true) || !ReadableCoordinate(w.longitude, false)) {
+                    m_scene.unreadable.push_back({section, key, true});
+                    continue;
+                }
+                path.waypoints.push_back({k, double(ParseLatitude(w.latitude)), double(ParseLongitude(w.longitude))});
+            }
+            m_scene.paths.push_back(std::move(path));
+        }
+    }
+
+private:
+    ScenePath::Owner ownerOf(const QString &id)
+    {
+        const QString formation = FindSectionIndexContaining(f::formation::prefix, f::formation::waypointPathId, id);
+        if (formation.isEmpty())
+            return ScenePath::Owner::Nobody;
+        const QString fs = f::sectionName(f::formation::prefix, formation);
+        if (ReadMissionKey(fs, f::formation::playersFormation) == f::flag::yes)
+            return ScenePath::Owner::Player;
+        QString row = ReadMissionKey(fs, f::numberedKey(f::formation::unitIdPosition, 0));
+        const QString leader = NextToken(row, f::catalogue::fieldDelimiter);
+        return leaderAllegiance(leader) != m_scene.missionAllegiance ? ScenePath::Owner::Enemy
+                                                                       : ScenePath::Owner::Own;
+    }
+
+    // The allegiance of a unit type, "" for a type no unit type section holds.
+    QString unitTypeAllegiance(const QString &type)
+    {
+        const auto it = m_typeAllegiance.constFind(type);
+        if (it != m_typeAllegiance.constEnd())
+            return it.value();
+        const QString index = FindSectionIndex(f::unitType::prefix, f::unitType::typeId, type);
+        const QString a = ReadMissionKey(f::sectionName(f::unitType::prefix, index), f::unitType::allegiance);
+        m_typeAllegiance.insert(type, a);
+        return a;
+    }
+
+    // The allegiance of the unit with this id, through its unit type.
+    QString leaderAllegiance(const QString &unitId)
+    {
+        const auto it = m_leaderAllegiance.constFind(unitId);
+        if (it != m_leaderAllegiance.constEnd())
+            return it.value();
+        const QString index = FindSectionIndex(f::unit::prefix, f::unit::id, unitId);
+        const QString type = ReadMissionKey(f::sectionName(f::unit::prefix, index), f::unit::typeId);
+        const QString a = unitTypeAllegiance(type);
+        m_leaderAllegiance.insert(unitId, a);
+        return a;
+    }
+
+    MapScene &m_scene;
+    QHash<QString, QString> m_typeAllegiance;
+    QHash<QString, QString> m_leaderAllegiance;
+};
+
+} // namespace
+
+MapScene GatherScene()
+{
+    MapScene scene;
+    scene.file = StampOf(appState().MissionFile);
+    Gatherer g(scene);
+    g.units();
+    g.paths();
+    return scene;
+}
+
+} // namespace brisca

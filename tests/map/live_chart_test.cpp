@@ -1,0 +1,466 @@
+// The chart as a designer works on it: drawn at its real size, following the current mission
+// and saves to it, counting what it cannot place, zoomed with the wheel, panned with the
+// middle button and the arrow keys, units and waypoints dragged into place, and the ruler.
+#include "editors/record_editors.h"
+#include "foundation/mission_check.h"
+#include "foundation/profile_cache.h"
+#include "foundation/text.h"
+#include "mainwin/check_window.h"
+#include "mainwin/main_windows.h"
+#include "map/map_window_fixture.h"
+
+#include <QPushButton>
+#include <QWheelEvent>
+
+using namespace brisca;
+using namespace brisca::test;
+
+namespace {
+
+void wheel(QWidget *w, QPoint at, int angle)
+{
+    QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+double lonSpan(const MapBounds &v)
+{
+    return std::abs(v.right - v.left);
+}
+double latSpan(const MapBounds &v)
+{
+    return std::abs(v.top - v.bottom);
+}
+
+// The mission file with `key=` lines of one section changed to the values given.
+QByteArray withValues(QByteArray file, const QList<std::pair<QByteArray, QByteArray>> &lines)
+{
+    for (const auto &[from, to] : lines) {
+        EXPECT_TRUE(file.contains(from)) << from.constData();
+        file.replace(from, to);
+    }
+    return file;
+}
+
+class LiveChart : public MapWindow
+{
+protected:
+    QString notDrawn() const
+    {
+        auto *b = child<QPushButton>("cNotDrawn");
+        return b && b->isVisible() ? b->text() : QString();
+    }
+    quint64 writes() const { return ProfileCache::instance().counters().writes; }
+};
+
+TEST_F(LiveChart, TheFirstDrawingFillsTheChartAtItsLaidOutSize)
+{
+    // A unit near the south-east corner lies far outside a 120 by 120 pixel corner.
+    world.mission(MapWorld::units({{"3101", "N55 3", "W5 3"}}));
+    Map2 &m = open(false);
+    const QSize size = canvas()->size();
+    ASSERT_GT(size.width(), 400);
+    ASSERT_GT(size.height(), 300);
+    EXPECT_EQ(m.projection().surface(), QSizeF(size));
+    EXPECT_EQ(canvas()->image().size(), size * canvas()->devicePixelRatio());
+    const QPointF unit = m.projection().toSurface(55.05, -5.05);
+    EXPECT_GT(unit.x(), size.width() * 0.9);
+    EXPECT_GT(unit.y(), size.height() * 0.9);
+    EXPECT_TRUE(colourNear(canvas()->image(), unit, mapcolour::groundPlain));
+
+    // Every size change of the chart itself draws it again at the new size.
+    const QSize smaller = size - QSize(200, 20);
+    map->resize(map->size() - QSize(200, 20));
+    for (int i = 0; i < 50 && canvas()->size() != smaller; ++i)
+        QTest::qWait(5);
+    ASSERT_EQ(canvas()->size(), smaller);
+    EXPECT_EQ(m.projection().surface(), QSizeF(smaller));
+    EXPECT_TRUE(colourNear(canvas()->image(), m.projection().toSurface(55.05, -5.05), mapcolour::groundPlain));
+}
+
+TEST_F(LiveChart, FollowsTheMissionTheMainWindowMakesCurrent)
+{
+    world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
+    Map2 &m = open();
+    EXPECT_TRUE(colourNear(canvas()->image(), at(55.5, -6), mapcolour::groundPlain));
+    CapturedWaypoints().count = 2;
+
+    // Another mission over Kintyre, as the main window makes it current.
+    world.mission(MapWorld::units({{"4101", "N55 36", "W5 48"}}),
+                  "[mission]\r\nallegiance=1\r\nmap=Kintyre\r\nmap_1=N55 50\r\nmap_left=W6 0\r\n"
+                  "map_bottom=N55 20\r\nmap_right=W5 30\r\n");
+    m.missionChanged();
+    EXPECT_NEAR(m.state().currentView.top, 55 + 50.0 / 60, 1e-5);
+    EXPECT_NEAR(m.state().currentView.left, -6, 1e-5);
+    EXPECT_EQ(m.state().homeView, m.state().currentView);
+    EXPECT_EQ(m.state().mapName, QStringLiteral("Kintyre"));
+    EXPECT_EQ(CapturedWaypoints().count, 0);
+    EXPECT_FALSE(action("mZoomBack")->isEnabled());
+    EXPECT_EQ(child<QComboBox>("Map")->currentText(), QStringLiteral("Kintyre"));
+    EXPECT_TRUE(colourNear(canvas()->image(), at(55.6, -5.8), mapcolour::groundPlain));
+    // The first mission's unit (N55 30, W6 0) would sit on the west edge: nothing there now.
+    EXPECT_FALSE(colourNear(canvas()->image(), at(55.5, -6), mapcolour::groundPlain, 4));
+    EXPECT_TRUE(dialogs.calls.isEmpty());
+
+    // A mission without an area leaves the chart empty and inert.
+    world.mission({}, "[mission]\r\ntitle=No area\r\n");
+    m.missionChanged();
+    EXPECT_FALSE(m.projection().isValid());
+    EXPECT_EQ(countColour(canvas()->image(), mapcolour::groundPlain), 0);
+
+    // Back on a mission with an area, through the window coming forward again.
+    world.mission(MapWorld::units({{"3101", "N55 45", "W6 30"}}));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    map->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(map.get()));
+    EXPECT_EQ(m.state().currentView, (MapBounds{56, -7, 55, -5}));
+    EXPECT_TRUE(colourNear(canvas()->image(), at(55.75, -6.5), mapcolour::groundPlain));
+}
+
+TEST_F(LiveChart, ASaveInTheUnitEditorMovesTheUnitOnTheChart)
+{
+    world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
+    RegisterRecordEditors();
+    Map2 &m = open();
+    QWidget *editor = WindowRegistry::instance().show(windows::Unit);
+    ASSERT_NE(editor, nullptr);
+    auto *lat = editor->findChild<QLineEdit *>(QStringLiteral("PLat"));
+    ASSERT_NE(lat, nullptr);
+    ASSERT_EQ(lat->text(), QStringLiteral("N55 30"));
+    lat->setText(QStringLiteral("N55 45"));
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("cSave")), Qt::LeftButton);
+    ASSERT_TRUE(readBytes(appState().MissionFile).contains("position_lat=N55 45\r\n"));
+
+    // A change of some other file is not this chart's business.
+    m.onMissionFileChanged(world.dir.file(QStringLiteral("other.mis")));
+    EXPECT_TRUE(colourNear(canvas()->image(), at(55.5, -6), mapcolour::groundPlain));
+    // The store announces the save of the current mission: the unit moves.
+    m.onMissionFileChanged(appState().MissionFile);
+    EXPECT_TRUE(colourNear(canvas()->image(), at(55.75, -6), mapcolour::groundPlain));
+    EXPECT_FALSE(colourNear(canvas()->image(), at(55.5, -6), mapcolour::groundPlain, 4));
+}
+
+TEST_F(LiveChart, UnreadablePositionsAreCountedAndOpenTheCheckWindow)
+{
+    RegisterMainWindows();
+    world.mission(MapWorld::units({
+                      {"3101", "N55 30", "W6 0"},   // drawn
+                      {"3101", "n55 30", "W6 30"},  // a lower-case hemisphere reads as south
+                      {"4101", "N55 40", ""},       // no longitude
+                      {"1101", "garbage", "W6 0"},  // an air unit: never drawn, never counted
+                  }) +
+                  "[waypoint_path.0]\r\nid=5000\r\nwaypoint.0=1,1,N55 20,W6 45,1000,,,,400,,0\r\n"
+                  "waypoint.1=1,1,N55 61,W6 0,1000,,,,400,,0\r\n"
+                  "waypoint.2=1,1,N55 20,W5 15,1000,,,,400,,0\r\n");
+    // The line makes the column taller than a chart of 560 pixels.
+    Map2 &m = open(false);
+    EXPECT_EQ(notDrawn(), QStringLiteral("Not drawn: 2 units, 1 waypoint (position unreadable)"));
+    EXPECT_EQ(m.scene().units.size(), 1u);
+    // The readable waypoints on either side of the unreadable one are still joined.
+    EXPECT_TRUE(colourNear(canvas()->image(), at(55 + 20.0 / 60, -6), mapcolour::path, 1));
+
+    QTest::mouseClick(child<QPushButton>("cNotDrawn"), Qt::LeftButton);
+    auto *check = qobject_cast<CheckWindow *>(WindowRegistry::instance().find(CheckWindowName));
+    ASSERT_NE(check, nullptr);
+    QStringList found;
+    for (const Finding &f : check->findings())
+        found.append(f.section + QLatin1Char(' ') + f.key);
+    EXPECT_TRUE(found.contains(QStringLiteral("unit.1 position_lat"))) << found.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(found.contains(QStringLiteral("waypoint_path.0 waypoint.1")));
+
+    // Once the mission is mended the line goes, and an open Check window is checked anew.
+    world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
+    m.missionChanged();
+    EXPECT_TRUE(notDrawn().isEmpty());
+}
+
+TEST(NotDrawn, CountsInTheLineAndTheCheckersCoordinateForm)
+{
+    struct Row
+    {
+        int units, waypoints;
+        const char *text;
+    } rows[] = {
+        {0, 0, ""},
+        {1, 0, "Not drawn: 1 unit (position unreadable)"},
+        {0, 1, "Not drawn: 1 waypoint (position unreadable)"},
+        {2, 1, "Not drawn: 2 units, 1 waypoint (position unreadable)"},
+        {1, 3, "Not drawn: 1 unit, 3 waypoints (position unreadable)"},
+    };
+    for (const Row &r : rows) {
+        MapScene s;
+        for (int i = 0; i < r.units; ++i)
+            s.unreadable.push_back({QStringLiteral("unit.1"), QStringLiteral("position_lat"), false});
+        for (int i = 0; i < r.waypoints; ++i)
+            s.unreadable.push_back({QStringLiteral("waypoint_path.0"), QStringLiteral("waypoint.0"), true});
+        EXPECT_EQ(NotDrawnText(s), QString::fromLatin1(r.text));
+    }
+
+    // The chart and the checker agree on every text: what one cannot place the other reports.
+    MapWorld world;
+    ScriptedDialogs dialogs;
+    struct Text
+    {
+        const char *text;
+        bool latitude;
+    } texts[] = {
+        {"N55 30", true},   {"N55", true},        {"S0 0.5", true},     {"N90 0", true},    {"N90 0.1", true},
+        {"N55 60", true},   {"N55 59.999", true}, {"n55 30", true},     {"55 30", true},    {"N55  30", true},
+        {"N55 .5", true},   {"N55 30.", true},    {"N55 30,5", true},   {"E1 0", true},     {"E180 0", false},
+        {"E180 0.1", false}, {"W6 16", false},    {"N6 16", false},     {"w6 16", false},   {"W-6", false},
+    };
+    for (const Text &t : texts) {
+        SCOPED_TRACE(t.text);
+        const QByteArray lat = t.latitude ? t.text : "N55 30";
+        const QByteArray lon = t.latitude ? "W6 0" : t.text;
+        world.mission(MapWorld::units({{"3101", lat.constData(), lon.constData()}}));
+        bool reported = false;
+        for (const Finding &f : CheckMission(appState().MissionFile))
+            reported = reported ||
+                       (f.section == QStringLiteral("unit.0") &&
+                        f.key == (t.latitude ? QStringLiteral("position_lat") : QStringLiteral("position_lon")) &&
+                        (f.message.contains(QStringLiteral("as a coordinate")) || f.message.contains(QStringLiteral("beyond"))));
+        EXPECT_EQ(ReadableCoordinate(QString::fromLatin1(t.text), t.latitude), !reported);
+    }
+}
+
+TEST_F(LiveChart, TheWheelZoomsAboutThePointerAndABurstIsOneZoomBack)
+{
+    world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
+    Map2 &m = open();
+    const MapBounds home = m.state().currentView;
+    rightClick(at(55.5, -6.5));
+    rightClick(at(55.7, -6.2));
+    ASSERT_EQ(CapturedWaypoints().count, 2);
+
+    const QPoint pointer(200, 150);
+    const QPointF under = m.projection().toMap(pointer);
+    wheel(canvas(), pointer, 120); // one notch away from the user: in
+    EXPECT_NEAR(lonSpan(m.state().currentView), lonSpan(home) / 1.25, 1e-9);
+    EXPECT_NEAR(latSpan(m.state().currentView), latSpan(home) / 1.25, 1e-9);
+    const QPointF still = m.projection().toSurface(under.y(), under.x());
+    EXPECT_NEAR(still.x(), pointer.x(), 1e-6);
+    EXPECT_NEAR(still.y(), pointer.y(), 1e-6);
+    EXPECT_TRUE(dialogs.calls.isEmpty());
+    EXPECT_TRUE(action("mZoomBack")->isEnabled());
+    // The captured waypoints stay and are drawn again where they now lie.
+    EXPECT_EQ(CapturedWaypoints().count, 2);
+    EXPECT_TRUE(colourNear(canvas()->image(), at(55.6, -6.35), mapcolour::friendly, 1));
+
+    // More notches in the same burst, out as well as in: Zoom Back still returns home.
+    wheel(canvas(), QPoint(400, 300), 240);
+    wheel(canvas(), QPoint(400, 300), -120);
+    EXPECT_NEAR(lonSpan(m.state().currentView), lonSpan(home) / (1.25 * 1.25), 1e-9);
+    EXPECT_EQ(m.state().previousView, home);
+    action("mZoomBack")->trigger();
+    EXPECT_EQ(m.state().currentView, home);
+    EXPECT_FALSE(action("mZoomBack")->isEnabled());
+
+    // After half a second without a move a new burst remembers the view before it.
+    wheel(canvas(), pointer, 120);
+    const MapBounds first = m.state().currentView;
+    QTest::qWait(600);
+    wheel(canvas(), pointer, 120);
+    EXPECT_EQ(m.state().previousView, first);
+}
+
+TEST_F(LiveChart, TheMiddleButtonAndTheArrowKeysPanKeepingThePicture)
+{
+    QImage picture(100, 50, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 220, 255));
+    const QString file = world.dir.file(QStringLiteral("islay.png"));
+    ASSERT_TRUE(picture.save(file));
+    world.settings(world.outline, QString(), file);
+    world.mission({}, MapWorld::defaultHeader().replace("map=Islay", "map=Picture"));
+    Map2 &m = open();
+    const MapBounds home = m.state().currentView;
+    const QRgb sky = qRgb(200, 220, 255) & 0xffffff;
+    ASSERT_EQ(canvas()->image().pixel(30, 50) & 0xffffff, sky);
+
+    // The grabbed position follows the pointer: 100 pixels right and 56 down is a quarter of
+    // a degree of longitude west and a tenth of a degree of latitude north.
+    const QPoint from(300, 200), to(400, 256);
+    const QPointF grabbed = m.projection().toMap(from);
+    QTest::mousePress(canvas(), Qt::MiddleButton, {}, from);
+    QTest::mouseMove(canvas(), QPoint(350, 230));
+    QTest::mouseMove(canvas(), to);
+    QTest::mouseRelease(canvas(), Qt::MiddleButton, {}, to);
+    const QPointF now = m.projection().toSurface(grabbed.y(), grabbed.x());
+    EXPECT_NEAR(now.x(), to.x(), 1e-6);
+    EXPECT_NEAR(now.y(), to.y(), 1e-6);
+    EXPECT_NEAR(m.state().currentView.left, home.left - 0.25, 1e-9);
+    EXPECT_NEAR(m.state().currentView.top, home.top + 0.1, 1e-9);
+    EXPECT_TRUE(dialogs.calls.isEmpty());
+    // The picture stays and moves with the chart: its north-west corner is off the top left.
+    EXPECT_EQ(m.state().bitmapFile, file);
+    EXPECT_EQ(canvas()->image().pixel(60, 30) & 0xffffff, mapcolour::background & 0xffffff);
+    EXPECT_EQ(canvas()->image().pixel(130, 100) & 0xffffff, sky);
+
+    // The arrow keys move the view a quarter of itself, within the same burst.
+    canvas()->setFocus();
+    const MapBounds before = m.state().currentView;
+    QTest::keyClick(canvas(), Qt::Key_Right);
+    EXPECT_NEAR(m.state().currentView.left, before.left + lonSpan(before) / 4, 1e-9);
+    EXPECT_NEAR(m.state().currentView.right, before.right + lonSpan(before) / 4, 1e-9);
+    QTest::keyClick(canvas(), Qt::Key_Up);
+    EXPECT_NEAR(m.state().currentView.top, before.top + latSpan(before) / 4, 1e-9);
+    QTest::keyClick(canvas(), Qt::Key_Down);
+    QTest::keyClick(canvas(), Qt::Key_Left);
+    EXPECT_NEAR(m.state().currentView.left, before.left, 1e-9);
+    EXPECT_NEAR(m.state().currentView.top, before.top, 1e-9);
+    EXPECT_EQ(m.state().previousView, home);
+}
+
+TEST_F(LiveChart, ControlDraggingAUnitWritesItsTwoCoordinatesInOneWrite)
+{
+    world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}, {"4101", "N55 45", "W6 30"}}));
+    Map2 &m = open();
+    const QByteArray before = readBytes(appState().MissionFile);
+    const quint64 writesBefore = writes();
+
+    // Grabbed two pixels off its centre: that point of the symbol follows the pointer.
+    const QPointF centre = m.projection().toSurface(55.5, -6);
+    const QPoint press = (centre + QPointF(2, 1)).toPoint();
+    const QPoint release(press + QPoint(120, -84));
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::ControlModifier, press);
+    QTest::mouseMove(canvas(), press + QPoint(60, -40));
+    // While dragging, the symbol is drawn where the pointer has it and nowhere else.
+    EXPECT_TRUE(colourNear(canvas()->image(), centre + QPointF(60, -40), mapcolour::groundPlain));
+    EXPECT_FALSE(colourNear(canvas()->image(), centre, mapcolour::groundPlain, 3));
+    QTest::mouseMove(canvas(), release);
+    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::ControlModifier, release);
+    EXPECT_FALSE(canvas()->bandVisible());
+    EXPECT_TRUE(dialogs.calls.isEmpty());
+
+    const QPointF landed = m.projection().toMap(QPointF(release) + (centre - QPointF(press)));
+    const QByteArray lat = FormatLatitude(float(landed.y())).toLatin1();
+    const QByteArray lon = FormatLongitude(float(landed.x())).toLatin1();
+    EXPECT_EQ(writes(), writesBefore + 1);
+    EXPECT_EQ(readBytes(appState().MissionFile),
+              withValues(before, {{"position_lat=N55 30\r\nposition_lon=W6 0\r\n",
+                                   "position_lat=" + lat + "\r\nposition_lon=" + lon + "\r\n"}}));
+    EXPECT_TRUE(colourNear(canvas()->image(), m.projection().toSurface(landed.y(), landed.x()), mapcolour::groundPlain));
+
+    // Escape during a drag puts it back; nothing is written.
+    const QByteArray moved = readBytes(appState().MissionFile);
+    const QPointF second = m.projection().toSurface(55.75, -6.5);
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::ControlModifier, second.toPoint());
+    QTest::mouseMove(canvas(), second.toPoint() + QPoint(50, 50));
+    QTest::keyClick(canvas(), Qt::Key_Escape);
+    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::ControlModifier, second.toPoint() + QPoint(50, 50));
+    EXPECT_EQ(readBytes(appState().MissionFile), moved);
+    EXPECT_TRUE(colourNear(canvas()->image(), second, mapcolour::groundPlain));
+
+    // A Ctrl+click that does not move changes nothing, not even how the position is written.
+    QTest::mouseClick(canvas(), Qt::LeftButton, Qt::ControlModifier, second.toPoint());
+    EXPECT_EQ(readBytes(appState().MissionFile), moved);
+    EXPECT_EQ(writes(), writesBefore + 1);
+}
+
+TEST_F(LiveChart, ControlDraggingAWaypointChangesOnlyItsLatitudeAndLongitudeFields)
+{
+    world.mission("[waypoint_path.0]\r\nid=5000\r\nwaypoint.0=1,1,N55 30,W6 30, 1000 ,2,3,4,400,7:30,0\r\n"
+                  "waypoint.1=0,1,N55 30,W5 30,1000,,,,400,,0\r\n");
+    Map2 &m = open();
+    const QByteArray before = readBytes(appState().MissionFile);
+    const quint64 writesBefore = writes();
+    const QPoint press = at(55.5, -6.5);
+    const QPoint release = press + QPoint(40, -112);
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::ControlModifier, press);
+    QTest::mouseMove(canvas(), release);
+    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::ControlModifier, release);
+    const QPointF landed = m.projection().toMap(QPointF(release) + (m.projection().toSurface(55.5, -6.5) - QPointF(press)));
+    const QByteArray lat = FormatLatitude(float(landed.y())).toLatin1();
+    const QByteArray lon = FormatLongitude(float(landed.x())).toLatin1();
+    EXPECT_EQ(lat, "N55 42.000");
+    EXPECT_EQ(lon, "W6 24.000");
+    EXPECT_EQ(writes(), writesBefore + 1);
+    EXPECT_EQ(readBytes(appState().MissionFile),
+              withValues(before, {{"waypoint.0=1,1,N55 30,W6 30, 1000 ,2,3,4,400,7:30,0\r\n",
+                                   "waypoint.0=1,1," + lat + "," + lon + ", 1000 ,2,3,4,400,7:30,0\r\n"}}));
+    // The leg follows its waypoint.
+    EXPECT_TRUE(colourNear(canvas()->image(), (QPointF(release) + QPointF(at(55.5, -5.5))) / 2, mapcolour::path, 1));
+}
+
+TEST(WaypointField, ReplacedBetweenItsCommasWithElevenFieldsAtLeast)
+{
+    struct Row
+    {
+        const char *value;
+        int index;
+        const char *field;
+        const char *expected;
+    } rows[] = {
+        {"1,1,N55 30,W6 30,1000,,,,400,,0", 2, "N1 0", "1,1,N1 0,W6 30,1000,,,,400,,0"},
+        {"1,1,N55 30,W6 30,1000,,,,400,,0", 3, "E2 0", "1,1,N55 30,E2 0,1000,,,,400,,0"},
+        {"1,1,N55 30,W6 30,1000,,,,400,,0", 0, "0", "0,1,N55 30,W6 30,1000,,,,400,,0"},
+        {"1,1,N55 30,W6 30,1000,,,,400,,0", 10, "1", "1,1,N55 30,W6 30,1000,,,,400,,1"},
+        // Blanks and quotes of the other fields stay exactly as they were.
+        {" 1 , 1 , N55 30 , W6 30 ,\"x\",,,,400,,0", 2, "N1 0", " 1 , 1 ,N1 0, W6 30 ,\"x\",,,,400,,0"},
+        // A short line is padded to eleven fields; a long one keeps its extra fields.
+        {"1,1,N55 30,W6 30", 3, "E2 0", "1,1,N55 30,E2 0,,,,,,,"},
+        {"", 2, "N1 0", ",,N1 0,,,,,,,,"},
+        {"1,1,N55 30,W6 30,1000,,,,400,,0,extra", 2, "N1 0", "1,1,N1 0,W6 30,1000,,,,400,,0,extra"},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(replaceWaypointField(QString::fromLatin1(r.value), r.index, QString::fromLatin1(r.field)),
+                  QString::fromLatin1(r.expected))
+            << r.value << " field " << r.index;
+}
+
+TEST_F(LiveChart, TheRulerMeasuresTheDraggedLineInsteadOfZooming)
+{
+    world.mission({});
+    Map2 &m = open();
+    const MapBounds home = m.state().currentView;
+    EXPECT_EQ(action("mRuler")->text(), QStringLiteral("Ruler"));
+    EXPECT_EQ(action("mRuler")->shortcut(), QKeySequence(QStringLiteral("R")));
+    EXPECT_FALSE(action("mRuler")->isChecked());
+    action("mRuler")->trigger();
+    auto *label = child<QLabel>("lRuler");
+    EXPECT_FALSE(label->isVisible());
+
+    drag(at(55.5, -6.5), at(55.75, -6));
+    EXPECT_EQ(m.state().currentView, home); // no zoom, no question
+    EXPECT_TRUE(dialogs.calls.isEmpty());
+    EXPECT_FALSE(canvas()->bandVisible());
+    const QPointF a = m.projection().toMap(at(55.5, -6.5)), b = m.projection().toMap(at(55.75, -6));
+    EXPECT_EQ(label->text(), RulerText(a.y(), a.x(), b.y(), b.x()));
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(canvas()->rulerLine().has_value());
+
+    // A click is no measurement: the last one stays. Unchecking the ruler removes it.
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(label->text(), RulerText(a.y(), a.x(), b.y(), b.x()));
+    action("mRuler")->trigger();
+    EXPECT_FALSE(label->isVisible());
+    EXPECT_FALSE(canvas()->rulerLine().has_value());
+    // And the rubber band is back.
+    dialogs.expectMessage(QStringLiteral("Zoom to selection"), mb::Question | mb::YesNo, mb::IdNo);
+    drag(QPoint(100, 100), QPoint(300, 200));
+}
+
+TEST(Ruler, DistanceInThreeUnitsAndTheInitialBearing)
+{
+    struct Row
+    {
+        double lat1, lon1, lat2, lon2;
+        const char *text;
+    } rows[] = {
+        // One degree of longitude on the equator is 111.319 km.
+        {0, 0, 0, 1, "Ruler: 111.3 km, 60.1 nm, 69.2 mi, bearing 090\u00B0"},
+        {0, 0, 1, 0, "Ruler: 110.6 km, 59.7 nm, 68.7 mi, bearing 000\u00B0"},
+        {51, 1, 51, 1, "Ruler: 0.0 km, 0.0 nm, 0.0 mi, bearing 000\u00B0"},
+        // Due west rounds to 270; a bearing of 359.6 rounds to 000, never 360.
+        {0, 1, 0, 0, "Ruler: 111.3 km, 60.1 nm, 69.2 mi, bearing 270\u00B0"},
+        {0, 0, 1, -0.007, "Ruler: 110.6 km, 59.7 nm, 68.7 mi, bearing 000\u00B0"},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(RulerText(r.lat1, r.lon1, r.lat2, r.lon2), QString::fromUtf8(r.text)) << r.text;
+}
+
+} // namespace
