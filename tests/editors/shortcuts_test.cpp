@@ -6,6 +6,7 @@
 #include "foundation/profile_store.h"
 
 #include <QKeySequence>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QSet>
 
@@ -146,8 +147,10 @@ TEST_P(EditorKeys, AltSSavesAndAltCCloses)
     // A mnemonic presses the button as a click would, released a moment later.
     QTest::keyClick(box(), Qt::Key_S, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.allAnswered(); }, 1000));
+    // Close deletes the window, so it is watched through a guarded pointer.
+    const QPointer<QWidget> shown(window);
     QTest::keyClick(box(), Qt::Key_C, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 1000));
 }
 
 // Counts what reaches the window's own undo and redo, the mission's history.

@@ -128,7 +128,7 @@ TEST(MissionCheck, AUtf8ByteOrderMarkIsAWarning)
     }
 
     // Without the mark, or with a UTF-16 one (which the simulator's functions do read), nothing.
-    const QByteArray others[] = {body, QByteArray("\xEF\xBB") + body, QByteArray("\xFF\xFE[\0m\0]\0\r\0\n\0", 14)};
+    const QByteArray others[] = {body, QByteArray("\xEF\xBB") + body, QByteArray("\xFF\xFE[\0m\0]\0\r\0\n\0", 12)};
     for (const QByteArray &bytes : others) {
         const QString path = dir.write(QStringLiteral("plain.mis"), bytes);
         ProfileCache::instance().beginAction();
