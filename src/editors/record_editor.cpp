@@ -3,9 +3,11 @@
 #include "foundation/app_state.h"
 #include "ui/dialogs.h"
 #include "foundation/profile_store.h"
+#include "ui/mission_events.h"
 #include "ui/reporting.h"
 
 #include <QCheckBox>
+#include <QScopedValueRollback>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -120,6 +122,28 @@ FieldEditor::FieldEditor(QWidget *parent) : QWidget(parent)
     auto *redo = new QShortcut(this);
     redo->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     connect(redo, &QShortcut::activated, this, [this] { redoKey(); });
+    // What no text box takes back is a step of the mission's own history.
+    connect(this, &FieldEditor::undoRequested, this, [] { UndoMission(false); });
+    connect(this, &FieldEditor::redoRequested, this, [] { UndoMission(true); });
+    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, &FieldEditor::missionChanged);
+}
+
+void FieldEditor::missionChanged(const QString &path)
+{
+    // The window's own save already shows what it wrote; a window holding edits keeps showing
+    // them until they are saved or given up.
+    if (m_saving || m_dirty || m_section.isEmpty() || !SameMissionFile(path, appState().MissionFile))
+        return;
+    std::vector<int> untouched;
+    for (int i = 0; i < fieldCount(); ++i)
+        if (!m_fields[std::size_t(i)].changed)
+            untouched.push_back(i);
+    if (untouched.empty())
+        return;
+    const bool wasDirty = m_dirty;
+    loadFields(untouched);
+    // Showing a stored value is no edit.
+    m_dirty = wasDirty;
 }
 
 namespace {
@@ -429,7 +453,8 @@ void FieldEditor::saveFields(bool prompted)
     // refused (already reported) stays edited, so the window still counts as unsaved and the
     // edit is not lost without a second question.
     std::vector<int> written;
-    ReportingWriteBatch batch;
+    ReportingWriteBatch batch(QStringLiteral("Save ") + m_section);
+    const QScopedValueRollback<bool> saving(m_saving, true);
     for (int i : order(true)) {
         Entry &e = m_fields[std::size_t(i)];
         if (!e.changed)

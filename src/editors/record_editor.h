@@ -215,8 +215,12 @@ private:
     bool passChecks(bool prompted);
     // Drops every text box's own undo and redo history, keeping texts and cursors.
     void forgetTyping();
+    // The mission file changed (an undo, a redo, the map, another window or program): a window
+    // without unsaved edits shows the stored values again.
+    void missionChanged(const QString &path);
 
     std::vector<Entry> m_fields;
+    bool m_saving = false;
     QHash<const QWidget *, QLabel *> m_labels;
     std::vector<SaveCheck> m_checks;
     QString m_section;

@@ -182,7 +182,7 @@ ImportResult ImportMission(const QString &source, const QString &dest)
     std::vector<Record> runways = readRun(source, fmt::runway::record);
 
     Writer writer(dest, result.failures);
-    WriteBatch batch;
+    WriteBatch batch(QStringLiteral("Import Mission"));
     result.unitTypes = writer.appendRun(fmt::unitType::record, unitTypes);
 
     Bands bands = scanUnitBands(writer);
@@ -195,6 +195,10 @@ ImportResult ImportMission(const QString &source, const QString &dest)
     result.units = int(units.size());
 
     result.runways = writer.appendRun(fmt::runway::record, runways);
+    batch.setLabel(QStringLiteral("Import Mission (%1 units, %2 unit types, %3 runways)")
+                       .arg(result.units)
+                       .arg(result.unitTypes)
+                       .arg(result.runways));
     for (WriteResult &r : batch.finish())
         result.failures.push_back(std::move(r));
     return result;

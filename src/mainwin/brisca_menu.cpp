@@ -20,6 +20,8 @@
 #include "ui/window_registry.h"
 
 #include <QCloseEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -122,6 +124,7 @@ BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("BriscaMenu"));
     setWindowTitle(caption());
     buildControls();
+    updateUndoButtons();
     resize(std::max(twips(4215), sizeHint().width()), std::max(twips(4650), sizeHint().height()));
     // Centred on the screen the first time; afterwards where the user left it. The other
     // windows open on the screen it is on.
@@ -235,6 +238,26 @@ void BriscaMenu::buildControls()
         WindowRegistry::instance().show(CheckWindowName, /*restore=*/true);
     });
 
+    // Undo and Redo take back or do again the newest step of the current mission, whichever
+    // window made it; their tooltips name the step.
+    m_undo = new QPushButton(QStringLiteral("Undo"), this);
+    m_undo->setObjectName(QStringLiteral("cUndo"));
+    m_redo = new QPushButton(QStringLiteral("Redo"), this);
+    m_redo->setObjectName(QStringLiteral("cRedo"));
+    connect(m_undo, &QPushButton::clicked, this, [] { UndoMission(false); });
+    connect(m_redo, &QPushButton::clicked, this, [] { UndoMission(true); });
+    new QShortcut(QKeySequence::Undo, this, [] { UndoMission(false); });
+    auto *redoKeys = new QShortcut(this);
+    redoKeys->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(redoKeys, &QShortcut::activated, this, [] { UndoMission(true); });
+    connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this,
+            [this] { updateUndoButtons(); });
+    connect(&MissionEvents::instance(), &MissionEvents::historyDropped, this, [this](const QString &path) {
+        m_status->setStatus(QStringLiteral("Another program changed ") + QDir::toNativeSeparators(path) +
+                            QStringLiteral("; the steps before that can no longer be undone."));
+        updateUndoButtons();
+    });
+
     // The missions made current last, newest first; choosing one goes back to it.
     m_recent = new QComboBox(this);
     m_recent->setObjectName(QStringLiteral("Recent"));
@@ -262,6 +285,8 @@ void BriscaMenu::buildControls()
     bottom->addWidget(m_import);
     bottom->addStretch(1);
     bottom->addWidget(m_check);
+    bottom->addWidget(m_undo);
+    bottom->addWidget(m_redo);
     bottom->addStretch(1);
     bottom->addWidget(m_new);
 
@@ -545,8 +570,19 @@ void BriscaMenu::refreshMissionList()
     selectCurrentRow();
 }
 
+void BriscaMenu::updateUndoButtons()
+{
+    const QString &path = appState().MissionFile;
+    const QString undo = UndoProfileText(path), redo = RedoProfileText(path);
+    m_undo->setEnabled(CanUndoProfile(path));
+    m_redo->setEnabled(CanRedoProfile(path));
+    m_undo->setToolTip(undo.isEmpty() ? QStringLiteral("Nothing to undo") : QStringLiteral("Undo: ") + undo);
+    m_redo->setToolTip(redo.isEmpty() ? QStringLiteral("Nothing to redo") : QStringLiteral("Redo: ") + redo);
+}
+
 void BriscaMenu::missionFileChanged(const QString &path)
 {
+    updateUndoButtons();
     if (SameMissionFile(QFileInfo(path).absolutePath(), m_filePath))
         refreshMissionList();
 }

@@ -81,6 +81,8 @@ private:
     void recentChosen(int index);
     void selectCurrentRow();
     void missionFileChanged(const QString &path);
+    // Undo and Redo enabled and named after the current mission's history.
+    void updateUndoButtons();
 
     QLabel *m_title = nullptr;   // MTitle
     QLabel *m_fileName = nullptr; // FName
@@ -93,6 +95,8 @@ private:
     QPushButton *m_import = nullptr; // cImportMiss
     QPushButton *m_new = nullptr;    // Command2
     QPushButton *m_check = nullptr;  // cCheck
+    QPushButton *m_undo = nullptr;   // cUndo
+    QPushButton *m_redo = nullptr;   // cRedo
     QComboBox *m_recent = nullptr;   // Recent
     StatusLine *m_status = nullptr;  // StatusLine
 

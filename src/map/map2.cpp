@@ -1,4 +1,5 @@
 #include "map/map2.h"
+#include "ui/mission_events.h"
 
 #include "foundation/app_state.h"
 #include "foundation/formats.h"
@@ -16,6 +17,8 @@
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -120,6 +123,15 @@ QString replaceWaypointField(const QString &value, int index, const QString &fie
 
 Map2::Map2(QWidget *parent) : QMainWindow(parent)
 {
+    // The chart follows the current mission and every change of its file; Ctrl+Z and
+    // Ctrl+Shift+Z (or Ctrl+Y) take back and do again the mission's newest step.
+    connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this, [this] { missionChanged(); });
+    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, &Map2::onMissionFileChanged);
+    new QShortcut(QKeySequence::Undo, this, [] { UndoMission(false); });
+    auto *redoKeys = new QShortcut(this);
+    redoKeys->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(redoKeys, &QShortcut::activated, this, [] { UndoMission(true); });
+
     setObjectName(QStringLiteral("Map2"));
     buildControls();
     buildMenus();

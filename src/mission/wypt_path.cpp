@@ -1,4 +1,5 @@
 #include "mission/wypt_path.h"
+#include "ui/mission_events.h"
 
 #include "foundation/app_state.h"
 #include "foundation/geodesy.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QApplication>
 #include <QTableWidget>
 
 #include <array>
@@ -135,6 +137,7 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
                     Placement::BottomRight, /*emptyIndexBeforePrompt=*/true},
                    parent)
 {
+
     // The waypoint keys follow the waypoint being edited; the window fills their boxes itself,
     // from the number in WPIx, so a path load leaves them to showWaypoint().
     auto waypointField = [this](ControlRow control, QStringView prefix, QLineEdit *const *box, int savePos) {

@@ -1,9 +1,12 @@
 #include "ui/mission_events.h"
 
+#include "foundation/app_state.h"
+#include "foundation/profile_notifier.h"
 #include "foundation/profile_store.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 
 namespace brisca {
 
@@ -11,6 +14,34 @@ MissionEvents &MissionEvents::instance()
 {
     static MissionEvents events;
     return events;
+}
+
+MissionEvents::MissionEvents() : m_watcher(new QFileSystemWatcher(this))
+{
+    // The store announces each change once: its own writes, undo and redo, and what another
+    // program did as soon as a read or the watcher sees it.
+    ProfileNotifier &store = ProfileNotifier::instance();
+    connect(&store, &ProfileNotifier::fileChanged, this, [this](const QString &path) {
+        NotifyMissionChanged(path);
+        watch(appState().MissionFile);
+    });
+    connect(&store, &ProfileNotifier::historyDropped, this, &MissionEvents::historyDropped);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString &path) {
+        CheckProfileFile(path);
+        watch(appState().MissionFile);
+    });
+    connect(this, &MissionEvents::currentMissionChanged, this, &MissionEvents::watch);
+}
+
+void MissionEvents::watch(const QString &path)
+{
+    const QStringList watched = m_watcher->files();
+    if (watched.size() == 1 && watched.front() == path)
+        return;
+    if (!watched.isEmpty())
+        m_watcher->removePaths(watched);
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        m_watcher->addPath(path);
 }
 
 void NotifyMissionChanged(const QString &path)

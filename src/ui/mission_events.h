@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QString>
 
+QT_BEGIN_NAMESPACE
+class QFileSystemWatcher;
+QT_END_NAMESPACE
+
 namespace brisca {
 
 class MissionEvents final : public QObject
@@ -18,6 +22,16 @@ signals:
     void missionFileChanged(const QString &path);
     // Another mission became the current one (MissionFile is now `path`).
     void currentMissionChanged(const QString &path);
+    // Another program changed the file, so the steps recorded before can no longer be undone.
+    void historyDropped(const QString &path);
+
+private:
+    MissionEvents();
+    // Watches the current mission for changes other programs make; a save replaces the file
+    // by a rename, so the watch is set again after each change.
+    void watch(const QString &path);
+
+    QFileSystemWatcher *m_watcher = nullptr;
 };
 
 void NotifyMissionChanged(const QString &path);

@@ -111,8 +111,6 @@ int WriteMissionKey(QStringView section, QStringView key, QStringView value)
         if (notes.depth > 0) {
             if (!notes.files.contains(r.file))
                 notes.files.append(r.file);
-        } else if (fileWrites() != before) {
-            NotifyMissionChanged(r.file);
         }
     }
     return r.status;
@@ -135,16 +133,8 @@ bool ReportingWriteBatch::finish()
     const std::vector<WriteResult> failed = m_batch.finish();
     const bool ok = ReportWrites(failed);
     PendingNotes &notes = pending();
-    if (--notes.depth == 0 && fileWrites() != notes.writesAtStart) {
-        QStringList files;
-        files.swap(notes.files);
-        for (const QString &f : files) {
-            const bool refused =
-                std::any_of(failed.begin(), failed.end(), [&f](const WriteResult &r) { return r.file == f; });
-            if (!refused)
-                NotifyMissionChanged(f);
-        }
-    }
+    if (--notes.depth == 0)
+        notes.files.clear();
     return ok;
 }
 
@@ -179,7 +169,6 @@ QString AskImportSource(const QString &folder)
 
 ImportResult RunImportMission(const QString &source, bool *written)
 {
-    const QString dest = appState().MissionFile;
     const quint64 before = fileWrites();
     dialogs().setPointer(Pointer::Busy);
     const ImportResult r = ImportMission(source);
@@ -188,8 +177,6 @@ ImportResult RunImportMission(const QString &source, bool *written)
     const bool changed = fileWrites() != before;
     if (written)
         *written = changed;
-    if (changed)
-        NotifyMissionChanged(dest);
     return r;
 }
 
@@ -233,6 +220,24 @@ void ReportStartUp(const StartUpResult &result)
                           mb::Exclamation | mb::OkOnly, kStartUpTitle);
     if (!result.changeDirectoryError.isEmpty())
         dialogs().message(result.changeDirectoryError, mb::Exclamation | mb::OkOnly, kStartUpTitle);
+}
+
+} // namespace brisca
+
+namespace brisca {
+
+bool UndoMission(bool redo)
+{
+    const QString &path = appState().MissionFile;
+    // Nothing to take back is no error: the buttons are greyed out then, and the keys do nothing.
+    if (redo ? !CanRedoProfile(path) : !CanUndoProfile(path))
+        return false;
+    QString why;
+    const bool done = redo ? RedoProfile(path, &why) : UndoProfile(path, &why);
+    if (!done && !why.isEmpty())
+        dialogs().message((redo ? QStringLiteral("Cannot redo: ") : QStringLiteral("Cannot undo: ")) + why,
+                          mb::Exclamation | mb::OkOnly, AppTitle);
+    return done;
 }
 
 } // namespace brisca

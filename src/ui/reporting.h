@@ -40,12 +40,14 @@ int WriteMissionKey(QStringView section, QStringView key, QStringView value);
 QString ReadSetting(QStringView section, QStringView key, QStringView defaultValue);
 
 // A WriteBatch whose end shows the write-error box once for each file it could not write.
-// When the outermost one ends, each mission file it changed is announced once
-// (NotifyMissionChanged), as is each change WriteMissionKey makes outside a batch.
+// The store announces each file it changed once, when the outermost batch ends.
 class ReportingWriteBatch
 {
 public:
     ReportingWriteBatch();
+    // The undo step the batch makes is named `label` ("Save unit.12").
+    explicit ReportingWriteBatch(const QString &label) : ReportingWriteBatch() { m_batch.setLabel(label); }
+    void setLabel(const QString &label) { m_batch.setLabel(label); }
     ~ReportingWriteBatch() { finish(); }
     // Writes the files now; false when any could not be written (the boxes are then shown).
     bool finish();
@@ -72,6 +74,10 @@ QString ImportStatusText(const ImportResult &result, const QString &source, bool
 
 // Appends lines to the print file (PrintFile) and tells the user when that cannot be done.
 bool AppendToPrintFile(const QStringList &lines);
+
+// Undoes (or with `redo`, redoes) the newest step of the current mission; a refusal is
+// shown with the store's reason. The store then announces the change.
+bool UndoMission(bool redo = false);
 
 // Shows what start-up met, in the order it met it.
 void ReportStartUp(const StartUpResult &result);

@@ -188,15 +188,23 @@ TEST_P(EditorKeys, CtrlZTakesBackTheBoxsTypingFirstThenGoesToTheWindow)
     QTest::keyClick(b, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(counts.redo, 1) << "nothing left to redo in the box";
 
-    // Saved, the box forgets its typing: Ctrl+Z is the window's, and the text stays.
+    // Saved, the box forgets its typing: Ctrl+Z is the window's and takes back the Save, and
+    // the window shows the record as it is again.
     click(window, QStringLiteral("cSave"));
     EXPECT_EQ(stored(), shown + u'X');
     b->setFocus();
     QTest::keyClick(b, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(counts.undo, 2);
+    EXPECT_EQ(stored(), shown) << "the Save is undone";
+    // The waypoint boxes are shown again when the waypoint is next shown; the field windows
+    // show the stored value at once.
+    const bool showsAtOnce = GetParam().window != windows::WyptPath;
+    if (showsAtOnce)
+        EXPECT_EQ(b->text(), shown);
+    EXPECT_FALSE(dirty()) << "showing the stored value again is no edit";
+    QTest::keyClick(b, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(stored(), shown + u'X') << "and done again";
     EXPECT_EQ(b->text(), shown + u'X');
-    EXPECT_EQ(b->cursorPosition(), b->text().size()) << "the cursor stays where it was";
-    EXPECT_FALSE(dirty()) << "forgetting the typing is no edit";
     EXPECT_EQ(prompts.beeps, 0);
 }
 
@@ -301,7 +309,7 @@ TEST_F(BoxUndo, ListsAndWrappedBoxesTakeBackTheirOwnTypingFirst)
         control->setFocus();
         QTest::keyClick(control, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(counts.undo, 1) << "after Save the key is the window's";
-        EXPECT_TRUE(textOf().endsWith(QStringLiteral("typed")));
+        EXPECT_FALSE(textOf().contains(QStringLiteral("typed"))) << "and it takes back the Save";
         w->close();
     }
 }

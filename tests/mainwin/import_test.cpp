@@ -63,7 +63,11 @@ TEST_F(ImportTest, UnitsGetTheNextIdsOfTheirBands)
     {
         ScriptedDialogs d;
         importFrom(src, d);
-        EXPECT_EQ(d.pointers.mid(d.pointers.size() - 2), (QList<Pointer>{Pointer::Busy, Pointer::Normal}));
+        // Busy while it imports (the windows that refresh from the change may set it too), and
+        // normal again at the end.
+        ASSERT_FALSE(d.pointers.isEmpty());
+        EXPECT_EQ(d.pointers.front(), Pointer::Busy);
+        EXPECT_EQ(d.pointers.back(), Pointer::Normal);
     }
     ProfileCache::instance().clear();
     // Appended from unit.5, the first free index; unit.6, which lay beyond the gap, is stepped

@@ -135,11 +135,9 @@ TEST_F(LiveChart, ASaveInTheUnitEditorMovesTheUnitOnTheChart)
     QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("cSave")), Qt::LeftButton);
     ASSERT_TRUE(readBytes(appState().MissionFile).contains("position_lat=N55 45\r\n"));
 
-    // A change of some other file is not this chart's business.
+    // The store announces the save of the current mission: the unit has moved already, and a
+    // change of some other file is not this chart's business.
     m.onMissionFileChanged(world.dir.file(QStringLiteral("other.mis")));
-    EXPECT_TRUE(colourNear(canvas()->image(), at(55.5, -6), mapcolour::groundPlain));
-    // The store announces the save of the current mission: the unit moves.
-    m.onMissionFileChanged(appState().MissionFile);
     EXPECT_TRUE(colourNear(canvas()->image(), at(55.75, -6), mapcolour::groundPlain));
     EXPECT_FALSE(colourNear(canvas()->image(), at(55.5, -6), mapcolour::groundPlain, 4));
 }
