@@ -31,14 +31,36 @@ inline char foldCase(char c)
     return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
 }
 
-bool sameName(QByteArrayView a, QByteArrayView b)
+// Eight letters at once: 0x20 added to each byte from 'A' to 'Z'.
+inline quint64 foldCase8(quint64 x)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
+    constexpr quint64 ones = 0x0101010101010101ull;
+    const quint64 low = x & (0x7F * ones);
+    const quint64 fromA = low + (0x80 - 'A') * ones;     // high bit set from 'A' on
+    const quint64 pastZ = low + (0x80 - 'Z' - 1) * ones; // high bit set past 'Z'
+    const quint64 upper = fromA & ~pastZ & ~x & (0x80 * ones);
+    return x | (upper >> 2);
+}
+
+// Equal but for the case of ASCII letters.
+inline bool sameFolded(const char *a, const char *b, qsizetype n)
+{
+    for (; n >= 8; n -= 8, a += 8, b += 8) {
+        quint64 x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y && foldCase8(x) != foldCase8(y))
+            return false;
+    }
+    for (qsizetype i = 0; i < n; ++i)
         if (foldCase(a[i]) != foldCase(b[i]))
             return false;
     return true;
+}
+
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && sameFolded(a.data(), b.data(), a.size());
 }
 
 quint32 nameHash(QByteArrayView name)
@@ -547,12 +569,7 @@ quint32 ProfileDocument::sourceKey(quint32 section, QByteArrayView name) const
         quint32 e = k.eq;
         while (e > k.name && isBlank(d[e - 1]))
             --e;
-        if (qsizetype(e - k.name) != size)
-            continue;
-        qsizetype j = 0;
-        while (j < size && foldCase(d[k.name + j]) == foldCase(name[j]))
-            ++j;
-        if (j == size && !keyDeleted(i))
+        if (qsizetype(e - k.name) == size && sameFolded(d + k.name, name.data(), size) && !keyDeleted(i))
             return i;
     }
     return kNone;
