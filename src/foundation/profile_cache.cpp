@@ -554,6 +554,8 @@ const UndoHistory &ProfileCache::history(const QString &path) const
 }
 
 // The file of an undo or redo, written through the store's checks and its temporary file.
+// The disk was looked at just before; it is not looked at again in between, so the step is
+// checked against and applied to the same bytes.
 class ProfileCache::Target final : public StepTarget
 {
 public:
@@ -562,21 +564,21 @@ public:
     const QByteArray &text() const override { return m_e.doc->text(); }
     bool writeSpliced(const std::vector<ProfileDocument::Splice> &splices, QString *why) override
     {
-        if (!m_cache.writable(m_path, why))
+        if (!m_cache.decideWritable(m_e, m_path, why))
             return false;
         attempted = true;
         return m_cache.writeFile(m_e, m_path, splices, nullptr, &written, why);
     }
     bool create(const QByteArray &bytes, QString *why) override
     {
-        if (!m_cache.writable(m_path, why))
+        if (!m_cache.decideWritable(m_e, m_path, why))
             return false;
         attempted = true;
         return m_cache.writeFile(m_e, m_path, {}, &bytes, &written, why);
     }
     bool remove(QString *why) override
     {
-        if (!m_cache.writable(m_path, why))
+        if (!m_cache.decideWritable(m_e, m_path, why))
             return false;
         attempted = true;
         QFile f(m_path);

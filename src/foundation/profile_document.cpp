@@ -26,14 +26,36 @@ inline char foldCase(char c)
     return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
 }
 
-bool sameName(QByteArrayView a, QByteArrayView b)
+// Eight letters at once: 0x20 added to each byte from 'A' to 'Z'.
+inline quint64 foldCase8(quint64 x)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
+    constexpr quint64 ones = 0x0101010101010101ull;
+    const quint64 low = x & (0x7F * ones);
+    const quint64 fromA = low + (0x80 - 'A') * ones;     // high bit set from 'A' on
+    const quint64 pastZ = low + (0x80 - 'Z' - 1) * ones; // high bit set past 'Z'
+    const quint64 upper = fromA & ~pastZ & ~x & (0x80 * ones);
+    return x | (upper >> 2);
+}
+
+// Equal but for the case of ASCII letters.
+inline bool sameFolded(const char *a, const char *b, qsizetype n)
+{
+    for (; n >= 8; n -= 8, a += 8, b += 8) {
+        quint64 x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y && foldCase8(x) != foldCase8(y))
+            return false;
+    }
+    for (qsizetype i = 0; i < n; ++i)
         if (foldCase(a[i]) != foldCase(b[i]))
             return false;
     return true;
+}
+
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && sameFolded(a.data(), b.data(), a.size());
 }
 
 quint32 nameHash(QByteArrayView name)
@@ -65,6 +87,14 @@ QByteArrayView readerValue(QByteArrayView region)
     return v;
 }
 
+// The three line breaks, as one byte where a record keeps the one it was written with.
+constexpr QByteArrayView kBreaks[] = {"\r\n", "\n", "\r"};
+
+quint8 breakCode(QByteArrayView b)
+{
+    return b == "\n" ? 1 : b == "\r" ? 2 : 0;
+}
+
 size_t tableSize(size_t count)
 {
     size_t n = 8;
@@ -78,6 +108,7 @@ size_t tableSize(size_t count)
 // ---- edits ----------------------------------------------------------------
 
 constexpr quint32 kNoId = UINT32_MAX;
+constexpr quint8 kNoBreak = 0xFF;
 
 // Ids by the hash of a name, open addressing; the caller compares the names themselves.
 class IdTable
@@ -146,6 +177,7 @@ struct ProfileDocument::Edits
     {
         quint32 section;
         Span name, value;
+        quint8 lineBreak; // the file's line break when the key was added
         quint32 next = kNoId;
         bool removed = false;
     };
@@ -175,6 +207,7 @@ struct ProfileDocument::Edits
     struct Created
     {
         Span name;
+        quint8 lineBreak;
         Chain keys;
         bool removed = false;
         Owner owner;
@@ -191,6 +224,12 @@ struct ProfileDocument::Edits
     QHash<quint32, Span> values;      // key of the text -> the bytes that replace those after '='
     QHash<quint32, bool> deletedKeys; // keys of the text whose lines go
     QHash<quint32, SectionEdit> sections;
+    // The file's first line break once the first line has gone (see breakNow).
+    bool breakKnown = false;
+    QByteArray lineBreak;
+    // The line break given to a last line that had none, when a line was added after it; it
+    // belongs to that line and goes if the line goes.
+    quint8 finalBreak = kNoBreak;
 
     Span store(QByteArrayView b)
     {
@@ -233,10 +272,10 @@ struct ProfileDocument::Edits
             return !a.removed && a.section == section && sameName(view(a.name), name);
         });
     }
-    void add(quint32 section, QByteArrayView name, QByteArrayView value, Chain &chain)
+    void add(quint32 section, QByteArrayView name, QByteArrayView value, quint8 lineBreak, Chain &chain)
     {
         const quint32 id = quint32(added.size());
-        added.push_back({section, store(name), store(value)});
+        added.push_back({section, store(name), store(value), lineBreak});
         if (chain.last == kNoId)
             chain.first = id;
         else
@@ -361,6 +400,7 @@ void ProfileDocument::parse()
             end += (d[end] == '\r' && end + 1 < n && d[end + 1] == '\n') ? 2 : 1;
             if (!breakSeen) {
                 m_break = m_text.sliced(le, end - le);
+                m_firstBreak = le;
                 breakSeen = true;
             }
         }
@@ -524,12 +564,7 @@ quint32 ProfileDocument::sourceKey(quint32 section, QByteArrayView name) const
         quint32 e = k.eq;
         while (e > k.name && isBlank(d[e - 1]))
             --e;
-        if (qsizetype(e - k.name) != size)
-            continue;
-        qsizetype j = 0;
-        while (j < size && foldCase(d[k.name + j]) == foldCase(name[j]))
-            ++j;
-        if (j == size && !keyDeleted(i))
+        if (qsizetype(e - k.name) == size && sameFolded(d + k.name, name.data(), size) && !keyDeleted(i))
             return i;
     }
     return kNone;
@@ -673,18 +708,88 @@ std::vector<QByteArray> ProfileDocument::sectionNames() const
 
 // ---- editing --------------------------------------------------------------
 
+bool ProfileDocument::lastLineLive() const
+{
+    const quint32 n = quint32(m_text.size());
+    const quint32 start = lineStart(n);
+    if (m_sections.empty() || start < m_sections.front().header)
+        return true; // a line before the first section: never removed
+    const quint32 last = quint32(m_sections.size() - 1);
+    if (sectionDeleted(last))
+        return false;
+    const Section &s = m_sections[last];
+    if (s.keyCount > 0) {
+        const quint32 k = s.firstKey + s.keyCount - 1;
+        if (lineStart(m_keys[k].name) == start && keyDeleted(k))
+            return false;
+    }
+    return true;
+}
+
+void ProfileDocument::addedAt(quint32 anchor, quint8 lineBreak)
+{
+    // A line added after a last line without a line break: that line gets one first.
+    const quint32 n = quint32(m_text.size());
+    if (anchor != n || n == 0 || isBreak(m_text[n - 1]) || m_edits->finalBreak != kNoBreak || !lastLineLive())
+        return;
+    m_edits->finalBreak = lineBreak;
+}
+
+QByteArrayView ProfileDocument::breakNow()
+{
+    // Lines are added after a line end, so only a removal can take away the file's first line
+    // break: that of its first line, which is removable only as the header of the first section.
+    if (!m_edits || m_firstBreak == kNone || m_sections.empty() || m_firstBreak < m_sections[0].header ||
+        !sectionDeleted(0))
+        return m_break;
+    if (!m_edits->breakKnown) {
+        // The first line break of the text as the edits leave it.
+        QByteArray found;
+        char pending = 0;
+        auto scan = [&](QByteArrayView piece) {
+            for (char c : piece) {
+                if (pending) {
+                    found = (pending == '\r' && c == '\n') ? QByteArray("\r\n") : QByteArray(1, pending);
+                    return false;
+                }
+                if (isBreak(c))
+                    pending = c;
+            }
+            return true;
+        };
+        const QByteArrayView text(m_text);
+        qsizetype pos = 0;
+        bool more = true;
+        for (const Splice &sp : splices()) {
+            more = scan(text.sliced(pos, sp.at - pos)) && scan(sp.inserted);
+            pos = sp.at + sp.removed;
+            if (!more)
+                break;
+        }
+        if (more)
+            scan(text.sliced(pos));
+        if (found.isEmpty())
+            found = pending ? QByteArray(1, pending) : QByteArray("\r\n");
+        m_edits->lineBreak = found;
+        m_edits->breakKnown = true;
+    }
+    return m_edits->lineBreak;
+}
+
 bool ProfileDocument::setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
     if (m_tooLarge)
         return false;
     const int si = findSection(section);
     if (si < 0) {
+        const quint8 brk = breakCode(breakNow());
         Edits &ed = edits();
         const quint32 c = quint32(ed.created.size());
-        ed.created.push_back({ed.store(section), {}, false, {}});
+        ed.created.push_back({ed.store(section), brk, {}, false, {}});
         ed.createdByName.insert(nameHash(section), c);
         ++m_sectionChanges;
-        ed.add(quint32(m_sections.size() + c), key, value, ed.created.back().keys);
+        ed.add(quint32(m_sections.size() + c), key, value, brk, ed.created.back().keys);
+        addedAt(quint32(m_text.size()), brk);
         return true;
     }
     const quint32 sec = quint32(si);
@@ -711,6 +816,7 @@ bool ProfileDocument::setValue(QByteArrayView section, QByteArrayView key, QByte
             return true;
         }
     }
+    const quint8 brk = breakCode(breakNow());
     Edits &ed = edits();
     const quint32 a = ed.added.empty() ? kNoId : ed.findAdded(sec, key);
     if (a != kNoId) {
@@ -720,7 +826,7 @@ bool ProfileDocument::setValue(QByteArrayView section, QByteArrayView key, QByte
         return true;
     }
     if (sec >= m_sections.size()) {
-        ed.add(sec, key, value, ed.created[sec - m_sections.size()].keys);
+        ed.add(sec, key, value, brk, ed.created[sec - m_sections.size()].keys);
         return true;
     }
     // A new key goes after the section's last key line, as things stand now.
@@ -739,7 +845,7 @@ bool ProfileDocument::setValue(QByteArrayView section, QByteArrayView key, QByte
             break;
         }
     if (lastGroup && (lastSource == kNone || lastGroup->anchor > lineStart(m_keys[lastSource].name))) {
-        ed.add(sec, key, value, lastGroup->keys);
+        ed.add(sec, key, value, brk, lastGroup->keys);
         return true;
     }
     const quint32 anchor = lastSource == kNone ? s.body : lineBreakEnd(m_keys[lastSource].end);
@@ -747,7 +853,8 @@ bool ProfileDocument::setValue(QByteArrayView section, QByteArrayView key, QByte
                                [](const Edits::Group &g, quint32 x) { return g.anchor < x; });
     if (at == groups.end() || at->anchor != anchor)
         at = groups.insert(at, Edits::Group{anchor, {}});
-    ed.add(sec, key, value, at->keys);
+    ed.add(sec, key, value, brk, at->keys);
+    addedAt(anchor, brk);
     return true;
 }
 
@@ -764,6 +871,7 @@ bool ProfileDocument::removeKey(QByteArrayView section, QByteArrayView key)
         if (k != kNone) {
             edits().deletedKeys.insert(k, true);
             m_edits->values.remove(k);
+            m_edits->breakKnown = false;
             return true;
         }
     }
@@ -792,6 +900,7 @@ bool ProfileDocument::removeSection(QByteArrayView section)
     }
     Edits::SectionEdit &se = edits().sections[quint32(si)];
     se.deleted = true;
+    m_edits->breakKnown = false;
     for (const Edits::Group &g : se.groups)
         m_edits->forEach(g.keys, [](const Edits::Added &a) { const_cast<Edits::Added &>(a).removed = true; });
     se.groups.clear();
@@ -809,7 +918,7 @@ std::vector<ProfileDocument::Splice> ProfileDocument::splices() const
     const quint32 n = quint32(m_text.size());
 
     // What changes where. Added lines come before a removal at the same place.
-    enum Kind { NewKeys, NewSections, Removal };
+    enum Kind { FinalBreak, NewKeys, NewSections, Removal };
     struct Event
     {
         quint32 at;
@@ -849,21 +958,25 @@ std::vector<ProfileDocument::Splice> ProfileDocument::splices() const
     }
     if (std::any_of(ed.created.begin(), ed.created.end(), [](const Edits::Created &c) { return !c.removed; }))
         events.push_back({n, NewSections, 0, {}, nullptr});
+    if (ed.finalBreak != kNoBreak && lastLineLive())
+        events.push_back({n, FinalBreak, 0, kBreaks[ed.finalBreak], nullptr});
     std::sort(events.begin(), events.end(),
               [](const Event &a, const Event &b) { return a.at != b.at ? a.at < b.at : a.kind < b.kind; });
 
     const char *d = m_text.constData();
     quint32 pos = 0;
     char last = '\n'; // the last byte written; the start of the text counts as a line start
-    auto newLine = [&](QByteArray &bytes) {
+    // Each added line ends, and is preceded when the text before it has no final line break,
+    // by the line break the file had when it was added.
+    auto newLine = [&](QByteArray &bytes, quint8 lineBreak) {
         const char prev = bytes.isEmpty() ? last : bytes.back();
         if (!isBreak(prev))
-            bytes.append(m_break);
+            bytes.append(kBreaks[lineBreak]);
     };
     auto addKeys = [&](QByteArray &bytes, const Edits::Chain &keys) {
         ed.forEach(keys, [&](const Edits::Added &a) {
-            newLine(bytes);
-            bytes.append(ed.view(a.name)).append('=').append(ed.view(a.value)).append(m_break);
+            newLine(bytes, a.lineBreak);
+            bytes.append(ed.view(a.name)).append('=').append(ed.view(a.value)).append(kBreaks[a.lineBreak]);
         });
     };
     for (const Event &e : events) {
@@ -871,6 +984,9 @@ std::vector<ProfileDocument::Splice> ProfileDocument::splices() const
             last = d[e.at - 1];
         Splice s{e.at, e.removed, {}};
         switch (e.kind) {
+        case FinalBreak:
+            s.inserted = e.inserted.toByteArray();
+            break;
         case NewKeys:
             addKeys(s.inserted, *e.keys);
             break;
@@ -878,8 +994,8 @@ std::vector<ProfileDocument::Splice> ProfileDocument::splices() const
             for (const Edits::Created &c : ed.created) {
                 if (c.removed)
                     continue;
-                newLine(s.inserted);
-                s.inserted.append('[').append(ed.view(c.name)).append(']').append(m_break);
+                newLine(s.inserted, c.lineBreak);
+                s.inserted.append('[').append(ed.view(c.name)).append(']').append(kBreaks[c.lineBreak]);
                 addKeys(s.inserted, c.keys);
             }
             break;

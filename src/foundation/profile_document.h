@@ -121,6 +121,10 @@ private:
 
     void parse();
     int lookUpSection(QByteArrayView name) const;
+    // The line break new lines take: the file's first one, as the edits leave the file.
+    QByteArrayView breakNow();
+    bool lastLineLive() const;
+    void addedAt(quint32 anchor, quint8 lineBreak);
     QByteArrayView bytes(quint32 b, quint32 e) const { return QByteArrayView(m_text.constData() + b, e - b); }
     QByteArrayView keyName(const Key &k) const;
     QByteArrayView sectionName(const Section &s) const { return bytes(s.name, s.name + s.nameSize); }
@@ -136,6 +140,7 @@ private:
     QByteArray m_text;      // what is parsed
     QByteArray m_bom;
     QByteArray m_break = QByteArrayLiteral("\r\n");
+    quint32 m_firstBreak = kNone; // where the first line break is
     Encoding m_encoding = Encoding::Ansi;
     bool m_tooLarge = false;
     std::vector<Key> m_keys;

@@ -75,7 +75,7 @@ QString sectionIndexName(QStringView prefix, int i)
 
 bool IsKeyListRequest(QStringView key)
 {
-    return key.isEmpty() || key == u"NULL";
+    return key.isEmpty() || (key.size() == 4 && key == u"NULL");
 }
 
 namespace {

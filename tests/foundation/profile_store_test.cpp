@@ -518,6 +518,11 @@ TEST_F(ProfileStoreTest, BatchGivesTheBytesOfItsWritesOneByOne)
          {{"a", "k", nullptr}, {"a", "k", "3"}}},
         {"a new section removed again", "[a]\r\n", {{"b", "x", "1"}, {"b", nullptr, nullptr}, {"c", "y", "2"}}},
         {"a new key removed again", "[a]\r\nk=1\r\n", {{"a", "j", "2"}, {"a", "j", nullptr}}},
+        {"a key added after a last line without a line break, and removed: the line break stays",
+         "[a]\r\nk=1", {{"a", "j", "2"}, {"a", "j", nullptr}}},
+        {"the same with a new section", "[a]\r\n;end", {{"b", "j", "2"}, {"b", nullptr, nullptr}, {"a", "k", "1"}}},
+        {"the first line removed: new lines take the line break that is first now",
+         "[a]\r\nk=1\n[b]\nx=1\n", {{"b", "j", "2"}, {"a", nullptr, nullptr}, {"b", "y", "3"}, {"c", "z", "4"}}},
         {"more keys in one new section than are searched in order", "", {}},
     };
     std::vector<QByteArray> names;

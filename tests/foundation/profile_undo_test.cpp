@@ -36,11 +36,21 @@ QByteArray utf16le(const QString &text)
     return bytes;
 }
 
+// How many of the spied announcements were about path.
+int about(const QSignalSpy &spy, const QString &path)
+{
+    int n = 0;
+    for (const QList<QVariant> &args : spy)
+        n += args.at(0).toString() == path ? 1 : 0;
+    return n;
+}
+
 class ProfileUndoTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        QCoreApplication::processEvents(); // what earlier tests left to announce
         ProfileCache::instance().clear();
         ProfileCache::instance().clearHistories();
     }
@@ -144,7 +154,7 @@ TEST_F(ProfileUndoTest, EveryKindOfStepIsUndoneAndRedoneToTheByte)
         c.change(p);
         EXPECT_EQ(readBytes(p), c.after);
         EXPECT_EQ(writes(), w + 1);
-        EXPECT_EQ(changed.count(), 1) << "one announcement per step";
+        EXPECT_EQ(about(changed, p), 1) << "one announcement per step";
         EXPECT_EQ(UndoProfileText(p), S(c.label));
         EXPECT_FALSE(CanRedoProfile(p));
 
@@ -155,8 +165,7 @@ TEST_F(ProfileUndoTest, EveryKindOfStepIsUndoneAndRedoneToTheByte)
             ASSERT_TRUE(UndoProfile(p, &why)) << qPrintable(why);
             before();
             EXPECT_EQ(writes(), w + (c.before ? 1 : 0)) << "written once (a created file is only removed)";
-            ASSERT_EQ(changed.count(), 1);
-            EXPECT_EQ(changed.at(0).at(0).toString(), p);
+            EXPECT_EQ(about(changed, p), 1);
             EXPECT_FALSE(CanUndoProfile(p));
             EXPECT_EQ(RedoProfileText(p), S(c.label));
 
@@ -164,7 +173,7 @@ TEST_F(ProfileUndoTest, EveryKindOfStepIsUndoneAndRedoneToTheByte)
             ASSERT_TRUE(RedoProfile(p, &why)) << qPrintable(why);
             EXPECT_EQ(readBytes(p), c.after);
             EXPECT_EQ(writes(), w + 1);
-            EXPECT_EQ(changed.count(), 2);
+            EXPECT_EQ(about(changed, p), 2);
             EXPECT_TRUE(CanUndoProfile(p));
         }
         // Reads after undo and redo see the file as it is.
@@ -218,18 +227,18 @@ TEST_F(ProfileUndoTest, AnotherProgramsChangeDropsTheSteps)
     changed.clear();
     CheckProfileFile(p);
     EXPECT_TRUE(CanUndoProfile(p));
-    EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(dropped.count(), 0);
+    EXPECT_EQ(about(changed, p), 0);
+    EXPECT_EQ(about(dropped, p), 0);
 
     // Other bytes: seen by the next read of an action, announced from the event loop.
     dir.write(QFileInfo(p).fileName(), "[a]\r\nk=9\r\n");
     BeginAction();
     EXPECT_EQ(ReadProfileString(p, u"a", u"k", u"", kMissionBuffer), S("9"));
     EXPECT_FALSE(CanUndoProfile(p));
+    EXPECT_EQ(about(dropped, p), 0) << "not in the middle of the read";
     QCoreApplication::processEvents();
-    ASSERT_EQ(dropped.count(), 1);
-    EXPECT_EQ(dropped.at(0).at(0).toString(), p);
-    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(about(dropped, p), 1);
+    EXPECT_EQ(about(changed, p), 1);
     QString why;
     EXPECT_FALSE(UndoProfile(p, &why));
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=9\r\n"));
@@ -244,7 +253,7 @@ TEST_F(ProfileUndoTest, AnotherProgramsChangeDropsTheSteps)
     ASSERT_TRUE(RedoProfile(p));
     ASSERT_TRUE(QFile::remove(p));
     CheckProfileFile(p);
-    EXPECT_EQ(dropped.count(), 1);
+    EXPECT_EQ(about(dropped, p), 1);
     EXPECT_FALSE(CanUndoProfile(p));
     EXPECT_FALSE(CanRedoProfile(p));
 }
@@ -261,7 +270,7 @@ TEST_F(ProfileUndoTest, AnUndoWhoseWriteFailsChangesNothing)
     EXPECT_EQ(why, S("the file is read-only"));
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=2\r\n"));
     EXPECT_EQ(writes(), w);
-    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(about(changed, p), 0);
     EXPECT_TRUE(CanUndoProfile(p)) << "the step is still there to undo";
 
     ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0644), 0);
