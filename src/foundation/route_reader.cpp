@@ -8,6 +8,7 @@
 #include <QJsonParseError>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brisca {
@@ -401,8 +402,12 @@ RouteReading ReadRouteFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return reader.refuse(QStringLiteral("it cannot be read (%1)").arg(file.errorString()));
-    // One byte more than allowed, in case the file grew since it was measured.
-    const QByteArray data = file.read(kMaxRouteFileBytes + 1);
+    // The measured size and one byte more, to see whether the file grew since; a grown file is
+    // read on to one byte past the limit. (Asking for the limit at once costs a 16 MB buffer
+    // for every small file.)
+    QByteArray data = file.read(std::min(info.size(), kMaxRouteFileBytes) + 1);
+    if (data.size() > info.size() && data.size() <= kMaxRouteFileBytes)
+        data += file.read(kMaxRouteFileBytes + 1 - data.size());
     return ReadRouteData(data, path);
 }
 
