@@ -59,8 +59,9 @@ constexpr qint64 kBuildFactor = 1;
 constexpr qint64 kBuildFactor = 1;
 #endif
 // A file over the size limit is refused before any of it is read: the tool stays near its
-// start (about 10 MB), far below what reading 200 MB whole takes.
-constexpr qint64 kUnreadBound = 64 * kMiB;
+// start (about 10 MB; the measure cannot go below this test's own 20 MB, 70 MB with the
+// sanitizer), far below what reading 200 MB whole takes.
+constexpr qint64 kUnreadBound = 64 * kMiB * kBuildFactor;
 // Files up to the limit are read whole and parsed; the largest XML peaks (KML coordinates to
 // the limit, held as text) measured 123 MB, 190 MB with the sanitizer.
 constexpr qint64 kBound = 200 * kMiB * kBuildFactor;
