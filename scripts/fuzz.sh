@@ -132,7 +132,11 @@ long_run() {
     rounds=$((rounds + 1))
     echo "== round $rounds: $left_runs executions, ${left_time}s left" >>"$log"
     status=0
-    run_once "$t" -runs="$left_runs" -max_total_time="$left_time" -timeout=60 >"$round" 2>&1 || status=$?
+    # The instrumented targets grow over millions of inputs (text_fuzz by about 190 MB per
+    # million, while the same loop in a plain build stays at 10 MB), which would end a long
+    # run at libFuzzer's 2 GB; a single allocation over 2 GB still counts as a finding.
+    run_once "$t" -runs="$left_runs" -max_total_time="$left_time" -timeout=60 \
+      -rss_limit_mb=6144 -malloc_limit_mb=2048 >"$round" 2>&1 || status=$?
     cat "$round" >>"$log"
     n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$round" | tail -1)
     done_runs=$((done_runs + ${n:-0}))
