@@ -28,7 +28,10 @@ namespace brisca::fuzzgen {
 class FuzzInput
 {
 public:
-    FuzzInput(const uint8_t *data, size_t size) : m_bytes(reinterpret_cast<const char *>(data), qsizetype(size)) {}
+    FuzzInput(const uint8_t *data, size_t size)
+        : m_bytes(reinterpret_cast<const char *>(data), qsizetype(size))
+    {
+    }
     explicit FuzzInput(QByteArray bytes) : m_bytes(std::move(bytes)) {}
     // `size` bytes from a seeded generator: the same seed gives the same case everywhere.
     static FuzzInput fromSeed(uint32_t seed, qsizetype size = 4096)
@@ -53,7 +56,10 @@ public:
         return v % n;
     }
     bool chance(uint32_t inHowMany) { return below(inHowMany) == 0; }
-    template <typename T> const T &pick(const std::vector<T> &from) { return from[below(uint32_t(from.size()))]; }
+    template <typename T> const T &pick(const std::vector<T> &from)
+    {
+        return from[below(uint32_t(from.size()))];
+    }
 
 private:
     QByteArray m_bytes;
@@ -86,17 +92,18 @@ namespace detail {
 // Section names of missions; "Unit.0" and "unit.0" are the same section to the store.
 inline const std::vector<QByteArray> &sectionPool()
 {
-    static const std::vector<QByteArray> pool{"MAIN",  "mission",         "unit.0",          "Unit.0",
-                                              "unit.1", "waypoint_path.0", "WAYPOINT_PATH.0", "strings",
-                                              "runway.0", "",              "formation.0"};
+    static const std::vector<QByteArray> pool{
+        "MAIN",    "mission",  "unit.0", "Unit.0",     "unit.1", "waypoint_path.0", "WAYPOINT_PATH.0",
+        "strings", "runway.0", "",       "formation.0"};
     return pool;
 }
 
 inline const std::vector<QByteArray> &keyPool()
 {
-    static const std::vector<QByteArray> pool{"id",    "ID",       "name",        "position_lat", "position_lon",
-                                              "speed", "waypoint.0", "waypoint.1", "waypointname.0", "#x",
-                                              "\"wp1\"", "MAP",    "title",       "a b"};
+    static const std::vector<QByteArray> pool{
+        "id",         "ID",         "name",           "position_lat", "position_lon", "speed",
+        "waypoint.0", "waypoint.1", "waypointname.0", "#x",           "\"wp1\"",      "MAP",
+        "title",      "a b"};
     return pool;
 }
 
@@ -130,8 +137,9 @@ inline QByteArray lineEnd(FuzzInput &in, LineEnds ends)
 // A line that is no key: blank, comment, text without "=", an unclosed "[".
 inline QByteArray oddLine(FuzzInput &in)
 {
-    static const std::vector<QByteArray> lines{"", "   ", "; a comment", ";key=in a comment", "no equals sign here",
-                                               "[unclosed section", "\t", "\x1A"};
+    static const std::vector<QByteArray> lines{
+        "",   "   ", "; a comment", ";key=in a comment", "no equals sign here", "[unclosed section",
+        "\t", "\x1A"};
     return in.pick(lines);
 }
 
@@ -206,7 +214,8 @@ inline GeneratedMission GenerateMission(FuzzInput &in)
                 continue;
             }
             // A key twice in a section: the first one is read and written.
-            const QByteArray key = !keys.isEmpty() && in.chance(6) ? keys.back().toLatin1() : in.pick(detail::keyPool());
+            const QByteArray key =
+                !keys.isEmpty() && in.chance(6) ? keys.back().toLatin1() : in.pick(detail::keyPool());
             lines.push_back(detail::keyLine(in, key));
             keys.append(QString::fromLatin1(key));
         }
@@ -282,8 +291,9 @@ inline KeyWrite keyWrite(FuzzInput &in, const GeneratedMission &m, StoreStep::Ki
         break;
     default:
         w.section = spelled(in, m.sections[s]);
-        w.key = m.keys[size_t(s)].isEmpty() ? QString::fromLatin1(in.pick(keyPool()))
-                                            : spelled(in, m.keys[size_t(s)][int(in.below(uint32_t(m.keys[size_t(s)].size())))]);
+        w.key = m.keys[size_t(s)].isEmpty()
+                    ? QString::fromLatin1(in.pick(keyPool()))
+                    : spelled(in, m.keys[size_t(s)][int(in.below(uint32_t(m.keys[size_t(s)].size())))]);
         break;
     }
     return w;
@@ -300,10 +310,14 @@ inline std::vector<StoreStep> GenerateSteps(FuzzInput &in, const GeneratedMissio
     while (int(steps.size()) < maxSteps && !in.exhausted()) {
         StoreStep step;
         const uint32_t roll = in.below(16);
-        step.kind = roll < 7 ? Kind::WriteKey : roll < 10 ? Kind::NewKey : roll < 12 ? Kind::NewSection
-                                             : roll < 15 ? Kind::Batch : Kind::Refused;
+        step.kind = roll < 7    ? Kind::WriteKey
+                    : roll < 10 ? Kind::NewKey
+                    : roll < 12 ? Kind::NewSection
+                    : roll < 15 ? Kind::Batch
+                                : Kind::Refused;
         if (step.kind == Kind::Batch) {
-            static const std::vector<Kind> inBatch{Kind::WriteKey, Kind::WriteKey, Kind::NewKey, Kind::NewSection};
+            static const std::vector<Kind> inBatch{Kind::WriteKey, Kind::WriteKey, Kind::NewKey,
+                                                   Kind::NewSection};
             for (uint32_t n = 2 + in.below(4); n > 0; --n)
                 step.writes.push_back(detail::keyWrite(in, m, in.pick(inBatch), ++serial));
         } else if (step.kind == Kind::Refused) {
@@ -369,7 +383,8 @@ inline std::vector<AppliedStep> ApplySteps(const QString &path, const GeneratedM
     std::vector<AppliedStep> states;
     {
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(mission.bytes) != mission.bytes.size())
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            f.write(mission.bytes) != mission.bytes.size())
             return states;
     }
     AppliedStep start;

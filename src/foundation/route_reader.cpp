@@ -43,13 +43,15 @@ public:
                 QStringLiteral("the route has more than %1 points; routes of at most %1 points are read")
                     .arg(kMaxRoutePoints));
         if (!std::isfinite(lat) || lat < -90 || lat > 90)
-            return fail(QStringLiteral("point %1 has latitude %2, outside -90 to 90").arg(number).arg(shown(lat)));
+            return fail(
+                QStringLiteral("point %1 has latitude %2, outside -90 to 90").arg(number).arg(shown(lat)));
         if (!std::isfinite(lon) || lon < -180 || lon > 180)
             return fail(
                 QStringLiteral("point %1 has longitude %2, outside -180 to 180").arg(number).arg(shown(lon)));
         if (elevation && (!std::isfinite(*elevation) || std::fabs(*elevation) > 100000))
-            return fail(
-                QStringLiteral("point %1 has elevation %2 m, beyond 100 km").arg(number).arg(shown(*elevation)));
+            return fail(QStringLiteral("point %1 has elevation %2 m, beyond 100 km")
+                            .arg(number)
+                            .arg(shown(*elevation)));
         m_reading.points.push_back({lat, lon, elevation, name});
         return true;
     }

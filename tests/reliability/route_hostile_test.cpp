@@ -125,7 +125,9 @@ ToolRun runTool(const QStringList &args, const QString &outputFile)
         return run;
     }
     int status = 0;
-    struct rusage usage {};
+    struct rusage usage
+    {
+    };
     if (wait4(pid, &status, 0, &usage) != pid) {
         ADD_FAILURE() << "wait4: " << strerror(errno);
         return run;
@@ -188,15 +190,28 @@ QByteArray repeated(const QByteArray &piece, int times)
 const QByteArray kGpxHead =
     "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\"><rte>";
 const QByteArray kGpxTail = "</rte></gpx>";
-const QByteArray kKmlHead = "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Placemark><LineString><coordinates>";
+const QByteArray kKmlHead =
+    "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Placemark><LineString><coordinates>";
 const QByteArray kKmlTail = "</coordinates></LineString></Placemark></kml>";
 const QByteArray kJsonHead = R"({"type":"Feature","geometry":{"type":"LineString","coordinates":)";
 const QByteArray kJsonTail = "}}";
 
-Content gpx(const QByteArray &points) { return {kGpxHead + points + kGpxTail}; }
-Content gpxNamed(const QByteArray &name) { return gpx("<rtept lat=\"51\" lon=\"1\"><name>" + name + "</name></rtept>"); }
-Content kml(const QByteArray &coordinates) { return {kKmlHead + coordinates + kKmlTail}; }
-Content geoJson(const QByteArray &coordinates) { return {kJsonHead + coordinates + kJsonTail}; }
+Content gpx(const QByteArray &points)
+{
+    return {kGpxHead + points + kGpxTail};
+}
+Content gpxNamed(const QByteArray &name)
+{
+    return gpx("<rtept lat=\"51\" lon=\"1\"><name>" + name + "</name></rtept>");
+}
+Content kml(const QByteArray &coordinates)
+{
+    return {kKmlHead + coordinates + kKmlTail};
+}
+Content geoJson(const QByteArray &coordinates)
+{
+    return {kJsonHead + coordinates + kJsonTail};
+}
 
 QByteArray laughs()
 {
@@ -224,75 +239,114 @@ std::vector<Case> cases()
     const QByteArray point = "<rtept lat=\"51.5\" lon=\"1.25\"/>";
     return {
         // Size
-        {"a 200 MB GeoJSON file", {"{\"type\":", {}, 0, {}, 200 * kMiB}, Outcome::Unreadable,
-         "it is 209715200 bytes; route files of at most 16 MB (16777216 bytes) are read", {}, kUnreadBound},
-        {"a 200 MB GPX file", {"<gpx><rte>", {}, 0, {}, 200 * kMiB}, Outcome::Unreadable,
-         "it is 209715200 bytes; route files of at most 16 MB", {}, kUnreadBound},
-        {"one byte over 16 MB", {"{", {}, 0, {}, kMaxRouteFileBytes + 1}, Outcome::Unreadable,
-         "it is 16777217 bytes", {}, kUnreadBound},
+        {"a 200 MB GeoJSON file",
+         {"{\"type\":", {}, 0, {}, 200 * kMiB},
+         Outcome::Unreadable,
+         "it is 209715200 bytes; route files of at most 16 MB (16777216 bytes) are read",
+         {},
+         kUnreadBound},
+        {"a 200 MB GPX file",
+         {"<gpx><rte>", {}, 0, {}, 200 * kMiB},
+         Outcome::Unreadable,
+         "it is 209715200 bytes; route files of at most 16 MB",
+         {},
+         kUnreadBound},
+        {"one byte over 16 MB",
+         {"{", {}, 0, {}, kMaxRouteFileBytes + 1},
+         Outcome::Unreadable,
+         "it is 16777217 bytes",
+         {},
+         kUnreadBound},
         // Nesting
-        {"elements nested a million deep", {"<gpx>", "<a>", 1000000}, Outcome::Unreadable,
+        {"elements nested a million deep",
+         {"<gpx>", "<a>", 1000000},
+         Outcome::Unreadable,
          "its elements nest deeper than 256 levels"},
         {"KML folders nested 300 deep",
-         {"<kml>" + repeated("<Folder>", 300) + "<Placemark><LineString><coordinates>1,51</coordinates>"
-                                                 "</LineString></Placemark>" +
+         {"<kml>" + repeated("<Folder>", 300) +
+          "<Placemark><LineString><coordinates>1,51</coordinates>"
+          "</LineString></Placemark>" +
           repeated("</Folder>", 300) + "</kml>"},
-         Outcome::Unreadable, "deeper than 256"},
-        {"JSON arrays nested to the size limit", {"{\"type\":\"Feature\",\"geometry\":", "[", kToTheLimit},
-         Outcome::Unreadable, "it is not valid JSON"},
+         Outcome::Unreadable,
+         "deeper than 256"},
+        {"JSON arrays nested to the size limit",
+         {"{\"type\":\"Feature\",\"geometry\":", "[", kToTheLimit},
+         Outcome::Unreadable,
+         "it is not valid JSON"},
         // Entities
         {"entity expansion bomb", {laughs()}, Outcome::Unreadable, "document type declaration"},
         {"one large entity used a million times",
          {"<!DOCTYPE gpx [<!ENTITY a \"" + repeated("x", 10000) +
               "\">]><gpx><rte><rtept lat=\"1\" lon=\"1\"><name>",
           "&a;", 1000000, "</name></rtept></rte></gpx>"},
-         Outcome::Unreadable, "document type declaration"},
+         Outcome::Unreadable,
+         "document type declaration"},
         {"external entity naming a file beside it",
          {"<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY xxe SYSTEM \"file://@DIR@/secret.txt\">]>"
           "<gpx><rte><rtept lat=\"1\" lon=\"1\"><name>&xxe;</name></rtept></rte></gpx>"},
-         Outcome::Unreadable, "document type declaration"},
+         Outcome::Unreadable,
+         "document type declaration"},
         {"external entity by a relative name",
          {"<!DOCTYPE kml [<!ENTITY xxe SYSTEM \"secret.txt\">]><kml><Placemark><name>&xxe;</name>"
           "<LineString><coordinates>1,51</coordinates></LineString></Placemark></kml>"},
-         Outcome::Unreadable, "document type declaration"},
+         Outcome::Unreadable,
+         "document type declaration"},
         {"external DTD defining the entity",
          {"<?xml version=\"1.0\"?><!DOCTYPE gpx SYSTEM \"file://@DIR@/secret.dtd\">"
           "<gpx><rte><rtept lat=\"1\" lon=\"1\"><name>&xxe;</name></rtept></rte></gpx>"},
-         Outcome::Unreadable, "document type declaration"},
+         Outcome::Unreadable,
+         "document type declaration"},
         {"external parameter entity",
          {"<!DOCTYPE gpx [<!ENTITY % ext SYSTEM \"file://@DIR@/secret.dtd\"> %ext;]>"
           "<gpx><rte><rtept lat=\"1\" lon=\"1\"><name>&xxe;</name></rtept></rte></gpx>"},
-         Outcome::Unreadable, "document type declaration"},
+         Outcome::Unreadable,
+         "document type declaration"},
         {"an entity never declared", gpxNamed("&xxe;"), Outcome::Unreadable,
          "it is not well-formed XML (line 2, column 101: Entity 'xxe' not declared.)"},
         // Points
-        {"100,000 GPX points", {kGpxHead, point, 100000, kGpxTail}, Outcome::Unreadable,
+        {"100,000 GPX points",
+         {kGpxHead, point, 100000, kGpxTail},
+         Outcome::Unreadable,
          "the route has more than 1000 points; routes of at most 1000 points are read"},
-        {"100,000 KML points", {kKmlHead, "1.25,51.5 ", 100000, kKmlTail}, Outcome::Unreadable,
+        {"100,000 KML points",
+         {kKmlHead, "1.25,51.5 ", 100000, kKmlTail},
+         Outcome::Unreadable,
          "more than 1000 points"},
-        {"100,000 GeoJSON points", {kJsonHead + "[", "[1.25,51.5],", 99999, "[1.25,51.5]]" + kJsonTail},
-         Outcome::Unreadable, "more than 1000 points"},
+        {"100,000 GeoJSON points",
+         {kJsonHead + "[", "[1.25,51.5],", 99999, "[1.25,51.5]]" + kJsonTail},
+         Outcome::Unreadable,
+         "more than 1000 points"},
         {"1001 GPX points", {kGpxHead, point, 1001, kGpxTail}, Outcome::Unreadable, "more than 1000 points"},
-        {"GPX points to the size limit", {"<gpx><rte>", "<rtept lat=\"51\" lon=\"1\"/>", kToTheLimit, "</rte></gpx>"},
-         Outcome::Unreadable, "more than 1000 points"},
-        {"KML points to the size limit", {kKmlHead, "1,51 ", kToTheLimit, kKmlTail}, Outcome::Unreadable,
+        {"GPX points to the size limit",
+         {"<gpx><rte>", "<rtept lat=\"51\" lon=\"1\"/>", kToTheLimit, "</rte></gpx>"},
+         Outcome::Unreadable,
+         "more than 1000 points"},
+        {"KML points to the size limit",
+         {kKmlHead, "1,51 ", kToTheLimit, kKmlTail},
+         Outcome::Unreadable,
          "more than 1000 points"},
         {"GeoJSON points to the size limit",
-         {R"({"type":"LineString","coordinates":[)", "[1,51],", kToTheLimit, "[1,51]]}"}, Outcome::Unreadable,
-         "more than 1000 points", {}, kLimitJsonBound},
+         {R"({"type":"LineString","coordinates":[)", "[1,51],", kToTheLimit, "[1,51]]}"},
+         Outcome::Unreadable,
+         "more than 1000 points",
+         {},
+         kLimitJsonBound},
         {"a name as long as the size limit",
          {kGpxHead + "<rtept lat=\"51\" lon=\"1\"><name>", "x", kToTheLimit, "</name></rtept>" + kGpxTail},
-         Outcome::Refused, "is longer than the 1023 characters a mission value reads back"},
+         Outcome::Refused,
+         "is longer than the 1023 characters a mission value reads back"},
         // Coordinates
         {"latitude 91", gpx("<rtept lat=\"91\" lon=\"1\"/>"), Outcome::Unreadable,
          "point 1 has latitude 91, outside -90 to 90"},
-        {"longitude just beyond -180", gpx("<rtept lat=\"1\" lon=\"1\"/><rtept lat=\"1\" lon=\"-180.0001\"/>"),
-         Outcome::Unreadable, "point 2 has longitude -180.0001, outside -180 to 180"},
+        {"longitude just beyond -180",
+         gpx("<rtept lat=\"1\" lon=\"1\"/><rtept lat=\"1\" lon=\"-180.0001\"/>"), Outcome::Unreadable,
+         "point 2 has longitude -180.0001, outside -180 to 180"},
         {"KML latitude -95", kml("1,51 1,-95"), Outcome::Unreadable, "point 2 has latitude -95"},
         {"GeoJSON longitude 1000", geoJson("[[1000,51]]"), Outcome::Unreadable, "longitude 1000"},
         {"latitude not a number", gpx("<rtept lat=\"north\" lon=\"1\"/>"), Outcome::Unreadable,
          "the latitude \"north\" is not a number"},
-        {"latitude NaN", gpx("<rtept lat=\"NaN\" lon=\"1\"/>"), Outcome::Unreadable, "\"NaN\" is not a number"},
+        {"latitude NaN", gpx("<rtept lat=\"NaN\" lon=\"1\"/>"), Outcome::Unreadable,
+         "\"NaN\" is not a number"},
         {"latitude overflowing a double", gpx("<rtept lat=\"1e999\" lon=\"1\"/>"), Outcome::Unreadable,
          "\"1e999\" is not a number"},
         {"latitude empty", gpx("<rtept lat=\"\" lon=\"1\"/>"), Outcome::Unreadable, "is not a number"},
@@ -311,7 +365,9 @@ std::vector<Case> cases()
          gpx("<rtept lat=\"51\" lon=\"1\"><name></name></rtept>"
              "<rtept lat=\"51\" lon=\"2\"><name>  \t </name></rtept>"
              "<rtept lat=\"51\" lon=\"3\"/>"),
-         Outcome::Written, "now holds 3 waypoints", {QString(), QString(), QString()}},
+         Outcome::Written,
+         "now holds 3 waypoints",
+         {QString(), QString(), QString()}},
         {"names with %, [ and ;",
          gpx("<rtept lat=\"51\" lon=\"1\"><name>50% [fuel]; go</name></rtept>"
              "<rtept lat=\"51\" lon=\"2\"><name>[waypoint_path.0]</name></rtept>"
@@ -320,12 +376,15 @@ std::vector<Case> cases()
              "<rtept lat=\"51\" lon=\"5\"><name>%x</name></rtept>"
              "<rtept lat=\"51\" lon=\"6\"><name>a=b=c</name></rtept>"
              "<rtept lat=\"51\" lon=\"7\"><name>[</name></rtept>"),
-         Outcome::Written, "now holds 7 waypoints",
-         {QStringLiteral("50% [fuel]; go"), QStringLiteral("[waypoint_path.0]"), QStringLiteral(";not a comment"),
-          QStringLiteral("%"), QStringLiteral("%x"), QStringLiteral("a=b=c"), QStringLiteral("[")}},
+         Outcome::Written,
+         "now holds 7 waypoints",
+         {QStringLiteral("50% [fuel]; go"), QStringLiteral("[waypoint_path.0]"),
+          QStringLiteral(";not a comment"), QStringLiteral("%"), QStringLiteral("%x"),
+          QStringLiteral("a=b=c"), QStringLiteral("[")}},
         {"a name holding a line feed", gpxNamed("two&#10;lines"), Outcome::Refused,
          "the name of point 1 (\"two\nlines\") holds a line break, which a mission value cannot hold"},
-        {"a name holding a carriage return", gpxNamed("two&#13;lines"), Outcome::Refused, "holds a line break"},
+        {"a name holding a carriage return", gpxNamed("two&#13;lines"), Outcome::Refused,
+         "holds a line break"},
         {"a name holding a new section", gpxNamed("x\r\n[MAIN]\r\nMAP=Elsewhere"), Outcome::Refused,
          "holds a line break"},
         {"a name like a %reference%", gpxNamed("%wp1%"), Outcome::Refused,
@@ -358,8 +417,8 @@ TEST(RouteHostile, RefusedOrStoredWithBoundedMemory)
                                    std::to_string(run.parentBytes / 1024) + " kB");
         const QString words = QString::fromUtf8(c.words);
         EXPECT_TRUE(run.output.contains(words)) << run.output.left(400).toStdString();
-        EXPECT_LT(run.peakBytes, c.bound)
-            << "peak " << run.peakBytes / kMiB << " MB; this process held " << run.parentBytes / kMiB << " MB";
+        EXPECT_LT(run.peakBytes, c.bound) << "peak " << run.peakBytes / kMiB << " MB; this process held "
+                                          << run.parentBytes / kMiB << " MB";
         EXPECT_FALSE(run.output.toUtf8().contains(kSecret));
         const QByteArray after = readBytes(mission);
         EXPECT_FALSE(after.contains(kSecret));
@@ -375,7 +434,8 @@ TEST(RouteHostile, RefusedOrStoredWithBoundedMemory)
             break;
         case Outcome::Refused:
             EXPECT_EQ(run.exit, 1);
-            EXPECT_TRUE(run.output.startsWith(QStringLiteral("brisca-tool: ") + mission + QStringLiteral(": ")))
+            EXPECT_TRUE(
+                run.output.startsWith(QStringLiteral("brisca-tool: ") + mission + QStringLiteral(": ")))
                 << run.output.left(400).toStdString();
             EXPECT_TRUE(run.output.contains(QStringLiteral("(route ") + route + u')'));
             EXPECT_EQ(after, kMission);
@@ -387,18 +447,22 @@ TEST(RouteHostile, RefusedOrStoredWithBoundedMemory)
             ProfileCache::instance().clear(); // the child wrote the file
             for (size_t k = 0; k < c.names.size(); ++k) {
                 const QString key = QStringLiteral("waypointname.%1").arg(k);
-                EXPECT_EQ(ReadMissionKeyAt(mission, u"waypoint_path.0", key), c.names[k]) << key.toStdString();
-                EXPECT_FALSE(ReadMissionKeyAt(mission, u"waypoint_path.0", QStringLiteral("waypoint.%1").arg(k))
-                                 .isEmpty());
+                EXPECT_EQ(ReadMissionKeyAt(mission, u"waypoint_path.0", key), c.names[k])
+                    << key.toStdString();
+                EXPECT_FALSE(
+                    ReadMissionKeyAt(mission, u"waypoint_path.0", QStringLiteral("waypoint.%1").arg(k))
+                        .isEmpty());
             }
             EXPECT_TRUE(ReadMissionKeyAt(mission, u"waypoint_path.0",
                                          QStringLiteral("waypoint.%1").arg(c.names.size()))
                             .isEmpty());
             // The names made no section and no key of their own.
             EXPECT_EQ(ProfileSectionNames(mission),
-                      (QStringList{QStringLiteral("MAIN"), QStringLiteral("waypoint_path.0"), QStringLiteral("strings")}));
+                      (QStringList{QStringLiteral("MAIN"), QStringLiteral("waypoint_path.0"),
+                                   QStringLiteral("strings")}));
             EXPECT_EQ(ReadMissionKeyAt(mission, u"MAIN", u"MAP"), QStringLiteral("Channel"));
-            EXPECT_TRUE(after.startsWith("; written by hand\r\n[MAIN]\r\nMAP=Channel\r\n[waypoint_path.0]\r\nid=5000\r\n"));
+            EXPECT_TRUE(after.startsWith(
+                "; written by hand\r\n[MAIN]\r\nMAP=Channel\r\n[waypoint_path.0]\r\nid=5000\r\n"));
             EXPECT_TRUE(after.endsWith("[strings]\r\n\"wp1\"=0,1,N51 8.000,E1 19.000,8000,,,,420,,0\r\n"));
             break;
         }
