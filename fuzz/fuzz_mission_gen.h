@@ -232,6 +232,27 @@ inline GeneratedMission GenerateMission(FuzzInput &in)
     return m;
 }
 
+// Makes every write of the mission take long enough to be interrupted part-way (for a kill
+// test): `lines` comment lines before everything else, after the byte-order mark, so the
+// mission's shape (line ends, final break, sections) stays what it was. Call before the steps
+// are generated or applied.
+inline void AddPadding(GeneratedMission &m, int lines)
+{
+    const qsizetype at = m.shape.byteOrderMark ? 3 : 0;
+    // The file's first line break, which the store gives new lines, stays its first.
+    QByteArray end = "\r\n";
+    for (qsizetype i = 0; i < m.bytes.size(); ++i) {
+        if (m.bytes[i] == '\n' || m.bytes[i] == '\r') {
+            end = m.bytes.mid(i, m.bytes.mid(i, 2) == "\r\n" ? 2 : 1);
+            break;
+        }
+    }
+    QByteArray padding;
+    for (int i = 0; i < lines; ++i)
+        padding += "; padding " + QByteArray::number(i) + " takes room on the disk" + end;
+    m.bytes.insert(at, padding);
+}
+
 // One key write; `value` as WriteProfileString takes it.
 struct KeyWrite
 {
