@@ -7,7 +7,8 @@
 #                               10,000,000) or H hours (default 2), whichever comes first. A
 #                               finding does not end a target's run: it is kept and the target
 #                               goes on with what is left of its budget, until a fault it has
-#                               already found comes back.
+#                               already found comes back. Ctrl-C ends it early, still with the
+#                               table.
 #
 # Inputs that break a property, crash, hang or run out of memory are written to fuzz/crashes/
 # and copied to tests/data/fuzz-regressions/<target>/, where the replay tests run them from then
@@ -57,8 +58,8 @@ findings_of() { ls fuzz/crashes/ 2>/dev/null | grep -E "^$1-(crash|timeout|oom|l
 # Copies the findings of target $1 that are not kept yet into the replay inputs.
 keep_findings() {
   local t="$1" f
-  mkdir -p "tests/data/fuzz-regressions/$t"
   for f in $(findings_of "$t"); do
+    mkdir -p "tests/data/fuzz-regressions/$t"
     [ -e "tests/data/fuzz-regressions/$t/${f#"$t-"}" ] || cp "fuzz/crashes/$f" "tests/data/fuzz-regressions/$t/${f#"$t-"}"
   done
 }
@@ -141,6 +142,8 @@ long_run() {
     n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$round" | tail -1)
     done_runs=$((done_runs + ${n:-0}))
     [ "$status" -eq 0 ] && break
+    # Interrupted (Ctrl-C): the target ends here, with nothing found.
+    [ "$status" -eq 72 ] && grep -q "run interrupted" "$round" && break
     sig=$(signature_of "$round")
     if grep -qxF -- "$sig" "build-fuzz/long/$t.faults"; then
       break
@@ -157,7 +160,12 @@ echo "== long run: ${targets[*]} at once, each to $runs executions or ${hours}h;
 for t in "${targets[@]}"; do
   long_run "$t" &
 done
-wait
+# Ctrl-C stops the targets (libFuzzer ends its run), and the table below is still printed.
+trap 'echo "== interrupted: the targets finish their rounds"' INT
+while [ -n "$(jobs -rp)" ]; do
+  wait || true
+done
+trap - INT
 
 failed=0
 printf '%-14s %14s %9s %7s %9s\n' target executions seconds rounds findings
