@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "fuzz_check.h"
+#include "fuzz_temp_dir.h"
 
 using namespace brisca;
 
@@ -109,12 +110,6 @@ void checkPacked(const QString &path, const MapBounds &view, const MapProjection
     }
 }
 
-const QTemporaryDir &tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -133,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray file(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const bool text = data[0] & 1;
 
-    const QString path = tempDir().filePath(text ? QStringLiteral("outline.txt") : QStringLiteral("outline.bin"));
-    const QString copy = tempDir().filePath(QStringLiteral("copy.bin"));
+    const QString path = fuzzTempDir().filePath(text ? QStringLiteral("outline.txt") : QStringLiteral("outline.bin"));
+    const QString copy = fuzzTempDir().filePath(QStringLiteral("copy.bin"));
     QFile::remove(copy);
     {
         QFile f(path);

@@ -6,8 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brisca {
@@ -29,6 +31,9 @@ public:
         return r;
     }
 
+    // A value in a message with every digit it needs: -180.0001 must not show as -180.
+    static QString shown(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
+
     // Checks and keeps one point; false (with `error` set) when it cannot be taken.
     bool add(double lat, double lon, std::optional<double> elevation, const QString &name)
     {
@@ -38,13 +43,15 @@ public:
                 QStringLiteral("the route has more than %1 points; routes of at most %1 points are read")
                     .arg(kMaxRoutePoints));
         if (!std::isfinite(lat) || lat < -90 || lat > 90)
-            return fail(QStringLiteral("point %1 has latitude %2, outside -90 to 90").arg(number).arg(lat));
+            return fail(
+                QStringLiteral("point %1 has latitude %2, outside -90 to 90").arg(number).arg(shown(lat)));
         if (!std::isfinite(lon) || lon < -180 || lon > 180)
             return fail(
-                QStringLiteral("point %1 has longitude %2, outside -180 to 180").arg(number).arg(lon));
+                QStringLiteral("point %1 has longitude %2, outside -180 to 180").arg(number).arg(shown(lon)));
         if (elevation && (!std::isfinite(*elevation) || std::fabs(*elevation) > 100000))
-            return fail(
-                QStringLiteral("point %1 has elevation %2 m, beyond 100 km").arg(number).arg(*elevation));
+            return fail(QStringLiteral("point %1 has elevation %2 m, beyond 100 km")
+                            .arg(number)
+                            .arg(shown(*elevation)));
         m_reading.points.push_back({lat, lon, elevation, name});
         return true;
     }
@@ -401,8 +408,12 @@ RouteReading ReadRouteFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return reader.refuse(QStringLiteral("it cannot be read (%1)").arg(file.errorString()));
-    // One byte more than allowed, in case the file grew since it was measured.
-    const QByteArray data = file.read(kMaxRouteFileBytes + 1);
+    // The measured size and one byte more, to see whether the file grew since; a grown file is
+    // read on to one byte past the limit. (Asking for the limit at once costs a 16 MB buffer
+    // for every small file.)
+    QByteArray data = file.read(std::min(info.size(), kMaxRouteFileBytes) + 1);
+    if (data.size() > info.size() && data.size() <= kMaxRouteFileBytes)
+        data += file.read(kMaxRouteFileBytes + 1 - data.size());
     return ReadRouteData(data, path);
 }
 
