@@ -1,6 +1,7 @@
 // The editor program: installs the real dialogs, runs start-up, registers every window and
 // shows the main window.
 #include "editors/record_editors.h"
+#include "foundation/platform.h"
 #include "map/map2.h"
 #include "mission/mission_editors.h"
 #include "mainwin/brisca_menu.h"
@@ -10,14 +11,13 @@
 
 #include <QApplication>
 
-#include <csignal>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     // A file-size limit must fail a save with its message (the old file stays), not kill the
     // editor with the user's unsaved work.
-    std::signal(SIGXFSZ, SIG_IGN);
+    brisca::platform::ignoreFileSizeSignal();
     // Boxes without a title of their own show the program's name.
     QApplication::setApplicationName(QStringLiteral("Brisca"));
     brisca::QtDialogs dialogs;

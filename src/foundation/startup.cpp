@@ -1,5 +1,7 @@
 #include "foundation/startup.h"
 
+#include "foundation/platform.h"
+
 #include "foundation/app_state.h"
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
@@ -11,7 +13,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <unistd.h>
 
 namespace brisca {
 namespace {
@@ -29,9 +30,10 @@ bool holdsAFile(const QString &folder)
 // Makes `folder` the current directory; on failure returns the system's error text.
 QString changeDirectory(const QString &folder)
 {
-    if (::chdir(QFile::encodeName(folder).constData()) == 0)
+    QString why;
+    if (platform::setCurrentFolder(folder, &why))
         return {};
-    return qt_error_string(errno);
+    return why;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // brisca-tool: reads and writes mission files from scripts, with exactly the rules the
 // editor uses (the same store, the same %name% texts, the same refusals).
+#include "foundation/platform.h"
 #include "foundation/error_log_entries.h"
 #include "foundation/flight_plan.h"
 #include "foundation/mission_check.h"
@@ -21,7 +22,6 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -500,7 +500,7 @@ int main(int argc, char **argv)
         needsGui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication &app = *application;
     // A file-size limit must fail the write (and leave the old file), not kill the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    platform::ignoreFileSizeSignal();
 
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
