@@ -6,6 +6,7 @@
 #include "foundation/geodesy.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
+#include "foundation/waypoint_line.h"
 #include "mainwin/check_window.h"
 #include "map/map_canvas.h"
 #include "map/map_print.h"
@@ -101,24 +102,6 @@ QString RulerText(double lat1, double lon1, double lat2, double lon2)
                .arg(metres / 1609.344, 0, 'f', 1)
                .arg(bearing, 3, 10, QLatin1Char('0')) +
            QChar(0x00B0);
-}
-
-QString replaceWaypointField(const QString &value, int index, const QString &field)
-{
-    // Field boundaries are the plain commas of the line, as the simulator splits it.
-    QList<qsizetype> commas;
-    for (qsizetype i = 0; i < value.size(); ++i)
-        if (value[i] == fmt::waypoint::fieldDelimiter)
-            commas.append(i);
-    QString padded = value;
-    const int fields = int(commas.size()) + 1;
-    for (int n = fields; n < std::max(fmt::waypoint::fieldCount, index + 1); ++n) {
-        commas.append(padded.size());
-        padded.append(fmt::waypoint::fieldDelimiter);
-    }
-    const qsizetype start = index == 0 ? 0 : commas[index - 1] + 1;
-    const qsizetype end = index < commas.size() ? commas[index] : padded.size();
-    return padded.left(start) + field + padded.mid(end);
 }
 
 Map2::Map2(QWidget *parent) : QMainWindow(parent)
@@ -1034,8 +1017,9 @@ void Map2::finishDrag(const QPointF &surfacePoint)
     const QString lon = FormatLongitude(float(map.x()));
     BeginAction();
     {
-        // Both coordinates in one batch: the file is written once, as one step.
-        WriteBatch batch;
+        // Both coordinates in one batch: the file is written once, as one step, and a write
+        // that fails at the end is reported like any other.
+        ReportingWriteBatch batch(QStringLiteral("Move on the map"));
         const ChartTarget &t = drag.target;
         if (t.kind == ChartTarget::Kind::Unit) {
             const QString section = fmt::sectionName(fmt::unit::prefix, drag.before.units[size_t(t.item)].index);
@@ -1047,8 +1031,8 @@ void Map2::finishDrag(const QPointF &surfacePoint)
             const QString key = fmt::numberedKey(fmt::waypointPath::waypoint, path.waypoints[size_t(t.waypoint)].index);
             // Only the latitude and longitude fields change; the rest of the line stays as it is.
             QString value = ReadMissionKey(section, key);
-            value = replaceWaypointField(value, 2, lat);
-            value = replaceWaypointField(value, 3, lon);
+            value = ReplaceWaypointField(value, WaypointField::Latitude, lat).value_or(value);
+            value = ReplaceWaypointField(value, WaypointField::Longitude, lon).value_or(value);
             WriteMissionKey(section, key, value);
         }
         batch.finish();

@@ -220,10 +220,6 @@ void RegisterMapWindow();
 // (geodesic distance and initial bearing on WGS84).
 QString RulerText(double lat1, double lon1, double lat2, double lon2);
 
-// Replaces field `index` (0 for the first) of a waypoint value between its commas, giving the
-// value eleven fields first when it has fewer; every other character stays as it was.
-QString replaceWaypointField(const QString &value, int index, const QString &field);
-
 // The user's own map preferences (View menu check marks), kept in the user's settings.
 namespace mapsettings {
 inline const QString trueProportions = QStringLiteral("Map/TrueProportions");

@@ -384,32 +384,6 @@ TEST_F(LiveChart, ControlDraggingAWaypointChangesOnlyItsLatitudeAndLongitudeFiel
     EXPECT_TRUE(colourNear(canvas()->image(), (QPointF(release) + QPointF(at(55.5, -5.5))) / 2, mapcolour::path, 1));
 }
 
-TEST(WaypointField, ReplacedBetweenItsCommasWithElevenFieldsAtLeast)
-{
-    struct Row
-    {
-        const char *value;
-        int index;
-        const char *field;
-        const char *expected;
-    } rows[] = {
-        {"1,1,N55 30,W6 30,1000,,,,400,,0", 2, "N1 0", "1,1,N1 0,W6 30,1000,,,,400,,0"},
-        {"1,1,N55 30,W6 30,1000,,,,400,,0", 3, "E2 0", "1,1,N55 30,E2 0,1000,,,,400,,0"},
-        {"1,1,N55 30,W6 30,1000,,,,400,,0", 0, "0", "0,1,N55 30,W6 30,1000,,,,400,,0"},
-        {"1,1,N55 30,W6 30,1000,,,,400,,0", 10, "1", "1,1,N55 30,W6 30,1000,,,,400,,1"},
-        // Blanks and quotes of the other fields stay exactly as they were.
-        {" 1 , 1 , N55 30 , W6 30 ,\"x\",,,,400,,0", 2, "N1 0", " 1 , 1 ,N1 0, W6 30 ,\"x\",,,,400,,0"},
-        // A short line is padded to eleven fields; a long one keeps its extra fields.
-        {"1,1,N55 30,W6 30", 3, "E2 0", "1,1,N55 30,E2 0,,,,,,,"},
-        {"", 2, "N1 0", ",,N1 0,,,,,,,,"},
-        {"1,1,N55 30,W6 30,1000,,,,400,,0,extra", 2, "N1 0", "1,1,N1 0,W6 30,1000,,,,400,,0,extra"},
-    };
-    for (const Row &r : rows)
-        EXPECT_EQ(replaceWaypointField(QString::fromLatin1(r.value), r.index, QString::fromLatin1(r.field)),
-                  QString::fromLatin1(r.expected))
-            << r.value << " field " << r.index;
-}
-
 TEST_F(LiveChart, TheRulerMeasuresTheDraggedLineInsteadOfZooming)
 {
     world.mission({});
