@@ -136,7 +136,12 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     : RecordEditor({windows::WyptPath, QStringLiteral("Waypoints: "), f::prefix, QStringLiteral("Waypoint Path."),
                     Placement::BottomRight, /*emptyIndexBeforePrompt=*/true},
                    parent)
-{
+{    // An undo or a redo shows the waypoint again, unless the window holds edits of its own.
+    connect(&MissionEvents::instance(), &MissionEvents::missionRestored, this, [this](const QString &path) {
+        if (!isDirty() && !currentSection().isEmpty() && SameMissionFile(path, appState().MissionFile))
+            showWaypoint();
+    });
+
 
     // The waypoint keys follow the waypoint being edited; the window fills their boxes itself,
     // from the number in WPIx, so a path load leaves them to showWaypoint().

@@ -234,6 +234,8 @@ bool UndoMission(bool redo)
         return false;
     QString why;
     const bool done = redo ? RedoProfile(path, &why) : UndoProfile(path, &why);
+    if (done)
+        emit MissionEvents::instance().missionRestored(path);
     if (!done && !why.isEmpty())
         dialogs().message((redo ? QStringLiteral("Cannot redo: ") : QStringLiteral("Cannot undo: ")) + why,
                           mb::Exclamation | mb::OkOnly, AppTitle);

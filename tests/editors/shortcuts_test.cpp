@@ -196,11 +196,7 @@ TEST_P(EditorKeys, CtrlZTakesBackTheBoxsTypingFirstThenGoesToTheWindow)
     QTest::keyClick(b, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(counts.undo, 2);
     EXPECT_EQ(stored(), shown) << "the Save is undone";
-    // The waypoint boxes are shown again when the waypoint is next shown; the field windows
-    // show the stored value at once.
-    const bool showsAtOnce = GetParam().window != windows::WyptPath;
-    if (showsAtOnce)
-        EXPECT_EQ(b->text(), shown);
+    EXPECT_EQ(b->text(), shown);
     EXPECT_FALSE(dirty()) << "showing the stored value again is no edit";
     QTest::keyClick(b, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(stored(), shown + u'X') << "and done again";
