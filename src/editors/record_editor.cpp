@@ -130,9 +130,8 @@ FieldEditor::FieldEditor(QWidget *parent) : QWidget(parent)
 
 void FieldEditor::missionChanged(const QString &path)
 {
-    // The window's own save already shows what it wrote; a window holding edits keeps showing
-    // them until they are saved or given up.
-    if (m_saving || m_dirty || m_section.isEmpty() || !SameMissionFile(path, appState().MissionFile))
+    // The window's own save already shows what it wrote; the fields holding edits keep them.
+    if (m_saving || m_section.isEmpty() || !SameMissionFile(path, appState().MissionFile))
         return;
     std::vector<int> untouched;
     for (int i = 0; i < fieldCount(); ++i)

@@ -215,8 +215,8 @@ private:
     bool passChecks(bool prompted);
     // Drops every text box's own undo and redo history, keeping texts and cursors.
     void forgetTyping();
-    // The mission file changed (an undo, a redo, the map, another window or program): a window
-    // without unsaved edits shows the stored values again.
+    // The mission file changed (an undo, a redo, the map, another window or program): every
+    // field that holds no unsaved edit shows its stored value again.
     void missionChanged(const QString &path);
 
     std::vector<Entry> m_fields;

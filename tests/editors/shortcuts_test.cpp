@@ -4,6 +4,7 @@
 
 #include "editors/record_editor.h"
 #include "foundation/profile_store.h"
+#include "ui/mission_events.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -221,6 +222,25 @@ TEST_P(EditorKeys, TheIndexBoxPassesUndoAndRedoToTheWindowWithoutABeep)
     EXPECT_EQ(counts.redo, 2);
     EXPECT_EQ(index->text(), QStringLiteral("1")) << "typed digits are a move, not an edit to take back";
     EXPECT_EQ(prompts.beeps, 0);
+}
+
+// A change of the mission made elsewhere (an undo, the map, another program) shows the stored
+// value again in a field without an edit, and leaves an edited field as the user left it.
+TEST_P(EditorKeys, AChangeElsewhereShowsTheRecordAgainButKeepsEdits)
+{
+    if (GetParam().window == windows::WyptPath)
+        GTEST_SKIP() << "the waypoint boxes are shown again after an undo or redo, and when shown";
+    QLineEdit *b = box();
+    changeOutside("OUTSIDE");
+    NotifyMissionChanged(appState().MissionFile);
+    EXPECT_EQ(b->text(), QStringLiteral("OUTSIDE"));
+    EXPECT_FALSE(dirty()) << "showing the stored value is no edit";
+
+    typeOver(b, QStringLiteral("MINE"));
+    changeOutside("AGAIN");
+    NotifyMissionChanged(appState().MissionFile);
+    EXPECT_EQ(b->text(), QStringLiteral("MINE"));
+    EXPECT_TRUE(dirty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEditor, EditorKeys, ::testing::ValuesIn(kWindows),
