@@ -7,6 +7,8 @@
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
 #include "foundation/waypoint_line.h"
+#include "foundation/route_exchange.h"
+#include "foundation/route_reader.h"
 #include "mainwin/check_window.h"
 #include "map/map_canvas.h"
 #include "map/map_print.h"
@@ -18,6 +20,7 @@
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 
+#include <QSaveFile>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QAction>
@@ -58,6 +61,7 @@ const QString kZoomQuestion = QStringLiteral("Zoom to selection");
 const QString kZoomTitle = QStringLiteral("Brisca");
 const QString kOverwriteQuestion = QStringLiteral("Overwrite existing Unit coordinates?");
 const QString kErrorTitle = QStringLiteral("ShowError");
+const QString kExportPrompt = QStringLiteral("Export the mission for map tools to (a .geojson, .kml or .gpx file):");
 
 // One wheel notch zooms by this factor; half a second without a move ends a burst.
 constexpr double kWheelFactor = 1.25;
@@ -389,6 +393,7 @@ void Map2::buildMenus()
     m_clear = item(wp, "mWptClr", QStringLiteral("Clear"));
     m_exportLast = item(wp, "mExpLast", QStringLiteral("Export Last"));
     m_exportPath = item(wp, "mExpPath", QStringLiteral("Export Path"));
+    m_exportMission = item(wp, "mExport", QStringLiteral("Export\u2026"));
     m_seeEnemy = item(wp, "mCEWp", QStringLiteral("See Enemy"), true);
     m_seeId = item(wp, "mWpSId", QStringLiteral("See Id"), true);
 
@@ -398,6 +403,7 @@ void Map2::buildMenus()
     connect(m_resetZoom, &QAction::triggered, this, &Map2::resetZoom);
     connect(m_clear, &QAction::triggered, this, &Map2::clearWaypoints);
     connect(m_exportLast, &QAction::triggered, this, &Map2::exportLast);
+    connect(m_exportMission, &QAction::triggered, this, &Map2::exportForMapTools);
     connect(m_exportPath, &QAction::triggered, this, &Map2::exportPath);
     // The check mark has already changed when triggered arrives; the chart follows it.
     for (QAction *toggle : {m_groundDetails, m_runways, m_seeEnemy, m_seeId})
@@ -1263,6 +1269,40 @@ void Map2::closeEvent(QCloseEvent *event)
 void RegisterMapWindow()
 {
     WindowRegistry::instance().registerWindow(windows::Map2, [] { return new Map2; });
+}
+
+} // namespace brisca
+
+namespace brisca {
+
+// The mission for map tools: the file's ending chooses GeoJSON, KML or GPX.
+void Map2::exportForMapTools()
+{
+    const QString mission = appState().MissionFile;
+    const QString suggested = QFileInfo(mission).absoluteDir().filePath(QFileInfo(mission).completeBaseName() +
+                                                                        QStringLiteral(".geojson"));
+    const QString target = dialogs().input(kExportPrompt, QStringLiteral("Export"), suggested);
+    if (target.isEmpty())
+        return;
+    const QString ending = QFileInfo(target).suffix().toLower();
+    const std::optional<ExchangeFormat> format =
+        ending == QLatin1String("json") ? std::optional(ExchangeFormat::GeoJson) : ExchangeFormatFromName(ending);
+    if (!format) {
+        dialogs().message(target + QStringLiteral(" does not end in .geojson, .kml or .gpx"),
+                          mb::Exclamation | mb::OkOnly, AppTitle);
+        return;
+    }
+    const ExportResult r = ExportMission(mission, *format, appState().SettingsFile);
+    QSaveFile out(target);
+    if (!r.ok || !out.open(QIODevice::WriteOnly) || out.write(r.data) != r.data.size() || !out.commit()) {
+        dialogs().message(r.ok ? QStringLiteral("Cannot write ") + target : r.error, mb::Exclamation | mb::OkOnly,
+                          AppTitle);
+        return;
+    }
+    if (!r.leftOut.isEmpty())
+        dialogs().message(QStringLiteral("Exported to ") + target + QStringLiteral("; left out, as no reader can use their position:\n") +
+                              r.leftOut.join(QLatin1Char('\n')),
+                          mb::Information | mb::OkOnly, AppTitle);
 }
 
 } // namespace brisca

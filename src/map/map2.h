@@ -119,6 +119,7 @@ private:
     void clearWaypoints();
     void exportLast();
     void exportPath();
+    void exportForMapTools();
     void mapChosen(int index);
     void notDrawnClicked();
 
@@ -209,6 +210,7 @@ private:
     QAction *m_clear = nullptr;
     QAction *m_exportLast = nullptr;
     QAction *m_exportPath = nullptr;
+    QAction *m_exportMission = nullptr; // mExport
     QAction *m_seeEnemy = nullptr;
     QAction *m_seeId = nullptr;
 };

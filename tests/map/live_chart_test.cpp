@@ -436,3 +436,23 @@ TEST(Ruler, DistanceInThreeUnitsAndTheInitialBearing)
 }
 
 } // namespace
+
+// Waypoints › Export… writes the mission for map tools in the format its file name ends in, and
+// refuses an ending no map tool reads without writing anything.
+TEST_F(LiveChart, ExportWritesTheMissionForMapTools)
+{
+    world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
+    open();
+    const QString gpx = world.dir.file(QStringLiteral("out.gpx"));
+    dialogs.expectInput(QStringLiteral("Export the mission for map tools to (a .geojson, .kml or .gpx file):"), gpx);
+    action("mExport")->trigger();
+    const QByteArray written = readBytes(gpx);
+    EXPECT_TRUE(written.contains("<gpx")) << written.constData();
+    EXPECT_TRUE(written.contains("<wpt lat=\"55.5\"")) << written.constData();
+
+    const QString shp = world.dir.file(QStringLiteral("out.shp"));
+    dialogs.expectInput(QStringLiteral("Export the mission for map tools to (a .geojson, .kml or .gpx file):"), shp);
+    dialogs.expectMessage(shp + QStringLiteral(" does not end in .geojson, .kml or .gpx"), 48);
+    action("mExport")->trigger();
+    EXPECT_FALSE(QFileInfo::exists(shp));
+}
