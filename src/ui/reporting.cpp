@@ -21,19 +21,6 @@ quint64 fileWrites()
     return ProfileCache::instance().counters().writes;
 }
 
-// The files written inside the open reporting batches, announced when the outermost ends.
-struct PendingNotes
-{
-    int depth = 0;
-    quint64 writesAtStart = 0;
-    QStringList files;
-};
-PendingNotes &pending()
-{
-    static PendingNotes notes;
-    return notes;
-}
-
 QString counted(int n, const char *one, const char *many)
 {
     return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
@@ -103,27 +90,12 @@ bool ReportWrites(const std::vector<WriteResult> &results)
 
 int WriteMissionKey(QStringView section, QStringView key, QStringView value)
 {
-    const quint64 before = fileWrites();
     const WriteResult r = WriteMissionKeyAt(appState().MissionFile, section, key, value);
     ReportWrite(r);
-    if (r.ok()) {
-        PendingNotes &notes = pending();
-        if (notes.depth > 0) {
-            if (!notes.files.contains(r.file))
-                notes.files.append(r.file);
-        }
-    }
     return r.status;
 }
 
-ReportingWriteBatch::ReportingWriteBatch()
-{
-    PendingNotes &notes = pending();
-    if (notes.depth++ == 0) {
-        notes.writesAtStart = fileWrites();
-        notes.files.clear();
-    }
-}
+ReportingWriteBatch::ReportingWriteBatch() = default;
 
 bool ReportingWriteBatch::finish()
 {
@@ -131,11 +103,7 @@ bool ReportingWriteBatch::finish()
         return true;
     m_open = false;
     const std::vector<WriteResult> failed = m_batch.finish();
-    const bool ok = ReportWrites(failed);
-    PendingNotes &notes = pending();
-    if (--notes.depth == 0)
-        notes.files.clear();
-    return ok;
+    return ReportWrites(failed);
 }
 
 QString ReadSetting(QStringView section, QStringView key, QStringView defaultValue)
