@@ -132,13 +132,10 @@ void Checker::checkDuplicates(QStringView prefix, QStringView key, const Records
 std::optional<double> Checker::coordinate(const QString &section, QStringView key, const QString &text,
                                           bool latitude)
 {
-    static const QRegularExpression latForm(QStringLiteral("^[NS]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
-    static const QRegularExpression lonForm(QStringLiteral("^[EW]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
-    if (text.isEmpty())
+    const CoordinateForm form = ClassifyCoordinate(text, latitude);
+    if (form == CoordinateForm::Empty)
         return std::nullopt;
-    const auto m = (latitude ? latForm : lonForm).match(text);
-    const double limit = latitude ? 90 : 180;
-    if (!m.hasMatch()) {
+    if (form == CoordinateForm::Malformed) {
         const QChar first = text.front();
         QString why = QStringLiteral("it is not a %1 such as %2")
                           .arg(latitude ? QStringLiteral("latitude") : QStringLiteral("longitude"),
@@ -149,16 +146,34 @@ std::optional<double> Checker::coordinate(const QString &section, QStringView ke
         add(Severity::Error, section, key, QStringLiteral("\"%1\" cannot be read as a coordinate: %2").arg(text, why));
         return std::nullopt;
     }
-    const double degrees = m.captured(1).toDouble();
-    const double minutes = m.captured(3).isEmpty() ? 0 : NumberFromText(m.captured(3));
-    const double v = degrees + minutes / 60;
-    if (minutes >= 60 || v > limit) {
+    if (form == CoordinateForm::OutOfRange) {
         add(Severity::Error, section, key, QStringLiteral("\"%1\" is beyond %2 degrees or has 60 minutes or more")
-                                               .arg(text).arg(limit));
+                                               .arg(text)
+                                               .arg(latitude ? 90 : 180));
         return std::nullopt;
     }
     return latitude ? double(ParseLatitude(text)) : double(ParseLongitude(text));
 }
+
+} // namespace
+
+CoordinateForm ClassifyCoordinate(const QString &text, bool latitude)
+{
+    static const QRegularExpression latForm(QStringLiteral("^[NS]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
+    static const QRegularExpression lonForm(QStringLiteral("^[EW]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
+    if (text.isEmpty())
+        return CoordinateForm::Empty;
+    const QRegularExpressionMatch m = (latitude ? latForm : lonForm).match(text);
+    if (!m.hasMatch())
+        return CoordinateForm::Malformed;
+    const double degrees = m.captured(1).toDouble();
+    const double minutes = m.captured(3).isEmpty() ? 0 : NumberFromText(m.captured(3));
+    if (minutes >= 60 || degrees + minutes / 60 > (latitude ? 90 : 180))
+        return CoordinateForm::OutOfRange;
+    return CoordinateForm::Readable;
+}
+
+namespace {
 
 void Checker::checkCode(const QString &section, QStringView key, fmt::CodeList list)
 {

@@ -22,6 +22,12 @@ QString SeverityText(Finding::Severity severity);
 // The findings of one mission file, in the order of its records.
 std::vector<Finding> CheckMission(const QString &path);
 
+// How a coordinate text reads against the form the simulator's readers take: a capital
+// hemisphere letter, whole degrees, and optionally a blank and minutes under 60, within 90
+// (latitude) or 180 (longitude) degrees. The checker and the map share this one rule.
+enum class CoordinateForm { Readable, Empty, Malformed, OutOfRange };
+CoordinateForm ClassifyCoordinate(const QString &text, bool latitude);
+
 // "file:section:key: severity: message", the form scripts and editors can jump from.
 QString FindingLine(const QString &file, const Finding &finding);
 

@@ -1,6 +1,7 @@
 #include "map/map_scene.h"
 
 #include "foundation/formats.h"
+#include "foundation/mission_check.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
 
@@ -39,18 +40,8 @@ int MapScene::unreadableWaypoints() const
 
 bool ReadableCoordinate(const QString &text, bool latitude)
 {
-    // The same form the mission checker tests (its coordinate rule), so the chart and the
-    // Check window agree on what cannot be placed.
-    static const QRegularExpression latForm(QStringLiteral("^[NS]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
-    static const QRegularExpression lonForm(QStringLiteral("^[EW]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
-    if (text.isEmpty())
-        return false;
-    const QRegularExpressionMatch m = (latitude ? latForm : lonForm).match(text);
-    if (!m.hasMatch())
-        return false;
-    const double degrees = m.captured(1).toDouble();
-    const double minutes = m.captured(3).isEmpty() ? 0 : NumberFromText(m.captured(3));
-    return minutes < 60 && degrees + minutes / 60 <= (latitude ? 90 : 180);
+    // The mission checker's rule, so the chart and the Check window agree on what cannot be placed.
+    return ClassifyCoordinate(text, latitude) == CoordinateForm::Readable;
 }
 
 QString NotDrawnText(const MapScene &scene)
