@@ -768,7 +768,7 @@ ExportResult ExportMission(const QString &mission, ExchangeFormat format, const 
 
 int removeWaypointKey(const QString &mission, QStringView section, QStringView key)
 {
-    return WriteProfileString(mission, section, key, u"");
+    return DeleteProfileKey(mission, section, key);
 }
 
 RouteImportPlan PlanRouteImport(const QString &mission, int pathIndex, const std::vector<RoutePoint> &points)

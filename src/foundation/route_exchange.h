@@ -74,8 +74,7 @@ RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan
 // Reads the route file and applies its plan.
 RouteImportResult ImportRoute(const QString &routeFile, const QString &mission, int pathIndex);
 
-// The one place a waypoint key is removed. The store cannot delete a key yet, so the key is
-// emptied: the path then ends there for every reader, just as if the key were gone.
+// The one place a waypoint key is removed: its line goes, every other byte stays.
 int removeWaypointKey(const QString &mission, QStringView section, QStringView key);
 
 // brisca-tool commands; `args` are the words after the command's name. Exit status 0 done,
