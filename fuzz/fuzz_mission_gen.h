@@ -5,7 +5,8 @@
 // and mixed line ends, no final line break, a UTF-8 byte-order mark, lines before the first
 // section, comments, odd lines, duplicate sections and keys, quotes, NUL and Windows-1252
 // bytes. The operations go through the store only: key writes (WriteProfileString), batches
-// (WriteBatch), new keys and new sections, and writes the store must refuse.
+// (WriteBatch), new keys and new sections, key and section deletions (DeleteProfileKey,
+// DeleteProfileSection), and writes the store must refuse.
 //
 // ApplySteps records the file's bytes after every step, which is what an undo or redo must
 // give back.
@@ -253,12 +254,15 @@ inline void AddPadding(GeneratedMission &m, int lines)
     m.bytes.insert(at, padding);
 }
 
-// One key write; `value` as WriteProfileString takes it.
+// One key write (`value` as WriteProfileString takes it), or the removal of a key or of a
+// whole section.
 struct KeyWrite
 {
+    enum class Op { Write, DeleteKey, DeleteSection };
     QString section;
     QString key;
     QString value;
+    Op op = Op::Write;
 };
 
 struct StoreStep
@@ -269,6 +273,8 @@ struct StoreStep
         NewSection, // a section the file does not hold, with one key
         Batch,      // several of the above in one WriteBatch: one file write
         Refused,    // a value holding CR, LF or NUL: the store refuses it, the file stays
+        DeleteKey,     // the line of a key, which may not be there
+        DeleteSection, // a section from its header to the next one
     };
     Kind kind = Kind::WriteKey;
     std::vector<KeyWrite> writes;
@@ -310,7 +316,13 @@ inline KeyWrite keyWrite(FuzzInput &in, const GeneratedMission &m, StoreStep::Ki
         w.section = spelled(in, m.sections[s]);
         w.key = QStringLiteral("new_key.%1").arg(serial);
         break;
+    case StoreStep::Kind::DeleteSection:
+        w.op = KeyWrite::Op::DeleteSection;
+        w.section = spelled(in, m.sections[s]);
+        break;
     default:
+        if (kind == StoreStep::Kind::DeleteKey)
+            w.op = KeyWrite::Op::DeleteKey;
         w.section = spelled(in, m.sections[s]);
         w.key = m.keys[size_t(s)].isEmpty()
                     ? QString::fromLatin1(in.pick(keyPool()))
@@ -330,15 +342,17 @@ inline std::vector<StoreStep> GenerateSteps(FuzzInput &in, const GeneratedMissio
     int serial = 0;
     while (int(steps.size()) < maxSteps && !in.exhausted()) {
         StoreStep step;
-        const uint32_t roll = in.below(16);
+        const uint32_t roll = in.below(20);
         step.kind = roll < 7    ? Kind::WriteKey
                     : roll < 10 ? Kind::NewKey
                     : roll < 12 ? Kind::NewSection
                     : roll < 15 ? Kind::Batch
-                                : Kind::Refused;
+                    : roll < 16 ? Kind::Refused
+                    : roll < 19 ? Kind::DeleteKey
+                                : Kind::DeleteSection;
         if (step.kind == Kind::Batch) {
-            static const std::vector<Kind> inBatch{Kind::WriteKey, Kind::WriteKey, Kind::NewKey,
-                                                   Kind::NewSection};
+            static const std::vector<Kind> inBatch{Kind::WriteKey,   Kind::WriteKey,  Kind::NewKey,
+                                                   Kind::NewSection, Kind::DeleteKey, Kind::DeleteSection};
             for (uint32_t n = 2 + in.below(4); n > 0; --n)
                 step.writes.push_back(detail::keyWrite(in, m, in.pick(inBatch), ++serial));
         } else if (step.kind == Kind::Refused) {
@@ -373,7 +387,10 @@ inline AppliedStep ApplyStep(const QString &path, const StoreStep &step, const Q
     BeginAction();
     auto write = [&](const KeyWrite &w) {
         QString why;
-        if (WriteProfileString(path, w.section, w.key, w.value, &why) != 1 && r.accepted) {
+        const int status = w.op == KeyWrite::Op::DeleteKey       ? DeleteProfileKey(path, w.section, w.key, &why)
+                           : w.op == KeyWrite::Op::DeleteSection ? DeleteProfileSection(path, w.section, &why)
+                                                                 : WriteProfileString(path, w.section, w.key, w.value, &why);
+        if (status != 1 && r.accepted) {
             r.accepted = false;
             r.why = why;
         }

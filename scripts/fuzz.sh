@@ -17,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(profile_fuzz text_fuzz outline_fuzz route_fuzz)
+targets=(profile_fuzz text_fuzz outline_fuzz route_fuzz undo_fuzz)
 # Routes of more than 1000 points need more than 4 KB; the other inputs are small.
 declare -A max_len=([route_fuzz]=8192)
 
