@@ -1014,6 +1014,21 @@ std::vector<ProfileDocument::Splice> ProfileDocument::splices() const
             out.push_back(std::move(s));
         }
     }
+    // A CR left just before an LF of the text would read as one CR LF break with it, joining
+    // two lines into one: a blank line after a CR-ended new line, or the lines on either side
+    // of a removed one. The new line then ends in CR LF; a removal keeps its last LF, which
+    // becomes the CR's partner, so every line the text had stays a line of its own.
+    for (Splice &s : out) {
+        const quint32 end = s.at + s.removed;
+        if (end >= n || d[end] != '\n')
+            continue;
+        if (!s.inserted.isEmpty()) {
+            if (s.inserted.back() == '\r')
+                s.inserted.append('\n');
+        } else if (s.at > 0 && d[s.at - 1] == '\r' && s.removed > 0 && d[end - 1] == '\n') {
+            --s.removed;
+        }
+    }
     out.erase(std::remove_if(out.begin(), out.end(),
                              [this](const Splice &s) {
                                  return QByteArrayView(m_text).sliced(s.at, s.removed) == s.inserted;

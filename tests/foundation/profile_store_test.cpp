@@ -187,6 +187,11 @@ TEST_F(ProfileStoreTest, WritesChangeOnlyWhatTheyMust)
         {"line break added before a new key at the end", "[a]\r\nk=1", "a", "j", "v", "[a]\r\nk=1\r\nj=v\r\n"},
         {"new lines use the file's line break", "[a]\nk=1\n", "b", "j", "v", "[a]\nk=1\n[b]\nj=v\n"},
         {"CR-only file stays CR-only", "[a]\rk=1\r", "a", "j", "v", "[a]\rk=1\rj=v\r"},
+        // A CR-ended new line before an LF line would make one CR LF break with it.
+        {"new CR line before a blank LF line keeps the blank line", "[x]\r[a]\nk=1\n\n;c", "a", "j", "v",
+         "[x]\r[a]\nk=1\nj=v\r\n\n;c"},
+        {"new CR line in an empty section before a blank LF line", "[x]\r[a]\n\n;c", "a", "j", "v",
+         "[x]\r[a]\nj=v\r\n\n;c"},
         {"value written as given, blanks and quotes too", "[a]\r\nk=1\r\n", "a", "k", " \"x\" ",
          "[a]\r\nk= \"x\" \r\n"},
         {"empty value keeps the key", "[a]\r\nk=1\r\n", "a", "k", "", "[a]\r\nk=\r\n"},
@@ -449,6 +454,11 @@ TEST_F(ProfileStoreTest, DeletesTakeOnlyTheirLines)
         {"key of the first of duplicate sections", "[a]\r\nk=1\r\n[a]\r\nk=2\r\n", {"a", "k", nullptr},
          "[a]\r\n[a]\r\nk=2\r\n"},
         {"CR-only file", "[a]\rk=1\rj=2\r", {"a", "k", nullptr}, "[a]\rj=2\r"},
+        // The lines on either side of the removed one, a CR and a blank LF line, stay two lines.
+        {"key between a CR line and a blank LF line", "[a]\rk=1\rj=2\n\nx=3", {"a", "j", nullptr},
+         "[a]\rk=1\r\n\nx=3"},
+        {"CR LF key between a CR line and a blank LF line", "[a]\rk=1\rj=2\r\n\nx=3", {"a", "j", nullptr},
+         "[a]\rk=1\r\n\nx=3"},
         {"key with an empty value", "[a]\r\nk=\r\nj=2\r\n", {"a", "k", nullptr}, "[a]\r\nj=2\r\n"},
         {"section in the middle, with its blank line; the comment above stays",
          "[a]\r\nk=1\r\n; about b\r\n[b]\r\nx=1\r\n\r\n[c]\r\ny=2\r\n", {"b", nullptr, nullptr},
