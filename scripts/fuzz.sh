@@ -2,13 +2,13 @@
 # Builds the fuzz targets with clang and runs them on their corpora.
 #
 #   scripts/fuzz.sh [SECONDS]   each target in turn for SECONDS (default 60); CI runs this short.
-#   scripts/fuzz.sh --long [--runs N] [--hours H]
+#   scripts/fuzz.sh --long [--runs N] [--hours H] [--only TARGET]...
 #                               every target at once, each until N executions (default
 #                               10,000,000) or H hours (default 2), whichever comes first. A
 #                               finding does not end a target's run: it is kept and the target
 #                               goes on with what is left of its budget, until a fault it has
 #                               already found comes back. Ctrl-C ends it early, still with the
-#                               table.
+#                               table. --only runs the named targets alone (again, after a fix).
 #
 # Inputs that break a property, crash, hang or run out of memory are written to fuzz/crashes/
 # and copied to tests/data/fuzz-regressions/<target>/, where the replay tests run them from then
@@ -22,6 +22,7 @@ targets=(profile_fuzz text_fuzz outline_fuzz route_fuzz undo_fuzz)
 declare -A max_len=([route_fuzz]=8192)
 
 long=0
+only=()
 seconds=60
 runs=10000000
 hours=2
@@ -30,11 +31,19 @@ while [ $# -gt 0 ]; do
     --long) long=1 ;;
     --runs) runs="$2"; shift ;;
     --hours) hours="$2"; shift ;;
+    --only) only+=("$2"); shift ;;
     -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) seconds="$1" ;;
   esac
   shift
 done
+
+if [ ${#only[@]} -gt 0 ]; then
+  for t in "${only[@]}"; do
+    [[ " ${targets[*]} " == *" $t "* ]] || { echo "no fuzz target $t (${targets[*]})" >&2; exit 2; }
+  done
+  targets=("${only[@]}")
+fi
 
 scripts/install-deps.sh
 for p in clang libclang-rt-14-dev; do
