@@ -145,7 +145,7 @@ TEST(UndoKill, KilledUndoAndRedoLeaveAWholeState)
         seen[size_t(which)].insert(int(at - c.states.begin()));
 
         // A kill between a temporary file's creation and its rename may leave it behind; it is
-        // no part of the mission, so it goes before the next run.
+        // not the mission, so it goes before the next run.
         for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
             if (name != QLatin1String("undo.mis"))
                 QFile::remove(dir.file(name));
