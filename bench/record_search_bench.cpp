@@ -1,8 +1,9 @@
 // The Find box on a mission of 32,000 sections (25,037 units, 256 unit types, 3,348
-// formations, 3,348 waypoint paths, 10 runways): the search alone with the file already in the
-// store's cache (as while typing) and from a cold cache, and the search with the list filled,
-// for a text that matches nothing, one that matches a few records and one that matches most.
-// Goal while typing: well under the 150 ms the box waits for the keys to pause.
+// formations, 3,348 waypoint paths, 10 runways): reading its records, matching them, and a
+// change of the box's text with the list filled, for a text that matches nothing, one that
+// matches a few hundred records and one that matches most. Goals: a change of the text within
+// a frame (16 ms) unless it lists thousands of lines; the read, once per change of the file
+// and only while the box holds a text, under 100 ms.
 #include "foundation/app_state.h"
 #include "foundation/profile_cache.h"
 #include "foundation/record_search.h"
@@ -33,10 +34,10 @@ QByteArray largeMission(int units, int paths, int formations)
         // Every tenth name is a shared text, as missions translated into several languages hold them.
         const QByteArray name = i % 10 == 0 ? "%n" + QByteArray::number(i % 100) + "%"
                                             : "Spitfire Mk " + QByteArray::number(i % 7);
-        m += "[unit." + QByteArray::number(i) + "]\r\nid=" + QByteArray::number(1000 + i) + "\r\ntype_id=" +
-             QByteArray::number(1100 + i % 256) + "\r\nname=" + name + "\r\nposition_lat=N51 " +
-             QByteArray::number(i % 60) + ".500\r\nposition_lon=E1 " + QByteArray::number(i % 60) +
-             ".250\r\nskill=2\r\nlevel=0\r\ndamage=0\r\n";
+        m += "[unit." + QByteArray::number(i) + "]\r\nid=" + QByteArray::number(1000 + i) +
+             "\r\ntype_id=" + QByteArray::number(1100 + i % 256) + "\r\nname=" + name +
+             "\r\nposition_lat=N51 " + QByteArray::number(i % 60) + ".500\r\nposition_lon=E1 " +
+             QByteArray::number(i % 60) + ".250\r\nskill=2\r\nlevel=0\r\ndamage=0\r\n";
     }
     for (int i = 0; i < 10; ++i)
         m += "[runway." + QByteArray::number(i) + "]\r\nid=R" + QByteArray::number(100 + i) +
@@ -48,11 +49,11 @@ QByteArray largeMission(int units, int paths, int formations)
     }
     for (int i = 0; i < formations; ++i) {
         m += "[formation." + QByteArray::number(i) + "]\r\nid=" + QByteArray::number(6000 + i) +
-             "\r\nname=Flight " + QByteArray::number(i) + "\r\nwaypoint_path_id=" + QByteArray::number(5000 + i) +
-             "\r\n";
+             "\r\nname=Flight " + QByteArray::number(i) +
+             "\r\nwaypoint_path_id=" + QByteArray::number(5000 + i) + "\r\n";
         for (int r = 0; r < 20; ++r)
-            m += "unit_id_position." + QByteArray::number(r) + "=" + QByteArray::number(1000 + (i * 20 + r) % units) +
-                 ",0,0,0,0\r\n";
+            m += "unit_id_position." + QByteArray::number(r) + "=" +
+                 QByteArray::number(1000 + (i * 20 + r) % units) + ",0,0,0,0\r\n";
     }
     m += "[strings]\r\n";
     for (int i = 0; i < 100; ++i)
@@ -87,28 +88,47 @@ Fixture &fixture()
     return f;
 }
 
-const char *const kTexts[] = {"zzz", "Hurricane Mk 42", "10"};
+const char *const kTexts[] = {"zzz", "Hurricane Mk 40", "1"};
 
-void BM_Search(benchmark::State &state, bool cold)
+// Reading the records, as the box does once per change of the file: with the file already in
+// the store's cache, and from a cold cache (read and parsed as well).
+void BM_ReadRecords(benchmark::State &state, bool cold)
 {
-    const QString text = QString::fromLatin1(kTexts[state.range(0)]);
-    size_t found = 0;
+    size_t records = 0;
     for (auto _ : state) {
         if (cold)
             ProfileCache::instance().clear();
-        found = SearchRecords(fixture().path, text).size();
+        records = SearchableRecords(fixture().path).size();
     }
-    state.SetLabel(kTexts[state.range(0)]);
-    state.counters["matches"] = double(found);
+    state.counters["records"] = double(records);
     state.counters["sections"] = double(fixture().sections);
 }
+void BM_ReadRecordsWarm(benchmark::State &state)
+{
+    BM_ReadRecords(state, false);
+}
+void BM_ReadRecordsCold(benchmark::State &state)
+{
+    BM_ReadRecords(state, true);
+}
+BENCHMARK(BM_ReadRecordsWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRecordsCold)->Unit(benchmark::kMillisecond);
 
-void BM_SearchWarm(benchmark::State &state) { BM_Search(state, false); }
-void BM_SearchCold(benchmark::State &state) { BM_Search(state, true); }
-BENCHMARK(BM_SearchWarm)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchCold)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+// Matching the records read, as each pause in typing does.
+void BM_Match(benchmark::State &state)
+{
+    const std::vector<RecordMatch> records = SearchableRecords(fixture().path);
+    const QString text = QString::fromLatin1(kTexts[state.range(0)]);
+    size_t found = 0;
+    for (auto _ : state)
+        found = MatchRecords(records, text).size();
+    state.SetLabel(kTexts[state.range(0)]);
+    state.counters["matches"] = double(found);
+}
+BENCHMARK(BM_Match)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// The search as the box runs it, lines and all, in a shown list.
+// A change of the box's text as the box handles it, lines and all, in a shown list; the
+// records were read by the first search.
 void BM_FindBox(benchmark::State &state)
 {
     appState().MissionFile = fixture().path;

@@ -3,6 +3,8 @@
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
 
+#include <QStringMatcher>
+
 #include <optional>
 
 namespace brisca {
@@ -24,30 +26,31 @@ const std::vector<SearchKind> &searchKinds()
 {
     // Formations have no presence key of their own; the id is what Duplicate Flight and the
     // automatic ids treat as the mark of a formation that is there.
+    namespace u = fmt::unit;
+    namespace t = fmt::unitType;
+    namespace f = fmt::formation;
+    namespace w = fmt::waypointPath;
+    namespace r = fmt::runway;
     static const std::vector<SearchKind> kinds{
-        {fmt::unit::prefix, QStringLiteral("unit"), fmt::unit::id, fmt::unit::id, fmt::unit::name, fmt::unit::typeId},
-        {fmt::unitType::prefix, QStringLiteral("unit type"), fmt::unitType::typeId, {}, fmt::unitType::name,
-         fmt::unitType::typeId},
-        {fmt::formation::prefix, QStringLiteral("formation"), fmt::formation::id, fmt::formation::id,
-         fmt::formation::name, {}},
-        {fmt::waypointPath::prefix, QStringLiteral("waypoint path"), fmt::waypointPath::id, fmt::waypointPath::id,
-         {}, {}},
-        {fmt::runway::prefix, QStringLiteral("runway"), fmt::runway::id, fmt::runway::id, {}, {}},
+        {.prefix = u::prefix, .kind = QStringLiteral("unit"), .presenceKey = u::id, .idKey = u::id,
+         .nameKey = u::name, .typeIdKey = u::typeId},
+        {.prefix = t::prefix, .kind = QStringLiteral("unit type"), .presenceKey = t::typeId,
+         .nameKey = t::name, .typeIdKey = t::typeId},
+        {.prefix = f::prefix, .kind = QStringLiteral("formation"), .presenceKey = f::id, .idKey = f::id,
+         .nameKey = f::name},
+        {.prefix = w::prefix, .kind = QStringLiteral("waypoint path"), .presenceKey = w::id, .idKey = w::id},
+        {.prefix = r::prefix, .kind = QStringLiteral("runway"), .presenceKey = r::id, .idKey = r::id},
     };
     return kinds;
 }
 
-bool contains(const QString &value, const QString &text)
-{
-    return value.contains(text, Qt::CaseInsensitive);
-}
 
 } // namespace
 
-std::vector<RecordMatch> SearchRecords(const QString &missionPath, const QString &text, const QString &settingsPath)
+std::vector<RecordMatch> SearchableRecords(const QString &missionPath, const QString &settingsPath)
 {
     std::vector<RecordMatch> out;
-    if (text.isEmpty() || missionPath.isEmpty())
+    if (missionPath.isEmpty())
         return out;
     const ProfileReader mission(missionPath);
     // The catalogue is opened only when the mission holds a runway to name.
@@ -65,7 +68,8 @@ std::vector<RecordMatch> SearchRecords(const QString &missionPath, const QString
             if (!k.idKey.isEmpty())
                 m.id = k.idKey == k.presenceKey ? presence : mission.readMission(section, k.idKey);
             if (!k.typeIdKey.isEmpty())
-                m.typeId = k.typeIdKey == k.presenceKey ? presence : mission.readMission(section, k.typeIdKey);
+                m.typeId =
+                    k.typeIdKey == k.presenceKey ? presence : mission.readMission(section, k.typeIdKey);
             if (!k.nameKey.isEmpty()) {
                 m.name = mission.readMission(section, k.nameKey);
             } else if (k.prefix == fmt::runway::prefix && !settingsPath.isEmpty() &&
@@ -74,16 +78,36 @@ std::vector<RecordMatch> SearchRecords(const QString &missionPath, const QString
                 if (!settings)
                     settings.emplace(settingsPath);
                 const QString entry = settings->read(fmt::catalogue::runways,
-                                                     QStringView(m.id).first(fmt::catalogue::entryKeyLength), u"",
-                                                     kSettingsBuffer);
+                                                     QStringView(m.id).first(fmt::catalogue::entryKeyLength),
+                                                     u"", kSettingsBuffer);
                 if (!entry.isEmpty())
                     m.name = fmt::parseRunwayEntry(entry).name;
             }
-            if (contains(m.name, text) || contains(m.id, text) || contains(m.typeId, text))
-                out.push_back(std::move(m));
+            out.push_back(std::move(m));
         }
     }
     return out;
+}
+
+std::vector<RecordMatch> MatchRecords(const std::vector<RecordMatch> &records, const QString &text)
+{
+    std::vector<RecordMatch> out;
+    if (text.isEmpty())
+        return out;
+    // One skip table for the text, instead of a fresh case-insensitive scan for every field.
+    const QStringMatcher matcher(text, Qt::CaseInsensitive);
+    for (const RecordMatch &m : records)
+        if (matcher.indexIn(m.name) >= 0 || matcher.indexIn(m.id) >= 0 || matcher.indexIn(m.typeId) >= 0)
+            out.push_back(m);
+    return out;
+}
+
+std::vector<RecordMatch> SearchRecords(const QString &missionPath, const QString &text,
+                                       const QString &settingsPath)
+{
+    if (text.isEmpty())
+        return {};
+    return MatchRecords(SearchableRecords(missionPath, settingsPath), text);
 }
 
 QString RecordMatchLine(const RecordMatch &match)

@@ -19,11 +19,17 @@ struct RecordMatch
     bool operator==(const RecordMatch &) const = default;
 };
 
-// The records of `missionPath` whose name, id or type id contains `text`, without regard to
-// letter case: units, then unit types, formations, waypoint paths and runways, each kind by
-// index and read up to its first gap (formations end at the first index without an id). An
-// empty text matches nothing. Runway names come from the runways catalogue of
+// Every record a search looks at in `missionPath`: units, then unit types, formations,
+// waypoint paths and runways, each kind by index and read up to its first gap (formations end
+// at the first index without an id). Runway names come from the runways catalogue of
 // `settingsPath` when one is given. The mission is looked at once, through one reader.
+std::vector<RecordMatch> SearchableRecords(const QString &missionPath, const QString &settingsPath = {});
+
+// Those of `records` whose name, id or type id contains `text`, without regard to letter
+// case, in their order. An empty text matches nothing.
+std::vector<RecordMatch> MatchRecords(const std::vector<RecordMatch> &records, const QString &text);
+
+// MatchRecords on the SearchableRecords of the mission as it is now.
 std::vector<RecordMatch> SearchRecords(const QString &missionPath, const QString &text,
                                        const QString &settingsPath = {});
 

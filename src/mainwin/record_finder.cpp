@@ -3,13 +3,12 @@
 #include "foundation/app_state.h"
 #include "mainwin/record_place.h"
 #include "ui/mission_events.h"
-#include "ui/twips.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QShortcut>
@@ -29,8 +28,9 @@ RecordFinder::RecordFinder(QWidget *parent) : QWidget(parent)
     m_text->setObjectName(QStringLiteral("txtFind"));
     m_text->setPlaceholderText(QStringLiteral("name, id or type id"));
     m_text->setClearButtonEnabled(true);
-    m_text->setToolTip(QStringLiteral("Lists the units, unit types, formations, waypoint paths and runways of the "
-                                      "current mission whose name, id or type id contains this text"));
+    m_text->setToolTip(
+        QStringLiteral("Lists the units, unit types, formations, waypoint paths and runways of the "
+                       "current mission whose name, id or type id contains this text"));
     m_label = new QLabel(QStringLiteral("Find:"), this);
     m_label->setObjectName(QStringLiteral("lFind"));
     m_label->setBuddy(m_text);
@@ -48,9 +48,8 @@ RecordFinder::RecordFinder(QWidget *parent) : QWidget(parent)
     m_list->setToolTip(QStringLiteral("Double-click a record, or press Enter, to open it in its editor"));
     // Every line is one line of text: the view need not measure each of thousands of them.
     m_list->setUniformItemSizes(true);
-    // A few lines tall at least; beyond that it takes its share of a taller window instead of
-    // asking for a tall one.
-    m_list->setMinimumHeight(twips(900));
+    // Six lines tall: the folder and mission lists above keep the room a taller window gives.
+    m_list->setMinimumHeight(6 * m_list->fontMetrics().lineSpacing() + 2 * m_list->frameWidth() + 4);
     m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     connect(m_list, &QListWidget::itemActivated, this,
             [this](QListWidgetItem *item) { openMatch(m_list->row(item)); });
@@ -69,12 +68,19 @@ RecordFinder::RecordFinder(QWidget *parent) : QWidget(parent)
     connect(m_text, &QLineEdit::returnPressed, this, &RecordFinder::openChosen);
     m_text->installEventFilter(this);
 
-    // The lines describe the mission as it is on the disk, never as it was.
-    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, [this](const QString &path) {
-        if (SameMissionFile(path, appState().MissionFile))
-            search();
+    // The lines describe the mission as it is on the disk, never as it was: the store announces
+    // every change of the file, its own writes and those of other programs.
+    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
+            [this](const QString &path) {
+                if (!SameMissionFile(path, appState().MissionFile))
+                    return;
+                m_recordsStale = true;
+                search();
+            });
+    connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this, [this] {
+        m_recordsStale = true;
+        search();
     });
-    connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this, &RecordFinder::search);
 
     auto *row = new QHBoxLayout;
     row->addWidget(m_label);
@@ -101,7 +107,20 @@ void RecordFinder::search()
     const QString kept = m_list->currentRow() >= 0 && m_list->currentRow() < int(m_matches.size())
                              ? m_matches[size_t(m_list->currentRow())].section
                              : QString();
-    m_matches = SearchRecords(appState().MissionFile, m_text->text(), appState().SettingsFile);
+    const QString text = m_text->text();
+    const AppState &state = appState();
+    if (text.isEmpty()) {
+        m_matches.clear();
+    } else {
+        if (m_recordsStale || m_recordsMission != state.MissionFile ||
+            m_recordsSettings != state.SettingsFile) {
+            m_records = SearchableRecords(state.MissionFile, state.SettingsFile);
+            m_recordsMission = state.MissionFile;
+            m_recordsSettings = state.SettingsFile;
+            m_recordsStale = false;
+        }
+        m_matches = MatchRecords(m_records, text);
+    }
 
     QStringList lines;
     lines.reserve(qsizetype(m_matches.size()));

@@ -44,6 +44,10 @@ private:
     QListWidget *m_list = nullptr; // lstFind
     QTimer *m_timer = nullptr;
     std::vector<RecordMatch> m_matches;
+    // The records searched, read once per change of the file, so a key costs no read of it.
+    std::vector<RecordMatch> m_records;
+    QString m_recordsMission, m_recordsSettings;
+    bool m_recordsStale = true;
 };
 
 } // namespace brisca

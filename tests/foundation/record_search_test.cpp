@@ -155,7 +155,8 @@ TEST(RecordMatchLine, ShowsTheSectionAndWhatTheRecordHas)
         {"runway.0", "runway", "BIGG", "Biggin Hill", "", "runway.0  id BIGG  Biggin Hill"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(RecordMatchLine({S(c.section), S(c.kind), S(c.id), S(c.name), S(c.typeId)}), S(c.line)) << c.line;
+        EXPECT_EQ(RecordMatchLine({S(c.section), S(c.kind), S(c.id), S(c.name), S(c.typeId)}), S(c.line))
+            << c.line;
 }
 
 } // namespace

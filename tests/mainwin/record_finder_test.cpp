@@ -57,10 +57,11 @@ protected:
             out.append(results()->item(i)->text());
         return out;
     }
-    // The list once it holds `lines` lines (the search runs when the keys pause).
+    // The list once it holds `lines` lines (the search runs when the keys pause); what it
+    // holds after two seconds otherwise, for the caller to compare.
     QStringList shownWhen(int lines) const
     {
-        QTest::qWaitFor([&] { return results()->count() == lines; }, 2000);
+        (void)QTest::qWaitFor([&] { return results()->count() == lines; }, 2000);
         return shown();
     }
 
@@ -157,6 +158,18 @@ TEST_F(RecordFinderTest, TheListFollowsTheFileAndTheCurrentMission)
 
     box()->clear();
     EXPECT_EQ(shownWhen(0), QStringList());
+}
+
+TEST_F(RecordFinderTest, AChangeByAnotherProgramIsListed)
+{
+    QTest::keyClicks(box(), S("1002"));
+    ASSERT_EQ(shownWhen(1), QStringList{S("unit.1  id 1002  Hurricane Mk I  (type 1102)")});
+    // The simulator's own tools rewrite the file: another name for the same text.
+    QByteArray bytes = kAlpha;
+    bytes.replace("\"hurri\"=Hurricane Mk I", "\"hurri\"=Hurricane Mk IIa");
+    dir.write(S("cfs/Alpha.mis"), bytes);
+    (void)QTest::qWaitFor([&] { return shown().value(0).contains(S("IIa")); }, 5000);
+    EXPECT_EQ(shown(), QStringList{S("unit.1  id 1002  Hurricane Mk IIa  (type 1102)")});
 }
 
 } // namespace
