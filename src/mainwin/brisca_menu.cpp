@@ -1,6 +1,7 @@
 #include "mainwin/brisca_menu.h"
 
 #include "mainwin/check_window.h"
+#include "mainwin/record_finder.h"
 
 #include "foundation/app_state.h"
 #include "ui/dialogs.h"
@@ -272,6 +273,9 @@ void BriscaMenu::buildControls()
     // What the last import added, and from where.
     m_status = new StatusLine(this);
 
+    // Finds a record of the current mission by its name, id or type id.
+    m_find = new RecordFinder(this);
+
     auto *browse = new QVBoxLayout;
     browse->addWidget(m_drives);
     browse->addWidget(m_dirs, 1);
@@ -301,6 +305,7 @@ void BriscaMenu::buildControls()
     layout->addLayout(recentRow);
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
+    layout->addWidget(m_find);
     layout->addWidget(m_status);
 }
 

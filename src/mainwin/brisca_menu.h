@@ -1,7 +1,8 @@
 #pragma once
 // BriscaMenu: the main window. Lists the mission files of the folder the user browses to,
 // makes the chosen one the current mission, opens the editor windows, and offers New Mission
-// and Import Mission. Closing it closes every other window.
+// and Import Mission, and finds records of the current mission by name or id. Closing it
+// closes every other window.
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@ class QTreeWidgetItem;
 
 namespace brisca {
 
+class RecordFinder;
 class StatusLine;
 
 class BriscaMenu : public QWidget
@@ -99,6 +101,7 @@ private:
     QPushButton *m_redo = nullptr;   // cRedo
     QComboBox *m_recent = nullptr;   // Recent
     StatusLine *m_status = nullptr;  // StatusLine
+    RecordFinder *m_find = nullptr;  // the Find box and its list
 
     QString m_dirPath;  // Dir1's path
     QString m_filePath; // File1's path

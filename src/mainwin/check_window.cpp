@@ -2,12 +2,9 @@
 
 #include "foundation/app_state.h"
 #include "ui/dialogs.h"
-#include "foundation/formats.h"
 #include "ui/twips.h"
 #include "ui/mission_events.h"
 #include "ui/window_geometry.h"
-#include "ui/window_links.h"
-#include "ui/window_registry.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,26 +14,6 @@
 #include <QVBoxLayout>
 
 namespace brisca {
-
-RecordPlace PlaceOfSection(const QString &section)
-{
-    if (section.compare(fmt::mission::section, Qt::CaseInsensitive) == 0)
-        return {windows::Mission, {}};
-    const struct { QStringView prefix; const QString &window; } kinds[] = {
-        {fmt::unit::prefix, windows::Unit},           {fmt::unitType::prefix, windows::UnitTypes},
-        {fmt::formation::prefix, windows::Formation}, {fmt::runway::prefix, windows::Runway},
-        {fmt::waypointPath::prefix, windows::WyptPath},
-    };
-    const qsizetype dot = section.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return {};
-    const QStringView prefix = QStringView(section).first(dot);
-    const QString index = section.mid(dot + 1);
-    for (const auto &k : kinds)
-        if (prefix.compare(k.prefix, Qt::CaseInsensitive) == 0)
-            return {k.window, index};
-    return {};
-}
 
 CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent)
 {
@@ -120,16 +97,7 @@ bool CheckWindow::openFinding(int row)
 {
     if (row < 0 || row >= int(m_findings.size()))
         return false;
-    const RecordPlace place = PlaceOfSection(m_findings[size_t(row)].section);
-    if (place.window.isEmpty()) {
-        dialogs().beep();
-        return false;
-    }
-    if (place.index.isEmpty())
-        WindowRegistry::instance().show(place.window, /*restore=*/true);
-    else
-        ShowRecord(place.window, place.index);
-    return true;
+    return OpenRecordOfSection(m_findings[size_t(row)].section);
 }
 
 } // namespace brisca

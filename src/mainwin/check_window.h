@@ -2,6 +2,7 @@
 // fCheck: the findings of the mission checker for the current mission; a double-click on a
 // finding opens its record in the record's editor.
 #include "foundation/mission_check.h"
+#include "mainwin/record_place.h"
 
 #include <QWidget>
 
@@ -36,14 +37,5 @@ private:
     QLabel *m_summary = nullptr;    // lSummary
     std::vector<Finding> m_findings;
 };
-
-// The editor window and record index that show a section ("unit.12" -> Unit, "12"); the
-// window is "" for sections no editor shows.
-struct RecordPlace
-{
-    QString window;
-    QString index;
-};
-RecordPlace PlaceOfSection(const QString &section);
 
 } // namespace brisca

@@ -1,0 +1,173 @@
+#include "mainwin/record_finder.h"
+
+#include "foundation/app_state.h"
+#include "mainwin/record_place.h"
+#include "ui/mission_events.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QShortcut>
+#include <QStringList>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace brisca {
+
+RecordFinder::RecordFinder(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("RecordFinder"));
+
+    m_text = new QLineEdit(this);
+    m_text->setObjectName(QStringLiteral("txtFind"));
+    m_text->setPlaceholderText(QStringLiteral("name, id or type id"));
+    m_text->setClearButtonEnabled(true);
+    m_text->setToolTip(
+        QStringLiteral("Lists the units, unit types, formations, waypoint paths and runways of the "
+                       "current mission whose name, id or type id contains this text"));
+    m_label = new QLabel(QStringLiteral("Find:"), this);
+    m_label->setObjectName(QStringLiteral("lFind"));
+    m_label->setBuddy(m_text);
+    // Ctrl+F, the usual key for finding, from anywhere in the main window.
+    auto *findKey = new QShortcut(QKeySequence::Find, this);
+    findKey->setContext(Qt::WindowShortcut);
+    connect(findKey, &QShortcut::activated, this, [this] {
+        m_text->setFocus(Qt::ShortcutFocusReason);
+        m_text->selectAll();
+    });
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("lstFind"));
+    m_list->setAccessibleName(QStringLiteral("Find results"));
+    m_list->setToolTip(QStringLiteral("Double-click a record, or press Enter, to open it in its editor"));
+    // Every line is one line of text: the view need not measure each of thousands of them.
+    m_list->setUniformItemSizes(true);
+    // Six lines tall: the folder and mission lists above keep the room a taller window gives.
+    m_list->setMinimumHeight(6 * m_list->fontMetrics().lineSpacing() + 2 * m_list->frameWidth() + 4);
+    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    connect(m_list, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { openMatch(m_list->row(item)); });
+
+    // Typing restarts the wait; the search runs once the keys pause.
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(150);
+    connect(m_timer, &QTimer::timeout, this, &RecordFinder::search);
+    connect(m_text, &QLineEdit::textChanged, this, [this] {
+        if (m_timer->interval() == 0)
+            search();
+        else
+            m_timer->start();
+    });
+    connect(m_text, &QLineEdit::returnPressed, this, &RecordFinder::openChosen);
+    m_text->installEventFilter(this);
+
+    // The lines describe the mission as it is on the disk, never as it was: the store announces
+    // every change of the file, its own writes and those of other programs.
+    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
+            [this](const QString &path) {
+                if (!SameMissionFile(path, appState().MissionFile))
+                    return;
+                m_recordsStale = true;
+                search();
+            });
+    connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this, [this] {
+        m_recordsStale = true;
+        search();
+    });
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_label);
+    row->addWidget(m_text, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(row);
+    layout->addWidget(m_list, 1);
+}
+
+void RecordFinder::setDelay(int milliseconds)
+{
+    m_timer->setInterval(std::max(0, milliseconds));
+}
+
+int RecordFinder::delay() const
+{
+    return m_timer->interval();
+}
+
+void RecordFinder::search()
+{
+    m_timer->stop();
+    const QString kept = m_list->currentRow() >= 0 && m_list->currentRow() < int(m_matches.size())
+                             ? m_matches[size_t(m_list->currentRow())].section
+                             : QString();
+    const QString text = m_text->text();
+    const AppState &state = appState();
+    if (text.isEmpty()) {
+        m_matches.clear();
+    } else {
+        if (m_recordsStale || m_recordsMission != state.MissionFile ||
+            m_recordsSettings != state.SettingsFile) {
+            m_records = SearchableRecords(state.MissionFile, state.SettingsFile);
+            m_recordsMission = state.MissionFile;
+            m_recordsSettings = state.SettingsFile;
+            m_recordsStale = false;
+        }
+        m_matches = MatchRecords(m_records, text);
+    }
+
+    QStringList lines;
+    lines.reserve(qsizetype(m_matches.size()));
+    int keep = -1;
+    for (const RecordMatch &m : m_matches) {
+        if (m.section == kept)
+            keep = int(lines.size());
+        lines.append(RecordMatchLine(m));
+    }
+    m_list->clear();
+    // One insertion for all lines: a short text can match most of a large mission.
+    m_list->addItems(lines);
+    if (keep >= 0)
+        m_list->setCurrentRow(keep);
+}
+
+bool RecordFinder::openMatch(int row)
+{
+    if (row < 0 || row >= int(m_matches.size()))
+        return false;
+    return OpenRecordOfSection(m_matches[size_t(row)].section);
+}
+
+void RecordFinder::openChosen()
+{
+    // Enter right after typing searches first, so it never opens a line of the text before.
+    if (m_timer->isActive())
+        search();
+    const int row = m_list->currentRow() >= 0 ? m_list->currentRow() : (m_list->count() > 0 ? 0 : -1);
+    openMatch(row);
+}
+
+bool RecordFinder::eventFilter(QObject *watched, QEvent *event)
+{
+    // Down from the box goes on into the lines, as in a search field with suggestions.
+    if (watched == m_text && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down) {
+        if (m_timer->isActive())
+            search();
+        if (m_list->count() > 0) {
+            m_list->setFocus(Qt::TabFocusReason);
+            if (m_list->currentRow() < 0)
+                m_list->setCurrentRow(0);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace brisca

@@ -1,0 +1,53 @@
+#pragma once
+// The main window's Find box: typing lists the current mission's records whose name, id or
+// type id contains the text, one line each; a double-click or Enter opens a record in its
+// editor.
+#include "foundation/record_search.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QTimer;
+
+namespace brisca {
+
+class RecordFinder : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RecordFinder(QWidget *parent = nullptr);
+
+    // Milliseconds between the last change of the text and the search, so typing into a large
+    // mission does not wait for a search at every key; 0 searches at each change.
+    void setDelay(int milliseconds);
+    int delay() const;
+    const std::vector<RecordMatch> &matches() const { return m_matches; }
+
+public slots:
+    // Lists the matches of the box's text in the current mission now.
+    void search();
+    // Opens the record of line `row` in its editor; false when there is no such line.
+    bool openMatch(int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void openChosen();
+
+    QLabel *m_label = nullptr;     // lFind
+    QLineEdit *m_text = nullptr;   // txtFind
+    QListWidget *m_list = nullptr; // lstFind
+    QTimer *m_timer = nullptr;
+    std::vector<RecordMatch> m_matches;
+    // The records searched, read once per change of the file, so a key costs no read of it.
+    std::vector<RecordMatch> m_records;
+    QString m_recordsMission, m_recordsSettings;
+    bool m_recordsStale = true;
+};
+
+} // namespace brisca
