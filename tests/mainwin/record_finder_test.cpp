@@ -173,3 +173,26 @@ TEST_F(RecordFinderTest, AChangeByAnotherProgramIsListed)
 }
 
 } // namespace
+
+namespace {
+
+// Not a check: writes the README's picture of the main window, with a search in the Find box,
+// when asked to:
+//   BRISCA_SCREENSHOT_DIR=$PWD/docs/screenshots build/bin/mainwin_tests --gtest_filter='*MainWindowScreenshot'
+// (an absolute folder: the window changes the current folder as it browses)
+TEST_F(RecordFinderTest, MainWindowScreenshot)
+{
+    const QByteArray out = qgetenv("BRISCA_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "set BRISCA_SCREENSHOT_DIR to write the picture";
+    // The demo folder itself: the picture shows what a user of the demo sees; nothing is written.
+    openMenu(QStringLiteral(BRISCA_DEMO_DIR "/combatfs"));
+    clickMission(S("Eagle Day.mis"));
+    QTest::keyClicks(box(), S("spit"));
+    ASSERT_GT(shownWhen(8).size(), 0);
+    results()->setCurrentRow(1);
+    QTest::qWait(50);
+    ASSERT_TRUE(menu->grab().save(QString::fromLocal8Bit(out) + S("/main-window.png")));
+}
+
+} // namespace
