@@ -555,9 +555,12 @@ void Map2::onMissionFileChanged(const QString &path)
     }
     if (!m_loaded)
         return;
-    // A drag in progress keeps its picture; the drop reads the file again anyway.
-    if (m_drag)
+    // A drag in progress keeps its picture; the drop reads the file again anyway, and an
+    // Escape then shows the file as it is.
+    if (m_drag) {
+        m_drag->fileChanged = true;
         return;
+    }
     BeginAction();
     gatherScene();
     if (isVisible())
@@ -760,10 +763,17 @@ void Map2::surfacePressed(Qt::MouseButton button, const QPointF &position, Qt::K
     showPosition(map);
     if (button == Qt::LeftButton) {
         if (modifiers & Qt::ControlModifier) {
-            if (const ChartTarget *t = movableTargetAt(position)) {
-                // The grabbed point of the symbol follows the pointer from here on.
-                m_drag = Drag{*t, t->at - position, position, false, m_scene};
-                return;
+            // What is picked up is what the file holds now: a change another program made
+            // that the watcher has not reported yet redraws the chart first.
+            BeginAction();
+            CheckProfileFile(appState().MissionFile);
+            if (const ChartTarget *t = m_projection.isValid() ? movableTargetAt(position) : nullptr) {
+                DragRecord grabbed = dragRecord(*t, m_scene);
+                if (!grabbed.held.isEmpty()) {
+                    // The grabbed point of the symbol follows the pointer from here on.
+                    m_drag = Drag{*t, t->at - position, position, false, m_scene, std::move(grabbed), false};
+                    return;
+                }
             }
         }
         if (m_rulerItem->isChecked()) {
@@ -994,6 +1004,31 @@ const ChartTarget *Map2::movableTargetAt(const QPointF &surfacePoint) const
     return nullptr;
 }
 
+Map2::DragRecord Map2::dragRecord(const ChartTarget &target, const MapScene &scene) const
+{
+    namespace f = fmt;
+    DragRecord r;
+    if (target.kind == ChartTarget::Kind::Unit) {
+        r.section = f::sectionName(f::unit::prefix, scene.units[size_t(target.item)].index);
+        if (ReadMissionKey(r.section, f::unit::typeId).isEmpty())
+            return r;
+        r.held = QStringList{ReadMissionKey(r.section, f::unit::id),
+                             ReadMissionKey(r.section, f::unit::positionLat),
+                             ReadMissionKey(r.section, f::unit::positionLon)};
+        return r;
+    }
+    const ScenePath &path = scene.paths[size_t(target.item)];
+    r.section = f::sectionName(f::waypointPath::prefix, path.index);
+    r.key = f::numberedKey(f::waypointPath::waypoint, path.waypoints[size_t(target.waypoint)].index);
+    const QString id = ReadMissionKey(r.section, f::waypointPath::id);
+    const QString line = ReadMissionKey(r.section, r.key);
+    if (id.isEmpty() || line.isEmpty())
+        return r;
+    const f::Waypoint w = f::parseWaypoint(line);
+    r.held = QStringList{id, w.latitude, w.longitude};
+    return r;
+}
+
 void Map2::dragTo(const QPointF &surfacePoint)
 {
     const QPointF map = m_projection.toMap(surfacePoint + m_drag->offset);
@@ -1022,24 +1057,32 @@ void Map2::finishDrag(const QPointF &surfacePoint)
     const QString lat = FormatLatitude(float(map.y()));
     const QString lon = FormatLongitude(float(map.x()));
     BeginAction();
+    // Another program may have removed, renumbered or moved the record meanwhile: the move
+    // is written only over the record that was picked up, where it was picked up, so no old
+    // bytes come back and no half record is made.
+    const DragRecord now = dragRecord(drag.target, drag.before);
+    if (now.held.isEmpty() || now.held != drag.grabbed.held) {
+        gatherScene();
+        redrawFrame();
+        const QString what = now.key.isEmpty() ? now.section : now.section + QLatin1Char(' ') + now.key;
+        dialogs().message(what + QStringLiteral(" was changed or removed by another program while it was "
+                                                "dragged; the move was not written."),
+                          mb::Exclamation | mb::OkOnly, AppTitle);
+        return;
+    }
     {
         // Both coordinates in one batch: the file is written once, as one step, and a write
         // that fails at the end is reported like any other.
         ReportingWriteBatch batch(QStringLiteral("Move on the map"));
-        const ChartTarget &t = drag.target;
-        if (t.kind == ChartTarget::Kind::Unit) {
-            const QString section = fmt::sectionName(fmt::unit::prefix, drag.before.units[size_t(t.item)].index);
-            WriteMissionKey(section, fmt::unit::positionLat, lat);
-            WriteMissionKey(section, fmt::unit::positionLon, lon);
+        if (now.key.isEmpty()) {
+            WriteMissionKey(now.section, fmt::unit::positionLat, lat);
+            WriteMissionKey(now.section, fmt::unit::positionLon, lon);
         } else {
-            const ScenePath &path = drag.before.paths[size_t(t.item)];
-            const QString section = fmt::sectionName(fmt::waypointPath::prefix, path.index);
-            const QString key = fmt::numberedKey(fmt::waypointPath::waypoint, path.waypoints[size_t(t.waypoint)].index);
             // Only the latitude and longitude fields change; the rest of the line stays as it is.
-            QString value = ReadMissionKey(section, key);
+            QString value = ReadMissionKey(now.section, now.key);
             value = ReplaceWaypointField(value, WaypointField::Latitude, lat).value_or(value);
             value = ReplaceWaypointField(value, WaypointField::Longitude, lon).value_or(value);
-            WriteMissionKey(section, key, value);
+            WriteMissionKey(now.section, now.key, value);
         }
         batch.finish();
     }
@@ -1052,7 +1095,11 @@ void Map2::cancelDrag()
 {
     if (!m_drag)
         return;
-    m_scene = std::move(m_drag->before);
+    // The chart as before the drag, unless the file changed meanwhile: then as it is now.
+    if (m_drag->fileChanged)
+        gatherScene();
+    else
+        m_scene = std::move(m_drag->before);
     m_drag.reset();
     if (m_loaded && isVisible())
         redrawFrame();

@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QStringList>
 
 #include <optional>
 
@@ -103,6 +104,16 @@ private:
 
     // Dragging a unit or waypoint with Ctrl held.
     const ChartTarget *movableTargetAt(const QPointF &surfacePoint) const;
+    // The dragged record as the file holds it now: its section and key, and what says it is
+    // still the record that was picked up (a unit's id and position, a path's id and the
+    // waypoint's position fields). Empty `held` when the record is no longer in the file.
+    struct DragRecord
+    {
+        QString section;
+        QString key; // the waypoint line's key; "" for a unit
+        QStringList held;
+    };
+    DragRecord dragRecord(const ChartTarget &target, const MapScene &scene) const;
     void dragTo(const QPointF &surfacePoint);
     void finishDrag(const QPointF &surfacePoint);
     void cancelDrag();
@@ -158,7 +169,8 @@ private:
     QPointF m_panFrom;
 
     // A unit or waypoint being dragged: what, the pointer's offset from the symbol's centre,
-    // and the scene as it was before the drag.
+    // the scene as it was before the drag, the record as the file held it when it was picked
+    // up, and whether the file changed while it was dragged.
     struct Drag
     {
         ChartTarget target;
@@ -166,6 +178,8 @@ private:
         QPointF pressedAt;
         bool moved = false;
         MapScene before;
+        DragRecord grabbed;
+        bool fileChanged = false;
     };
     std::optional<Drag> m_drag;
 

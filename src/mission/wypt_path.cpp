@@ -98,6 +98,7 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        ++m_open;
         if (index.column() != WyptPathEditor::ColLat && index.column() != WyptPathEditor::ColLong)
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto *box = new CoordinateBox(parent);
@@ -128,7 +129,25 @@ public:
         box->settle();
         model->setData(index, box->text());
     }
+
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        m_open = std::max(0, m_open - 1);
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+    // Whether a cell editor is open, holding typing that is not in the table yet.
+    bool editing() const { return m_open > 0; }
+
+private:
+    mutable int m_open = 0;
 };
+
+bool editingCell(const QTableWidget *table)
+{
+    const auto *d = table ? dynamic_cast<const WaypointCellDelegate *>(table->itemDelegate()) : nullptr;
+    return d && d->editing();
+}
 
 } // namespace
 
@@ -136,12 +155,12 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     : RecordEditor({windows::WyptPath, QStringLiteral("Waypoints: "), f::prefix, QStringLiteral("Waypoint Path."),
                     Placement::BottomRight, /*emptyIndexBeforePrompt=*/true},
                    parent)
-{    // An undo or a redo shows the waypoint again, unless the window holds edits of its own.
-    connect(&MissionEvents::instance(), &MissionEvents::missionRestored, this, [this](const QString &path) {
-        if (!isDirty() && !currentSection().isEmpty() && SameMissionFile(path, appState().MissionFile))
-            showWaypoint();
-    });
-
+{
+    // A change of the file from anywhere (a save elsewhere, the map, an undo, another program)
+    // shows the waypoint again in every box without an edit of its own; the base shows the
+    // other fields again.
+    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
+            &WyptPathEditor::missionFileChanged);
 
     // The waypoint keys follow the waypoint being edited; the window fills their boxes itself,
     // from the number in WPIx, so a path load leaves them to showWaypoint().
@@ -318,8 +337,11 @@ void WyptPathEditor::afterLoad()
 
 void WyptPathEditor::waypointEdited(int field)
 {
+    // Showing a stored value is no edit.
+    if (m_showing)
+        return;
     markChanged(field);
-    if (!m_showing && m_idPending) {
+    if (m_idPending) {
         markChanged(m_idField);
         m_idPending = false;
     }
@@ -363,7 +385,37 @@ void WyptPathEditor::showWaypoint()
     m_pos->setText(ReadMissionKey(section, waypointKey(f::waypoint, m_current)));
     m_tip->setText(ReadMissionKey(section, waypointKey(f::waypointTip, m_current)));
     m_showing = false;
+    showLegs();
+    settleWaypointEdits();
+    refreshTable();
+}
 
+void WyptPathEditor::missionFileChanged(const QString &path)
+{
+    const QString section = currentSection();
+    if (section.isEmpty() || !SameMissionFile(path, appState().MissionFile))
+        return;
+    m_showing = true;
+    for (QLineEdit *box : {m_name, m_pos, m_tip}) {
+        const int field = fieldOf(box);
+        if (isChanged(keyOf(field)))
+            continue;
+        const QString stored = ReadMissionKey(section, keyOf(field));
+        if (box->text() != stored)
+            box->setText(stored);
+    }
+    m_showing = false;
+    showLegs();
+    // A cell being typed into keeps its typing: the table follows once its editor closes.
+    if (editingCell(m_table))
+        m_tableStale = true;
+    else
+        refreshTable();
+}
+
+void WyptPathEditor::showLegs()
+{
+    const QString section = currentSection();
     const WaypointFix from = ReadWaypointFix(m_pos->text());
     const QString next = ReadMissionKey(section, waypointKey(f::waypoint, m_current + 1));
     double metres = 0;
@@ -385,8 +437,6 @@ void WyptPathEditor::showWaypoint()
     // flight plan prints for it.
     m_running = RunningMinutesTo(appState().MissionFile, section, m_current);
     m_eta->setText(MinutesText(m_running));
-    settleWaypointEdits();
-    refreshTable();
 }
 
 qint64 WyptPathEditor::pathEnd(qint64 from) const
@@ -539,6 +589,18 @@ void WyptPathEditor::buildTable()
 
     connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row) { tableRowChosen(row); });
     connect(m_table, &QTableWidget::itemChanged, this, &WyptPathEditor::cellEdited);
+    // The file changed while a cell was being edited: the table shows it once the edit is in.
+    connect(m_table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (!m_tableStale)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_tableStale && !editingCell(m_table))
+                    refreshTable();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void WyptPathEditor::refreshTable()
@@ -563,6 +625,7 @@ void WyptPathEditor::refreshTable()
         names << m_name->text();
     }
 
+    m_tableStale = false;
     m_filling = true;
     m_table->setRowCount(int(values.size()));
     auto set = [this](int row, int column, const QString &text, bool editable) {

@@ -69,6 +69,10 @@ protected:
 private:
     void waypointIndexChanged();
     void showWaypoint();
+    // The heading, leg and running time boxes for the shown waypoint as WPos holds it.
+    void showLegs();
+    // The mission file changed: the waypoint boxes without edits and the table show it again.
+    void missionFileChanged(const QString &path);
     void waypointEdited(int field);
     void tipChanged(const QString &text);
     void settleWaypointEdits();
@@ -97,6 +101,8 @@ private:
     bool m_idPending = false;
     bool m_showing = false;
     bool m_filling = false;
+    // The file changed while a cell editor was open; the table is filled again when it closes.
+    bool m_tableStale = false;
     // Lat and Long fields of WPos edited in the table since the waypoint was shown; Save asks
     // about them when they do not read as coordinates.
     QSet<int> m_cellPositions;

@@ -228,8 +228,6 @@ TEST_P(EditorKeys, TheIndexBoxPassesUndoAndRedoToTheWindowWithoutABeep)
 // value again in a field without an edit, and leaves an edited field as the user left it.
 TEST_P(EditorKeys, AChangeElsewhereShowsTheRecordAgainButKeepsEdits)
 {
-    if (GetParam().window == windows::WyptPath)
-        GTEST_SKIP() << "the waypoint boxes are shown again after an undo or redo, and when shown";
     QLineEdit *b = box();
     changeOutside("OUTSIDE");
     NotifyMissionChanged(appState().MissionFile);

@@ -3,6 +3,8 @@
 // coordinate cells' refusal.
 #include "wypt_path_support.h"
 
+#include "ui/mission_events.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
@@ -213,6 +215,76 @@ TEST_F(WaypointTable, ACellEditChangesOneFieldAndSaveWritesOnlyThat)
     editCell(w, 2, W::ColSpeed, QStringLiteral("480"));
     click(w, QStringLiteral("cSave"));
     EXPECT_EQ(ReadMissionKey(u"waypoint_path.1", u"waypoint.2"), QStringLiteral("1,0,N50 53.942,E1 0.000,1500,,,,480,,"));
+}
+
+// A change of the file made elsewhere (the map, an undo, another program) shows the waypoint
+// again in the boxes and the table, but never takes away what the user typed: an edited box
+// keeps its text, and a cell editor still open keeps its typing, which then lands on the line
+// as the file now holds it.
+TEST_F(WaypointTable, AChangeOfTheFileShowsTheWaypointAgainButKeepsTyping)
+{
+    useMission(kPath);
+    WyptPathEditor *w = openPaths();
+    typeWaypoint(w, QStringLiteral("1"));
+    const QString heading = box(w, "tHdg")->text();
+    // Path 1 repeats some of path 0's lines: each edit is made in path 0 only.
+    auto firstReplaced = [](QByteArray bytes, const QByteArray &from, const QByteArray &to) {
+        const qsizetype at = bytes.indexOf(from);
+        EXPECT_GE(at, 0) << from.constData();
+        return at < 0 ? bytes : bytes.replace(at, from.size(), to);
+    };
+    auto changeOutside = [&](const QList<std::pair<QByteArray, QByteArray>> &edits) {
+        QByteArray bytes = missionBytes();
+        for (const auto &[from, to] : edits)
+            bytes = firstReplaced(bytes, from, to);
+        dir.write(QStringLiteral("test.mis"), bytes);
+        NotifyMissionChanged(mission);
+    };
+
+    // Nothing edited: every box, the legs and the table follow; that is no edit.
+    changeOutside({{"waypoint.1=1,0,N50 26.971,E1 0.000,1500,", "waypoint.1=1,0,N50 26.971,E1 0.000,1800,"},
+                   {"waypointname.1=Turn\r\n", "waypointname.1=Turn north\r\n"},
+                   {" N50 26.971 , E1 42.240 ", "N50 53.942,E1 0.000"}});
+    EXPECT_EQ(text(w, QStringLiteral("WPos")), QStringLiteral("1,0,N50 26.971,E1 0.000,1800,,,,600,,0"));
+    EXPECT_EQ(text(w, QStringLiteral("WPName")), QStringLiteral("Turn north"));
+    EXPECT_EQ(row(w, 1, W::ColName, W::ColAlt), QStringLiteral("Turn north|N50 26.971|E1 0.000|1800"));
+    EXPECT_EQ(cell(w, 2, W::ColLong), QStringLiteral("E1 0.000"));
+    EXPECT_NE(box(w, "tHdg")->text(), heading) << "the leg to the moved waypoint 2";
+    EXPECT_EQ(box(w, "tHdg")->text(), cell(w, 1, W::ColHdg));
+    EXPECT_FALSE(w->isDirty());
+
+    // A typed name stays; the settings still follow the file.
+    typeOver(box(w, "WPName"), QStringLiteral("Mine"));
+    changeOutside({{"waypointname.1=Turn north", "waypointname.1=Other"},
+                   {"E1 0.000,1800,,,,600,", "E1 0.000,2000,,,,600,"}});
+    EXPECT_EQ(text(w, QStringLiteral("WPName")), QStringLiteral("Mine"));
+    EXPECT_EQ(text(w, QStringLiteral("WPos")), QStringLiteral("1,0,N50 26.971,E1 0.000,2000,,,,600,,0"));
+    EXPECT_EQ(row(w, 1, W::ColName, W::ColAlt), QStringLiteral("Mine|N50 26.971|E1 0.000|2000"));
+    EXPECT_TRUE(w->isDirty());
+
+    // A cell being typed into when the file changes keeps its typing.
+    QTableWidget *t = table(w);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, centre(t, 1, W::ColAlt));
+    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, centre(t, 1, W::ColAlt));
+    QLineEdit *editor = t->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("2222"));
+    changeOutside({{"E1 0.000,2000,,,,600,", "E1 0.000,3000,,,,650,"}});
+    EXPECT_EQ(editor->text(), QStringLiteral("2222"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(text(w, QStringLiteral("WPos")), QStringLiteral("1,0,N50 26.971,E1 0.000,2222,,,,650,,0"));
+    EXPECT_EQ(row(w, 1, W::ColName, W::ColSpeed), QStringLiteral("Mine|N50 26.971|E1 0.000|2222|650"));
+
+    // Save writes the two edits over the file as the other program left it.
+    const QByteArray expected =
+        firstReplaced(firstReplaced(missionBytes(), "waypointname.1=Other", "waypointname.1=Mine"),
+                      "E1 0.000,3000,,,,650,", "E1 0.000,2222,,,,650,");
+    click(w, QStringLiteral("cSave"));
+    EXPECT_EQ(missionBytes().toStdString(), expected.toStdString());
+    EXPECT_TRUE(prompts.allAnswered());
 }
 
 TEST_F(WaypointTable, ACellTextThatWouldMoveOtherFieldsIsRefused)
