@@ -352,9 +352,10 @@ RouteReading Reader::readJson(QByteArrayView data)
     m_reading.format = ExchangeFormat::GeoJson;
     const JsonCount count = countJson(data);
     if (count.containers > kMaxRouteJsonContainers)
-        return refuse(QStringLiteral("it holds more than %1 JSON arrays and objects; GeoJSON files of at most "
-                                     "%1 are read")
-                          .arg(kMaxRouteJsonContainers));
+        return refuse(
+            QStringLiteral("it holds more than %1 JSON arrays and objects; GeoJSON files of at most "
+                           "%1 are read")
+                .arg(kMaxRouteJsonContainers));
     if (count.values > kMaxRouteJsonValues)
         return refuse(
             QStringLiteral("it holds more than %1 JSON values; GeoJSON files of at most %1 are read")

@@ -226,7 +226,8 @@ TEST(DuplicateFlight, AKeyRefusedPartWayLeavesTheFileAndItsHistoryAsTheyWere)
         }
         EXPECT_EQ(r.status, DuplicateFlightResult::Status::Refused);
         EXPECT_TRUE(r.made.empty());
-        EXPECT_EQ(r.reason, path + QStringLiteral(": [odd of unit.7 was refused: a key name the file cannot hold"));
+        EXPECT_EQ(r.reason,
+                  path + QStringLiteral(": [odd of unit.7 was refused: a key name the file cannot hold"));
         EXPECT_EQ(readBytes(path), before);
         EXPECT_EQ(ProfileCache::instance().counters().writes, writes);
         EXPECT_TRUE(ReadMissionKeyAt(path, u"formation.2", u"id").isEmpty());

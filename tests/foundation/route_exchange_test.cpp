@@ -384,10 +384,11 @@ TEST(RouteImport, AnEditRefusedPartWayLeavesTheFileAndItsHistoryAsTheyWere)
         const char *words;
     };
     const Case cases[] = {
-        {"a line break", {QStringLiteral("waypoint_path.0"), QStringLiteral("waypointname.1"),
-                          QStringLiteral("two\nlines")},
+        {"a line break",
+         {QStringLiteral("waypoint_path.0"), QStringLiteral("waypointname.1"), QStringLiteral("two\nlines")},
          "waypointname.1 of waypoint_path.0 was refused: a line break or NUL in the text"},
-        {"a key no line can hold", {QStringLiteral("waypoint_path.0"), QStringLiteral("[x"), QStringLiteral("1")},
+        {"a key no line can hold",
+         {QStringLiteral("waypoint_path.0"), QStringLiteral("[x"), QStringLiteral("1")},
          "[x of waypoint_path.0 was refused: a key name the file cannot hold"},
     };
     for (const Case &c : cases) {
@@ -683,8 +684,8 @@ TEST(RouteReader, TheExportOfTheLargestMissionStillGivesItsLine)
     QByteArray mission = "[mission]\r\ntitle=Everything\r\n[unit_type.0]\r\ntype_id=1101\r\nallegiance=1\r\n"
                          "[waypoint_path.0]\r\nid=5000\r\n";
     for (int k = 0; k < kMaxRoutePoints; ++k)
-        mission += "waypointname." + QByteArray::number(k) + "=Turn " + QByteArray::number(k) + "\r\nwaypoint." +
-                   QByteArray::number(k) + "=0,1,N5" + QByteArray::number(k % 10) + " " +
+        mission += "waypointname." + QByteArray::number(k) + "=Turn " + QByteArray::number(k) +
+                   "\r\nwaypoint." + QByteArray::number(k) + "=0,1,N5" + QByteArray::number(k % 10) + " " +
                    QByteArray::number(k % 60) + ".125,E1 " + QByteArray::number(k / 60) +
                    ".500,15000,,,,450,,0\r\n";
     const int units = 30000;
