@@ -140,8 +140,8 @@ private:
     quint64 m_batchNumber = 0;
     QString m_batchLabel;
     int m_batchMergeId = -1;
-    // The files each open batch changed, innermost last; an inner batch's pass to the one
-    // around it when it ends.
+    // The files each open batch changed, innermost last; when an inner batch ends, its files
+    // count as the enclosing one's.
     std::vector<QSet<QString>> m_batchTouched;
     std::unordered_map<QString, History> m_histories;
     // Changes found but not announced yet.

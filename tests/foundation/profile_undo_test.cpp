@@ -257,7 +257,7 @@ TEST_F(ProfileUndoTest, ADiscardedBatchWritesNothingAndRecordsNothing)
 
 // Inside another batch, a discard takes the files its own writes changed; the enclosing batch
 // writes its other files as usual.
-TEST_F(ProfileUndoTest, ADiscardedInnerBatchLeavesTheOuterBatchsOtherFiles)
+TEST_F(ProfileUndoTest, ADiscardedInnerBatchKeepsWhatTheOuterOneWroteElsewhere)
 {
     const QString a = file("[s]\r\nk=1\r\n");
     const QString b = file("[s]\r\nk=1\r\n");

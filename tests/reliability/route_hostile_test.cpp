@@ -66,9 +66,14 @@ constexpr qint64 kUnreadBound = 64 * kMiB * kBuildFactor;
 // the limit, held as text) measured 123 MB, 190 MB with the sanitizer.
 constexpr qint64 kBound = 200 * kMiB * kBuildFactor;
 // GeoJSON whose arrays, objects and values are counted past their limits is refused before
-// QJsonDocument sees it, holding only the file's bytes. Parsed, nothing but short positions at
-// the size limit took 438 MB (27 times the file), one-number arrays 740 MB.
+// QJsonDocument sees it, holding only the file's bytes: 31 MB measured, 77 MB with the
+// sanitizer. Parsed, nothing but short positions at the size limit took 443 MB (27 times the
+// file), one-number arrays 752 MB.
 constexpr qint64 kCountedBound = 64 * kMiB * kBuildFactor;
+// Parsed just inside both counts, to the size limit, with a string in every array: the most a
+// GeoJSON file can take, 156 MB measured (370 MB with the sanitizer, whose red zones weigh on
+// so many small blocks).
+constexpr qint64 kParsedJsonBound = 240 * kMiB * kBuildFactor;
 
 struct ToolRun
 {
@@ -365,7 +370,8 @@ std::vector<Case> cases()
           R"(1]},"geometry":{"type":"LineString","coordinates":[[1,51],[2,52]]}})"},
          Outcome::Written,
          "now holds 2 waypoints",
-         {QString(), QString()}},
+         {QString(), QString()},
+         kParsedJsonBound},
         {"a name as long as the size limit",
          {kGpxHead + "<rtept lat=\"51\" lon=\"1\"><name>", "x", kToTheLimit, "</name></rtept>" + kGpxTail},
          Outcome::Refused,
