@@ -285,13 +285,15 @@ DuplicateFlightResult DuplicateFlight(const QString &mission, int formationIndex
     if (!CanWriteProfile(mission, &why))
         return refused(mission, QStringLiteral("cannot be written: ") + why);
     {
-        // Every value was read from this file and every key is one of its own, so no single
-        // write is refused once the file is known to be writable.
+        // Every value was read from this file, yet a key can still be refused (a line "[x=1"
+        // reads as key "[x", which no write makes): then the copies made so far go too.
         WriteBatch batch;
         for (const Write &w : d.m_writes) {
-            if (WriteProfileString(mission, w.section, w.key, w.value, &why) != 1)
+            if (WriteProfileString(mission, w.section, w.key, w.value, &why) != 1) {
+                batch.discard();
                 return refused(mission,
                                QStringLiteral("%1 of %2 was refused: %3").arg(w.key, w.section, why));
+            }
         }
         if (!batch.finish().empty())
             return refused(mission, QStringLiteral("the file could not be written"));

@@ -37,7 +37,7 @@ struct DuplicateFlightResult
 // them (a %name% text arrives as its text), as Import Mission copies them. Refused, writing
 // nothing, when the formation is missing, a row or the path names a record the readers do not
 // find, a unit's id lies in no band (1000 to 9999) or its band is full, the new path id is taken,
-// or the mission cannot be written. One write of the file.
+// the mission cannot be written, or any one key of the copies is refused. One write of the file.
 DuplicateFlightResult DuplicateFlight(const QString &mission, int formationIndex);
 
 } // namespace brisca

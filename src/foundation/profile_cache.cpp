@@ -408,6 +408,7 @@ bool ProfileCache::finishEdit(Entry &e, const QString &path, bool changed, QStri
         return true; // the file already is as asked
     if (m_batchDepth > 0) {
         e.dirty = true;
+        m_batchTouched.back().insert(path);
         return true;
     }
     QString reason;
@@ -506,6 +507,7 @@ bool ProfileCache::flush(Entry &e, const QString &path, QString *why)
 
 void ProfileCache::beginBatch(const QString &label)
 {
+    m_batchTouched.emplace_back();
     if (m_batchDepth++ == 0) {
         ++m_batchNumber;
         m_batchLabel = label;
@@ -530,8 +532,14 @@ void ProfileCache::setBatchMergeId(int id)
 QStringList ProfileCache::endBatch(QStringList *reasons)
 {
     QStringList failed;
-    if (m_batchDepth == 0 || --m_batchDepth > 0)
+    if (m_batchDepth == 0)
         return failed;
+    QSet<QString> touched = std::move(m_batchTouched.back());
+    m_batchTouched.pop_back();
+    if (--m_batchDepth > 0) {
+        m_batchTouched.back().unite(touched);
+        return failed;
+    }
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         QString why;
         if (it.value()->dirty && !flush(*it.value(), it.key(), &why)) {
@@ -544,6 +552,34 @@ QStringList ProfileCache::endBatch(QStringList *reasons)
     m_batchMergeId = -1;
     deliver();
     return failed;
+}
+
+void ProfileCache::discardBatch()
+{
+    if (m_batchDepth == 0)
+        return;
+    const QSet<QString> touched = std::move(m_batchTouched.back());
+    m_batchTouched.pop_back();
+    const bool outermost = --m_batchDepth == 0;
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        Entry &e = *it.value();
+        // The outermost batch leaves nothing pending at all.
+        if (!e.dirty || !(outermost || touched.contains(it.key())))
+            continue;
+        // The disk still holds the file as it was before the batch, or as another program
+        // left it meanwhile; that is what the next read sees.
+        const FileState before = e.state();
+        const bool dropped = load(e, it.key());
+        if (!(before == e.state()))
+            announce(it.key(), Change::Bytes);
+        if (dropped)
+            announce(it.key(), Change::HistoryDropped);
+    }
+    if (outermost) {
+        m_batchLabel.clear();
+        m_batchMergeId = -1;
+    }
+    deliver();
 }
 
 const UndoHistory &ProfileCache::history(const QString &path) const

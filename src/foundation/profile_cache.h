@@ -8,6 +8,7 @@
 #include "foundation/undo_history.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,9 @@ public:
     void setBatchLabel(const QString &label);
     void setBatchMergeId(int id);
     QStringList endBatch(QStringList *reasons = nullptr);
+    // Ends the innermost batch without writing: the files its writes changed (with whatever an
+    // enclosing batch wrote to them) are read again from the disk; no step is recorded.
+    void discardBatch();
     bool inBatch() const { return m_batchDepth > 0; }
 
     // The undo history of path (empty when the store never changed it this run).
@@ -136,6 +140,9 @@ private:
     quint64 m_batchNumber = 0;
     QString m_batchLabel;
     int m_batchMergeId = -1;
+    // The files each open batch changed, innermost last; when an inner batch ends, its files
+    // count as the enclosing one's.
+    std::vector<QSet<QString>> m_batchTouched;
     std::unordered_map<QString, History> m_histories;
     // Changes found but not announced yet.
     std::vector<std::pair<QString, Change>> m_pending;

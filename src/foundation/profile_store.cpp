@@ -334,6 +334,14 @@ std::vector<WriteResult> WriteBatch::finish()
     return failed;
 }
 
+void WriteBatch::discard()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    ProfileCache::instance().discardBatch();
+}
+
 void BeginAction()
 {
     ProfileCache::instance().beginAction();

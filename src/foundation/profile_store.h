@@ -141,7 +141,8 @@ public:
     // The batch's undo steps are named `label` ("Save unit.12"); without one, "Change". A
     // batch inside another takes the outer one's name unless that has none.
     explicit WriteBatch(const QString &label);
-    // Writes what finish() was not called for; a failure is then known to nobody.
+    // Writes what neither finish() nor discard() was called for; a failure is then known to
+    // nobody.
     ~WriteBatch();
     void setLabel(const QString &label);
     // Consecutive steps of one id that rewrite the same bytes (a drag that moves one object
@@ -150,6 +151,12 @@ public:
     // Writes the files now; returns one refused result per file that could not be written
     // (empty when all were). A second call returns nothing.
     std::vector<WriteResult> finish();
+    // Drops the batch's writes instead, for an operation that must be whole or not at all:
+    // every file a write of this batch changed is read again from the disk, nothing is written
+    // and no undo step is made. Inside another batch, what that one wrote to the same files
+    // goes too (a file's pending writes are one); its other files stay pending. finish()
+    // afterwards returns nothing.
+    void discard();
     WriteBatch(const WriteBatch &) = delete;
     WriteBatch &operator=(const WriteBatch &) = delete;
 

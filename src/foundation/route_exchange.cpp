@@ -766,9 +766,9 @@ ExportResult ExportMission(const QString &mission, ExchangeFormat format, const 
     return r;
 }
 
-int removeWaypointKey(const QString &mission, QStringView section, QStringView key)
+int removeWaypointKey(const QString &mission, QStringView section, QStringView key, QString *why)
 {
-    return DeleteProfileKey(mission, section, key);
+    return DeleteProfileKey(mission, section, key, why);
 }
 
 RouteImportPlan PlanRouteImport(const QString &mission, int pathIndex, const std::vector<RoutePoint> &points)
@@ -846,14 +846,17 @@ RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan
     {
         WriteBatch batch;
         for (const ProfileEdit &e : plan.edits) {
-            const int status = e.remove ? removeWaypointKey(mission, e.section, e.key)
+            const int status = e.remove ? removeWaypointKey(mission, e.section, e.key, &why)
                                         : WriteProfileString(mission, e.section, e.key, e.value, &why);
             if (status != 1) {
                 failed = QStringLiteral("%1: %2 of %3 was refused: %4").arg(mission, e.key, e.section, why);
                 break;
             }
         }
-        if (!batch.finish().empty() && failed.isEmpty())
+        // Half a route is no route: a refused edit takes the ones before it along.
+        if (!failed.isEmpty())
+            batch.discard();
+        else if (!batch.finish().empty())
             failed = QStringLiteral("%1: the file could not be written").arg(mission);
     }
     if (!failed.isEmpty())

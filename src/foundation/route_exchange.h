@@ -69,13 +69,13 @@ struct RouteImportResult
 };
 
 // Writes a plan in one batch: the mission file is written once. Nothing is written when the
-// mission cannot be written or the plan was refused.
+// mission cannot be written, the plan was refused, or any one of its edits is refused.
 RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan &plan);
 // Reads the route file and applies its plan.
 RouteImportResult ImportRoute(const QString &routeFile, const QString &mission, int pathIndex);
 
 // The one place a waypoint key is removed: its line goes, every other byte stays.
-int removeWaypointKey(const QString &mission, QStringView section, QStringView key);
+int removeWaypointKey(const QString &mission, QStringView section, QStringView key, QString *why = nullptr);
 
 // brisca-tool commands; `args` are the words after the command's name. Exit status 0 done,
 // 1 write refused, 2 input unreadable or a wrong call.

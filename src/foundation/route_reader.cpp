@@ -310,9 +310,56 @@ JsonLine firstJsonLine(const QJsonValue &v, int depth)
     return {};
 }
 
+struct JsonCount
+{
+    qsizetype containers = 0; // '[' and '{'
+    qsizetype values = 0;     // containers and one per ',': never more than the document would hold
+};
+
+// What QJsonDocument would build from the bytes, counted without parsing them: brackets and
+// commas outside strings. Stops as soon as a limit is passed.
+JsonCount countJson(QByteArrayView data)
+{
+    JsonCount c;
+    const char *p = data.data();
+    const qsizetype n = data.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        switch (p[i]) {
+        case '"':
+            // To the closing quote; a backslash takes the byte after it along.
+            for (++i; i < n && p[i] != '"'; ++i)
+                i += p[i] == '\\' ? 1 : 0;
+            break;
+        case '[':
+        case '{':
+            ++c.containers;
+            if (++c.values > kMaxRouteJsonValues || c.containers > kMaxRouteJsonContainers)
+                return c;
+            break;
+        case ',':
+            if (++c.values > kMaxRouteJsonValues)
+                return c;
+            break;
+        default:
+            break;
+        }
+    }
+    return c;
+}
+
 RouteReading Reader::readJson(QByteArrayView data)
 {
     m_reading.format = ExchangeFormat::GeoJson;
+    const JsonCount count = countJson(data);
+    if (count.containers > kMaxRouteJsonContainers)
+        return refuse(
+            QStringLiteral("it holds more than %1 JSON arrays and objects; GeoJSON files of at most "
+                           "%1 are read")
+                .arg(kMaxRouteJsonContainers));
+    if (count.values > kMaxRouteJsonValues)
+        return refuse(
+            QStringLiteral("it holds more than %1 JSON values; GeoJSON files of at most %1 are read")
+                .arg(kMaxRouteJsonValues));
     QJsonParseError error;
     const QJsonDocument doc =
         QJsonDocument::fromJson(QByteArray::fromRawData(data.data(), data.size()), &error);

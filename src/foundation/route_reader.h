@@ -21,6 +21,11 @@ inline constexpr qint64 kMaxRouteFileBytes = 16 * 1024 * 1024;
 inline constexpr int kMaxRoutePoints = 1000;
 // Deeper XML than this is refused; KML folders nest, but never this far.
 inline constexpr int kMaxRouteNesting = 256;
+// GeoJSON is counted before it is parsed: a parsed array or object costs about 170 bytes and
+// a value 16 to 24, so a file of bare positions would take 25 times its size. The editor's own
+// export, at the size limit (30,000 units), holds about half of each.
+inline constexpr qsizetype kMaxRouteJsonContainers = 250000; // arrays and objects
+inline constexpr qsizetype kMaxRouteJsonValues = 1000000;
 
 struct RoutePoint
 {
@@ -39,7 +44,8 @@ struct RouteReading
     std::vector<RoutePoint> points;
 };
 
-// Refuses files over kMaxRouteFileBytes before reading any of them.
+// Refuses files over kMaxRouteFileBytes before reading any of them, and GeoJSON with more
+// arrays and objects, or values, than the limits above before parsing it.
 RouteReading ReadRouteFile(const QString &path);
 // The same on bytes already in memory; `name` stands for the file in messages. The format is
 // told from the content (a JSON object, or the root element gpx or kml).

@@ -203,4 +203,38 @@ TEST(DuplicateFlight, RefusesAndWritesNothing)
     EXPECT_EQ(readBytes(path), kMission);
 }
 
+// A unit holding a line "[odd=1" (a key named "[odd", which no write can make) is copied last:
+// the copies made before it must go as well, also inside the batch the formation window holds.
+TEST(DuplicateFlight, AKeyRefusedPartWayLeavesTheFileAndItsHistoryAsTheyWere)
+{
+    QByteArray odd = kMission;
+    odd.replace("name=Yellow 1\r\n", "name=Yellow 1\r\n[odd=1\r\n");
+    for (bool enclosed : {false, true}) {
+        SCOPED_TRACE(enclosed ? "inside a batch" : "alone");
+        TempDir dir;
+        const QString path = dir.write(QStringLiteral("f.mis"), odd);
+        ASSERT_EQ(WriteProfileString(path, u"mission", u"title", u"Before"), 1);
+        const QByteArray before = readBytes(path);
+        const auto writes = ProfileCache::instance().counters().writes;
+        DuplicateFlightResult r;
+        if (enclosed) {
+            WriteBatch outer;
+            r = DuplicateFlight(path, 0);
+            EXPECT_TRUE(outer.finish().empty());
+        } else {
+            r = DuplicateFlight(path, 0);
+        }
+        EXPECT_EQ(r.status, DuplicateFlightResult::Status::Refused);
+        EXPECT_TRUE(r.made.empty());
+        EXPECT_EQ(r.reason,
+                  path + QStringLiteral(": [odd of unit.7 was refused: a key name the file cannot hold"));
+        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(ProfileCache::instance().counters().writes, writes);
+        EXPECT_TRUE(ReadMissionKeyAt(path, u"formation.2", u"id").isEmpty());
+        EXPECT_EQ(UndoProfileText(path), QStringLiteral("Change"));
+        ASSERT_TRUE(UndoProfile(path));
+        EXPECT_EQ(readBytes(path), odd) << "the step before is still the newest";
+    }
+}
+
 } // namespace

@@ -211,6 +211,107 @@ TEST_F(ProfileUndoTest, AFailedBatchRecordsNothing)
     EXPECT_FALSE(CanUndoProfile(p));
 }
 
+// Every kind of edit a batch holds, dropped: the files stay byte for byte, a file the batch
+// would have made is not made, no step is recorded and nothing is announced.
+TEST_F(ProfileUndoTest, ADiscardedBatchWritesNothingAndRecordsNothing)
+{
+    QSignalSpy changed(&ProfileNotifier::instance(), &ProfileNotifier::fileChanged);
+    const QByteArray original = "; kept\r\n[a]\r\nk=1\r\nj=2\r\n[b]\r\nx=1\r\n";
+    const QString p = file(original);
+    // A step undone: a batch that wrote would take its redo away, a dropped one must not.
+    write(p, "a", "k", "0");
+    const QByteArray stepped = readBytes(p);
+    ASSERT_TRUE(UndoProfile(p));
+    const QString created = dir.file(QStringLiteral("new.mis"));
+    QCoreApplication::processEvents();
+    changed.clear();
+    const quint64 w = writes();
+    {
+        WriteBatch batch(S("Import"));
+        write(p, "a", "k", "5");
+        write(p, "a", "new", "6");
+        write(p, "c", "y", "7");
+        EXPECT_EQ(DeleteProfileKey(p, u"a", u"j"), 1);
+        EXPECT_EQ(DeleteProfileSection(p, u"b"), 1);
+        write(created, "a", "k", "1");
+        EXPECT_EQ(ReadProfileString(p, u"a", u"k", u"", kMissionBuffer), S("5")) << "held, not yet dropped";
+        batch.discard();
+        EXPECT_TRUE(batch.finish().empty());
+        EXPECT_EQ(ReadProfileString(p, u"a", u"k", u"", kMissionBuffer), S("1"));
+        EXPECT_EQ(ReadProfileString(p, u"b", u"x", u"", kMissionBuffer), S("1"));
+        EXPECT_EQ(ReadProfileString(created, u"a", u"k", u"", kMissionBuffer), S(""));
+    } // nor at the end of its scope
+    EXPECT_EQ(writes(), w);
+    EXPECT_EQ(readBytes(p), original);
+    EXPECT_FALSE(QFileInfo::exists(created));
+    EXPECT_FALSE(CanUndoProfile(p));
+    EXPECT_EQ(RedoProfileText(p), S("Change"));
+    EXPECT_FALSE(CanUndoProfile(created));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(about(changed, p), 0);
+    EXPECT_EQ(about(changed, created), 0);
+
+    ASSERT_TRUE(RedoProfile(p));
+    EXPECT_EQ(readBytes(p), stepped);
+}
+
+// Inside another batch, a discard takes the files its own writes changed; the enclosing batch
+// writes its other files as usual.
+TEST_F(ProfileUndoTest, ADiscardedInnerBatchKeepsWhatTheOuterOneWroteElsewhere)
+{
+    const QString a = file("[s]\r\nk=1\r\n");
+    const QString b = file("[s]\r\nk=1\r\n");
+    const QString c = file("[s]\r\nk=1\r\n");
+    const quint64 w = writes();
+    {
+        WriteBatch outer(S("Outer"));
+        write(a, "s", "k", "2");
+        write(b, "s", "k", "2");
+        {
+            WriteBatch inner;
+            write(b, "s", "j", "3");
+            write(c, "s", "k", "3");
+            inner.discard();
+        }
+        EXPECT_EQ(ReadProfileString(a, u"s", u"k", u"", kMissionBuffer), S("2"));
+        EXPECT_EQ(ReadProfileString(b, u"s", u"k", u"", kMissionBuffer), S("1"))
+            << "the file's pending writes went as one";
+        EXPECT_EQ(ReadProfileString(c, u"s", u"k", u"", kMissionBuffer), S("1"));
+        write(c, "s", "k", "4"); // the outer batch may still write what was dropped
+        EXPECT_TRUE(outer.finish().empty());
+    }
+    EXPECT_EQ(writes(), w + 2);
+    EXPECT_EQ(readBytes(a), QByteArray("[s]\r\nk=2\r\n"));
+    EXPECT_EQ(readBytes(b), QByteArray("[s]\r\nk=1\r\n"));
+    EXPECT_EQ(readBytes(c), QByteArray("[s]\r\nk=4\r\n"));
+    EXPECT_EQ(UndoProfileText(a), S("Outer"));
+    EXPECT_FALSE(CanUndoProfile(b));
+    EXPECT_EQ(UndoProfileText(c), S("Outer"));
+}
+
+// What the disk holds when the batch is dropped is what the reads see next, also when another
+// program changed the file while the batch held it.
+TEST_F(ProfileUndoTest, ADiscardReadsTheFileAsTheDiskHoldsItNow)
+{
+    QSignalSpy changed(&ProfileNotifier::instance(), &ProfileNotifier::fileChanged);
+    QSignalSpy dropped(&ProfileNotifier::instance(), &ProfileNotifier::historyDropped);
+    const QString p = file("[a]\r\nk=1\r\n");
+    write(p, "a", "k", "2");
+    QCoreApplication::processEvents();
+    changed.clear();
+    {
+        WriteBatch batch;
+        write(p, "a", "k", "3");
+        dir.write(QFileInfo(p).fileName(), "[a]\r\nk=9\r\n");
+        batch.discard();
+    }
+    EXPECT_EQ(ReadProfileString(p, u"a", u"k", u"", kMissionBuffer), S("9"));
+    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=9\r\n"));
+    EXPECT_FALSE(CanUndoProfile(p)) << "the step no longer applies to the other program's bytes";
+    EXPECT_EQ(about(changed, p), 1);
+    EXPECT_EQ(about(dropped, p), 1);
+}
+
 TEST_F(ProfileUndoTest, AnotherProgramsChangeDropsTheSteps)
 {
     QSignalSpy dropped(&ProfileNotifier::instance(), &ProfileNotifier::historyDropped);

@@ -372,6 +372,57 @@ TEST(RouteImport, ReplacesTheWaypointsAndRemovesTheRest)
     EXPECT_EQ(linesWithout(after, removed), linesWithout(kPath, removed));
 }
 
+// An edit the store refuses after others it took (a value with a line break, a key name no
+// line can hold): the edits before it go too, and the history is as it was, also inside the
+// batch the waypoint path window holds.
+TEST(RouteImport, AnEditRefusedPartWayLeavesTheFileAndItsHistoryAsTheyWere)
+{
+    struct Case
+    {
+        const char *what;
+        ProfileEdit edit;
+        const char *words;
+    };
+    const Case cases[] = {
+        {"a line break",
+         {QStringLiteral("waypoint_path.0"), QStringLiteral("waypointname.1"), QStringLiteral("two\nlines")},
+         "waypointname.1 of waypoint_path.0 was refused: a line break or NUL in the text"},
+        {"a key no line can hold",
+         {QStringLiteral("waypoint_path.0"), QStringLiteral("[x"), QStringLiteral("1")},
+         "[x of waypoint_path.0 was refused: a key name the file cannot hold"},
+    };
+    for (const Case &c : cases) {
+        for (bool enclosed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (enclosed ? ", inside a batch" : ""));
+            TempDir dir;
+            const QString path = dir.write(QStringLiteral("p.mis"), kPath);
+            ASSERT_EQ(WriteProfileString(path, u"strings", u"\"tip\"", u"Climb"), 1);
+            const QByteArray before = readBytes(path);
+            RouteImportPlan plan = PlanRouteImport(
+                path, 0, {{51.5, -0.25, {}, QStringLiteral("A")}, {51.6, -0.3, {}, QStringLiteral("B")}});
+            ASSERT_TRUE(plan.ok) << plan.error.toStdString();
+            ASSERT_GT(plan.edits.size(), 4u);
+            plan.edits.insert(plan.edits.begin() + 3, c.edit);
+            const auto writes = ProfileCache::instance().counters().writes;
+            RouteImportResult r;
+            if (enclosed) {
+                WriteBatch outer;
+                r = ApplyRouteImport(path, plan);
+                EXPECT_TRUE(outer.finish().empty());
+            } else {
+                r = ApplyRouteImport(path, plan);
+            }
+            EXPECT_EQ(r.status, RouteImportResult::Status::Refused);
+            EXPECT_EQ(r.message, path + QStringLiteral(": ") + QString::fromLatin1(c.words));
+            EXPECT_EQ(readBytes(path), before);
+            EXPECT_EQ(ProfileCache::instance().counters().writes, writes);
+            EXPECT_EQ(ReadMissionKeyAt(path, u"waypoint_path.0", u"waypointname.0"), QStringLiteral("Start"));
+            ASSERT_TRUE(UndoProfile(path)) << "the step before is still the newest";
+            EXPECT_EQ(readBytes(path), kPath);
+        }
+    }
+}
+
 TEST(RouteImport, RefusesAndWritesNothing)
 {
     TempDir dir;
@@ -622,6 +673,39 @@ TEST(RouteReader, ReadsWhatMapToolsWrite)
         EXPECT_EQ(r.points.back().elevation, c.lastElevation);
         EXPECT_EQ(r.points.back().name, QString::fromLatin1(c.lastName));
     }
+}
+
+// The largest mission whose GeoJSON export still is a route file (30,000 units and a path of
+// the most waypoints a route holds, just under 16 MB): the export is inside the counts GeoJSON
+// is held to, and its line is read back whole.
+TEST(RouteReader, TheExportOfTheLargestMissionStillGivesItsLine)
+{
+    TempDir dir;
+    QByteArray mission = "[mission]\r\ntitle=Everything\r\n[unit_type.0]\r\ntype_id=1101\r\nallegiance=1\r\n"
+                         "[waypoint_path.0]\r\nid=5000\r\n";
+    for (int k = 0; k < kMaxRoutePoints; ++k)
+        mission += "waypointname." + QByteArray::number(k) + "=Turn " + QByteArray::number(k) +
+                   "\r\nwaypoint." + QByteArray::number(k) + "=0,1,N5" + QByteArray::number(k % 10) + " " +
+                   QByteArray::number(k % 60) + ".125,E1 " + QByteArray::number(k / 60) +
+                   ".500,15000,,,,450,,0\r\n";
+    const int units = 30000;
+    for (int i = 0; i < units; ++i)
+        mission += "[unit." + QByteArray::number(i) + "]\r\nid=" + QByteArray::number(1000 + i % 9000) +
+                   "\r\ntype_id=1101\r\nname=Hurricane " + QByteArray::number(i) +
+                   "\r\nposition_lat=N51 6.684\r\nposition_lon=E1 9.000\r\nposition_alt=1000\r\n";
+    const QString path = dir.write(QStringLiteral("everything.mis"), mission);
+    const ExportResult exported = ExportMission(path, ExchangeFormat::GeoJson, QString());
+    ASSERT_TRUE(exported.ok) << exported.error.toStdString();
+    ASSERT_LT(exported.data.size(), kMaxRouteFileBytes);
+    ASSERT_GT(exported.data.size(), kMaxRouteFileBytes / 10 * 9) << "a mission near the largest";
+    const QJsonArray features = QJsonDocument::fromJson(exported.data).object().value(u"features").toArray();
+    ASSERT_EQ(features.size(), units + kMaxRoutePoints + 1) << "every unit, every waypoint, the line";
+
+    const RouteReading r = ReadRouteData(exported.data, QStringLiteral("everything.geojson"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.points.size(), size_t(kMaxRoutePoints));
+    EXPECT_NEAR(r.points.back().latitude, 59 + 39.125 / 60, 1e-6);
+    EXPECT_NEAR(r.points.back().longitude, 1 + 16.5 / 60, 1e-6);
 }
 
 TEST(RouteReader, RefusesLargeFilesBeforeReadingThem)

@@ -65,10 +65,15 @@ constexpr qint64 kUnreadBound = 64 * kMiB * kBuildFactor;
 // Files up to the limit are read whole and parsed; the largest XML peaks (KML coordinates to
 // the limit, held as text) measured 123 MB, 190 MB with the sanitizer.
 constexpr qint64 kBound = 200 * kMiB * kBuildFactor;
-// GeoJSON is parsed whole by QJsonDocument before its points are counted, at about 27 times
-// the file when it is nothing but short positions: 438 MB measured at the limit, 725 MB with
-// the sanitizer. Bounded by the size limit, not small.
-constexpr qint64 kLimitJsonBound = 512 * kMiB * kBuildFactor;
+// GeoJSON whose arrays, objects and values are counted past their limits is refused before
+// QJsonDocument sees it, holding only the file's bytes: 31 MB measured, 77 MB with the
+// sanitizer. Parsed, nothing but short positions at the size limit took 443 MB (27 times the
+// file), one-number arrays 752 MB.
+constexpr qint64 kCountedBound = 64 * kMiB * kBuildFactor;
+// Parsed just inside both counts, to the size limit, with a string in every array: the most a
+// GeoJSON file can take, 156 MB measured (370 MB with the sanitizer, whose red zones weigh on
+// so many small blocks).
+constexpr qint64 kParsedJsonBound = 240 * kMiB * kBuildFactor;
 
 struct ToolRun
 {
@@ -272,7 +277,9 @@ std::vector<Case> cases()
         {"JSON arrays nested to the size limit",
          {"{\"type\":\"Feature\",\"geometry\":", "[", kToTheLimit},
          Outcome::Unreadable,
-         "it is not valid JSON"},
+         "it holds more than 250000 JSON arrays and objects; GeoJSON files of at most 250000 are read",
+         {},
+         kCountedBound},
         // Entities
         {"entity expansion bomb", {laughs()}, Outcome::Unreadable, "document type declaration"},
         {"one large entity used a million times",
@@ -328,9 +335,43 @@ std::vector<Case> cases()
         {"GeoJSON points to the size limit",
          {R"({"type":"LineString","coordinates":[)", "[1,51],", kToTheLimit, "[1,51]]}"},
          Outcome::Unreadable,
-         "more than 1000 points",
+         "it holds more than 250000 JSON arrays and objects",
          {},
-         kLimitJsonBound},
+         kCountedBound},
+        {"GeoJSON one-number arrays to the size limit",
+         {R"({"type":"LineString","coordinates":[)", "[1],", kToTheLimit, "[1]]}"},
+         Outcome::Unreadable,
+         "it holds more than 250000 JSON arrays and objects",
+         {},
+         kCountedBound},
+        {"GeoJSON objects to the size limit",
+         {R"({"type":"FeatureCollection","features":[)", "{\"a\":1},", kToTheLimit, "{}]}"},
+         Outcome::Unreadable,
+         "it holds more than 250000 JSON arrays and objects",
+         {},
+         kCountedBound},
+        {"GeoJSON numbers to the size limit",
+         {R"({"type":"Feature","properties":{"a":[)", "1,", kToTheLimit, "1]}}"},
+         Outcome::Unreadable,
+         "it holds more than 1000000 JSON values; GeoJSON files of at most 1000000 are read",
+         {},
+         kCountedBound},
+        {"GeoJSON empty strings to the size limit",
+         {R"({"type":"Feature","properties":{"a":[)", "\"\",", kToTheLimit, "\"\"]}}"},
+         Outcome::Unreadable,
+         "more than 1000000 JSON values",
+         {},
+         kCountedBound},
+        // Brackets and commas inside strings are no structure: just inside both counts, the
+        // file is parsed and its line taken.
+        {"GeoJSON just inside both counts, to the size limit",
+         {R"({"type":"Feature","properties":{"a":[)",
+          "[\"[{,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\\\"\",1,51],", 249990,
+          R"(1]},"geometry":{"type":"LineString","coordinates":[[1,51],[2,52]]}})"},
+         Outcome::Written,
+         "now holds 2 waypoints",
+         {QString(), QString()},
+         kParsedJsonBound},
         {"a name as long as the size limit",
          {kGpxHead + "<rtept lat=\"51\" lon=\"1\"><name>", "x", kToTheLimit, "</name></rtept>" + kGpxTail},
          Outcome::Refused,
