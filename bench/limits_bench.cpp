@@ -1,6 +1,7 @@
 // Files at the edge of what a desktop meets: each is opened, browsed and saved through the
 // store once, with the time of each step and the peak memory printed.
 #include "foundation/app_state.h"
+#include "foundation/platform.h"
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
 
@@ -12,8 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <functional>
 
@@ -23,9 +22,7 @@ namespace {
 
 long peakRssMb()
 {
-    rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
+    return long(platform::peakResidentBytes() / (1024 * 1024));
 }
 
 struct Case {

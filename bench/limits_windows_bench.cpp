@@ -3,6 +3,7 @@
 // its own process so its peak memory is its own. Prints one line per case.
 #include "editors/record_editors.h"
 #include "foundation/app_state.h"
+#include "foundation/platform.h"
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
 #include "mission/mission_editors.h"
@@ -14,13 +15,14 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 using namespace brisca;
 
@@ -134,14 +136,16 @@ int runCase(const Case &c, int argc, char **argv)
     const QByteArray after = f.readAll();
     QByteArray expected = bytes;
     expected.replace(expected.indexOf("points=25", expected.indexOf("[unit.1]\r\n")), 9, "points=7");
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
     std::printf("%-16s %7.1f MB  open %8.1f ms  browse %8.1f ms  edit+save %8.1f ms  peak RSS %6ld MB  %s\n",
-                c.name, bytes.size() / 1048576.0, open, browse, save, ru.ru_maxrss / 1024,
+                c.name, bytes.size() / 1048576.0, open, browse, save,
+                long(platform::peakResidentBytes() / (1024 * 1024)),
                 after == expected ? "saved only the edited line" : "WRONG BYTES");
-    std::fflush(stdout); // the child leaves through _exit, which flushes nothing
+    std::fflush(stdout);
     return after == expected ? 0 : 1;
 }
+
+// The option that makes this program one case's child process: its index follows.
+constexpr char kCaseOption[] = "--case";
 
 } // namespace
 
@@ -149,15 +153,23 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    constexpr int caseCount = int(std::size(kCases));
+    if (argc == 3 && std::strcmp(argv[1], kCaseOption) == 0) {
+        const int i = std::atoi(argv[2]);
+        return i >= 0 && i < caseCount ? runCase(kCases[i], argc, argv) : 2;
+    }
+    QCoreApplication app(argc, argv);
+    const QString self = QCoreApplication::applicationFilePath();
     int failed = 0;
-    for (const Case &c : kCases) {
+    for (int i = 0; i < caseCount; ++i) {
+        const Case &c = kCases[i];
         std::fflush(stdout);
-        const pid_t pid = fork();
-        if (pid == 0)
-            _exit(runCase(c, argc, argv));
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        // The child's line goes straight to this program's output.
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(self, {QString::fromLatin1(kCaseOption), QString::number(i)});
+        const bool ended = child.waitForFinished(-1);
+        if (!ended || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
             std::printf("%-16s FAILED\n", c.name);
             failed = 1;
         }

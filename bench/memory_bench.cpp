@@ -4,9 +4,10 @@
 // figure comes from a process of its own (its peak resident size as the system counts it).
 #include "editors/record_editors.h"
 #include "foundation/app_state.h"
-#include "ui/dialogs.h"
+#include "foundation/platform.h"
 #include "foundation/profile_store.h"
 #include "mission/mission_editors.h"
+#include "ui/dialogs.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 
@@ -15,19 +16,15 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 using namespace brisca;
 
@@ -81,28 +78,13 @@ QString binDir()
     return QCoreApplication::applicationDirPath();
 }
 
-// Runs a program in a process of its own; its peak resident size in bytes, or -1.
+// Runs a program in a process of its own, its output dropped; its peak resident size in bytes.
 double peakOf(const QStringList &args, bool *ok)
 {
-    std::vector<QByteArray> bytes;
-    for (const QString &a : args)
-        bytes.push_back(QFile::encodeName(a));
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage ru{};
-    wait4(pid, &status, 0, &ru);
-    *ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return double(ru.ru_maxrss) * 1024.0;
+    const platform::MeasuredRun run = platform::runMeasured(args.first(), args.mid(1), QProcess::nullDevice(),
+                                                            platform::ChildErrors::Inherited);
+    *ok = run.ran && run.exitCode == 0 && run.peakBytes >= 0;
+    return double(run.peakBytes);
 }
 
 void report(benchmark::State &state, double peak, double reference, qint64 fileSize, bool ok)

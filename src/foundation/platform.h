@@ -2,8 +2,10 @@
 // The few things the program asks of the operating system itself, behind one interface with
 // a POSIX and a Windows implementation: what identifies a file on disk, whether a folder takes
 // new files, two clocks, pushing a written file to the disk, the current folder, and the
-// file-size-limit signal. Everything else goes through Qt.
+// file-size-limit signal; and for the tests and benchmarks, what a process's memory peaked
+// at, a file-size cap, a small disk and a FIFO. Everything else goes through Qt.
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 QT_BEGIN_NAMESPACE
@@ -48,6 +50,63 @@ bool setCurrentFolder(const QString &folder, QString *why = nullptr);
 // Makes a write beyond the file-size limit fail with an error instead of ending the program
 // (POSIX SIGXFSZ); nothing to do on Windows.
 void ignoreFileSizeSignal();
+
+// Memory of this process: what it holds now and the most it has held, in bytes (POSIX: the
+// resident set; Windows: the working set); -1 where the system cannot say.
+qint64 residentBytes();
+qint64 peakResidentBytes();
+
+// How a child's standard error is wired by runMeasured.
+enum class ChildErrors { Inherited, WithOutput };
+
+// A program that ran to its end, and the most memory it held.
+struct MeasuredRun
+{
+    bool ran = false; // started and waited for; otherwise `error` says why not
+    QString error;
+    int exitCode = -1; // its exit status, or 128 + the number of the signal that ended it
+    // Its peak resident set (Windows: peak committed memory), -1 where the system cannot say.
+    // On Linux a child counts this process's high-water mark until it replaces itself with the
+    // program, so the mark is first brought down to what this process holds now.
+    qint64 peakBytes = -1;
+};
+
+// Runs program with arguments and waits for its end. Its standard output goes to outputFile
+// (created or emptied; QProcess::nullDevice() to drop it), its standard error there too or to
+// this process's. Qt's processes end unmeasured, hence this.
+MeasuredRun runMeasured(const QString &program, const QStringList &arguments, const QString &outputFile,
+                        ChildErrors errors);
+
+// Caps the size of every file this process writes, as a nearly full disk does: a write past the
+// cap fails (POSIX EFBIG) instead of ending the process. The cap and the signal's handling
+// before it come back when the object goes. Windows has no such cap: ok() is false there.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    quint64 m_oldSoft = 0;
+    quint64 m_oldHard = 0;
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+// Mounts an empty file system of `bytes` on folder (which must exist), as a small disk: a write
+// past its size fails for lack of room. Needs the right to mount (root on Linux); false with
+// the system's reason otherwise, and always off Linux, where there is no such file system.
+bool mountSmallDisk(const QString &folder, qint64 bytes, QString *why = nullptr);
+// Takes it away again, even while files on it are open.
+void unmountSmallDisk(const QString &folder);
+
+// Makes a FIFO (a named pipe in the file system) at path, readable and writable by its owner
+// and readable by others; false with the system's reason where it cannot, and always on
+// Windows, whose pipes are not files.
+bool makeFifo(const QString &path, QString *why = nullptr);
 
 // What the profile cache asks about files and time. The default answers from the system;
 // tests install their own to drive the freshness rules (a file whose identity stays the same

@@ -8,10 +8,25 @@
 
 #include <cerrno>
 #include <csignal>
+#include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mount.h>
+#endif
+
+#if defined(Q_OS_DARWIN)
+#include <crt_externs.h>
+#else
+extern char **environ;
+#endif
 
 namespace brisca::platform {
 namespace {
@@ -19,6 +34,25 @@ namespace {
 qint64 ns(const timespec &t)
 {
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// ru_maxrss counts kilobytes, except on macOS, where it counts bytes.
+qint64 maxRssBytes(const rusage &ru)
+{
+#if defined(Q_OS_DARWIN)
+    return qint64(ru.ru_maxrss);
+#else
+    return qint64(ru.ru_maxrss) * 1024;
+#endif
+}
+
+char **environment()
+{
+#if defined(Q_OS_DARWIN)
+    return *_NSGetEnviron();
+#else
+    return environ;
+#endif
 }
 
 } // namespace
@@ -89,6 +123,140 @@ bool setCurrentFolder(const QString &folder, QString *why)
 void ignoreFileSizeSignal()
 {
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+qint64 residentBytes()
+{
+#if defined(Q_OS_LINUX)
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+#endif
+    return -1;
+}
+
+qint64 peakResidentBytes()
+{
+    rusage ru{};
+    if (getrusage(RUSAGE_SELF, &ru) != 0)
+        return -1;
+    return maxRssBytes(ru);
+}
+
+MeasuredRun runMeasured(const QString &program, const QStringList &arguments, const QString &outputFile,
+                        ChildErrors errors)
+{
+    MeasuredRun run;
+    const QByteArray path = QFile::encodeName(program);
+    std::vector<QByteArray> words{path};
+    for (const QString &a : arguments)
+        words.push_back(QFile::encodeName(a));
+    std::vector<char *> argv;
+    for (QByteArray &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+#if defined(Q_OS_LINUX)
+    {
+        // posix_spawn starts the child in this process's memory, and the kernel hands this
+        // process's high-water mark to the child when it starts the program.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5"); // brings the mark down to the resident set now
+    }
+#endif
+    const QByteArray out = QFile::encodeName(outputFile);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    if (errors == ChildErrors::WithOutput)
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path.constData(), &actions, nullptr, argv.data(), environment());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        run.error = qt_error_string(spawned);
+        return run;
+    }
+    int status = 0;
+    rusage usage{};
+    pid_t waited;
+    do
+        waited = wait4(pid, &status, 0, &usage);
+    while (waited < 0 && errno == EINTR);
+    if (waited != pid) {
+        run.error = qt_error_string(errno);
+        return run;
+    }
+    run.ran = true;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.peakBytes = maxRssBytes(usage);
+    return run;
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    rlimit old{};
+    if (getrlimit(RLIMIT_FSIZE, &old) != 0)
+        return;
+    m_oldSoft = quint64(old.rlim_cur);
+    m_oldHard = quint64(old.rlim_max);
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = rlim_t(bytes);
+    m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    if (!m_ok)
+        std::signal(SIGXFSZ, m_oldHandler);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    if (!m_ok)
+        return;
+    rlimit old{};
+    old.rlim_cur = rlim_t(m_oldSoft);
+    old.rlim_max = rlim_t(m_oldHard);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, m_oldHandler);
+}
+
+bool mountSmallDisk(const QString &folder, qint64 bytes, QString *why)
+{
+#if defined(Q_OS_LINUX)
+    const QByteArray options = "size=" + QByteArray::number(bytes);
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0)
+        return true;
+    if (why)
+        *why = qt_error_string(errno);
+#else
+    Q_UNUSED(folder);
+    Q_UNUSED(bytes);
+    if (why)
+        *why = QStringLiteral("this system has no file system that lives in memory with a set size");
+#endif
+    return false;
+}
+
+void unmountSmallDisk(const QString &folder)
+{
+#if defined(Q_OS_LINUX)
+    ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+bool makeFifo(const QString &path, QString *why)
+{
+    if (::mkfifo(QFile::encodeName(path).constData(), 0644) == 0)
+        return true;
+    if (why)
+        *why = qt_error_string(errno);
+    return false;
 }
 
 } // namespace brisca::platform

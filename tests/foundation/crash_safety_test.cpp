@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 namespace {
 
 // The exact bytes of the mission after round i (a long padding section makes each write
@@ -42,7 +40,7 @@ TEST(CrashSafety, KilledSavesLeaveAWholeFile)
         ASSERT_TRUE(p.waitForStarted());
         ASSERT_TRUE(p.waitForReadyRead(10000)) << "the saver never got going";
         QThread::usleep(rng.bounded(1, 15000));
-        ::kill(pid_t(p.processId()), SIGKILL);
+        p.kill(); // SIGKILL on POSIX: no chance to clean up
         p.waitForFinished();
 
         const QByteArray bytes = brisca::test::readBytes(path);

@@ -10,13 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 using namespace brisca;
 using brisca::test::readBytes;
 using brisca::test::TempDir;
 
 namespace {
+
+// r--r--r--: the file is read-only for everyone.
+constexpr QFileDevice::Permissions kModeReadOnly =
+    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
@@ -99,7 +101,7 @@ TEST_F(MissionImport, ADestinationThatCannotBeWrittenIsOneRefusal)
 {
     const QString src = file("[unit.0]\r\nid=1005\r\n[unit.1]\r\nid=1006\r\n");
     const QString readOnly = file("[unit.0]\r\nid=1012\r\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::setPermissions(readOnly, kModeReadOnly));
     struct Case { const char *what; QString dest; } cases[] = {
         {"read-only", readOnly},
         {"no such folder", dir.file(QStringLiteral("none/m.mis"))},

@@ -5,15 +5,23 @@
 #include "support/temp_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 using namespace brisca;
 
 namespace {
+
+// r--r--r--: the file is read-only for everyone.
+constexpr QFileDevice::Permissions kModeReadOnly =
+    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+// rwxrwxrwx: the mode bits, without what Qt adds for the user running the test.
+constexpr QFileDevice::Permissions kModeBits =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+    QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+    QFileDevice::ExeOther;
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
@@ -417,7 +425,7 @@ TEST(MissionMerge, CommandErrors)
     const QString theirs = dir.write(S("theirs.mis"), edited(kBase, {{"speed=300", "speed=310"}}));
     const QString missing = dir.file(S("missing.mis"));
     const QString readOnly = dir.write(S("ro.mis"), "x");
-    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::setPermissions(readOnly, kModeReadOnly));
     struct Case
     {
         const char *what;
@@ -450,12 +458,12 @@ TEST(MissionMerge, CommandKeepsThePermissionsOfTheFile)
     const QString base = dir.write(S("base.mis"), kBase);
     const QString ours = dir.write(S("ours.mis"), kBase);
     const QString theirs = dir.write(S("theirs.mis"), edited(kBase, {{"speed=300", "speed=310"}}));
-    const QByteArray name = QFile::encodeName(ours);
-    ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+    const QFileDevice::Permissions mode =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(ours, mode));
     ASSERT_EQ(merge({base, ours, theirs}).status, 0);
-    struct stat st = {};
-    ASSERT_EQ(::stat(name.constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_TRUE(QFileInfo::exists(ours));
+    EXPECT_EQ(QFile::permissions(ours) & kModeBits, mode);
     EXPECT_EQ(test::readBytes(ours), edited(kBase, {{"speed=300", "speed=310"}}));
 }
 

@@ -15,9 +15,6 @@
 #include <array>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace brisca;
 using brisca::test::FakeProbe;
 using brisca::test::ScriptedDialogs;
@@ -25,6 +22,15 @@ using brisca::test::TempDir;
 using brisca::test::readBytes;
 
 namespace {
+
+// r--r--r--: the file is read-only for everyone.
+constexpr QFileDevice::Permissions kModeReadOnly =
+    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+// rwxrwxrwx: the mode bits, without what Qt adds for the user running the test.
+constexpr QFileDevice::Permissions kModeBits =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+    QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+    QFileDevice::ExeOther;
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 QString nul() { return QString(QChar(u'\0')); }
@@ -246,7 +252,7 @@ TEST_F(ProfileStoreTest, RefusedWritesLeaveTheFileAlone)
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("no"))));
 
     // Read-only refuses even for root, who could write it anyway.
-    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::setPermissions(p, kModeReadOnly));
     EXPECT_EQ(WriteProfileString(p, u"a", u"k", u"2"), 0);
     EXPECT_EQ(readBytes(p), original);
 
@@ -259,12 +265,12 @@ TEST_F(ProfileStoreTest, RefusedWritesLeaveTheFileAlone)
 
 TEST_F(ProfileStoreTest, UnreadableFileIsNeverOverwritten)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     const QString p = file("[a]\r\nk=1\r\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0200), 0);
+    ASSERT_TRUE(QFile::setPermissions(p, QFileDevice::WriteOwner));
+    if (QFile probe(p); probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "root reads every file";
     EXPECT_EQ(WriteProfileString(p, u"a", u"k", u"2"), 0);
-    ::chmod(QFile::encodeName(p).constData(), 0600);
+    QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
 }
 
@@ -282,11 +288,12 @@ TEST_F(ProfileStoreTest, SameValueDoesNotTouchTheFile)
 TEST_F(ProfileStoreTest, PermissionsSurviveAWrite)
 {
     const QString p = file("[a]\r\nk=v\r\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0640), 0);
+    const QFileDevice::Permissions mode =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(p, mode));
     ASSERT_EQ(WriteProfileString(p, u"a", u"k", u"w"), 1);
-    struct stat st;
-    ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_TRUE(QFileInfo::exists(p));
+    EXPECT_EQ(QFile::permissions(p) & kModeBits, mode);
 }
 
 TEST_F(ProfileStoreTest, WriteThroughALinkChangesTheFileItPointsAt)
@@ -322,7 +329,8 @@ TEST_F(ProfileStoreTest, ChangeBehindTheCachesBackIsSeen)
     EXPECT_EQ(read(q, "a", "k"), S("1"));
     const QString other = dir.write(QStringLiteral("other"), "[a]\r\nk=3\r\n");
     brisca::test::ageFile(other);
-    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(q).constData()), 0);
+    ASSERT_TRUE(QFile::remove(q));
+    ASSERT_TRUE(QFile::rename(other, q));
     BeginAction();
     EXPECT_EQ(read(q, "a", "k"), S("3"));
 
@@ -492,7 +500,7 @@ TEST_F(ProfileStoreTest, DeletesTakeOnlyTheirLines)
 TEST_F(ProfileStoreTest, DeletesAreRefusedAsWritesAre)
 {
     const QString p = file("[a]\r\nk=1\r\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::setPermissions(p, kModeReadOnly));
     QString why;
     EXPECT_EQ(DeleteProfileKey(p, u"a", u"k", &why), 0);
     EXPECT_EQ(why, S("the file is read-only"));
@@ -584,7 +592,7 @@ TEST_F(ProfileStoreTest, BatchWritesOnceAndReportsEachKey)
 TEST_F(ProfileStoreTest, BatchOnReadOnlyFileRefusesEveryKey)
 {
     const QString p = file("[a]\r\nk=1\r\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::setPermissions(p, kModeReadOnly));
     WriteBatch batch;
     for (const char16_t *key : {u"k", u"j"}) {
         const WriteResult r = WriteMissionKeyAt(p, u"a", key, u"2");

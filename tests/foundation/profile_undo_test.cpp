@@ -17,14 +17,16 @@
 #include <functional>
 #include <optional>
 
-#include <sys/stat.h>
-
 using namespace brisca;
 using brisca::test::ScriptedDialogs;
 using brisca::test::TempDir;
 using brisca::test::readBytes;
 
 namespace {
+
+// r--r--r--: the file is read-only for everyone.
+constexpr QFileDevice::Permissions kModeReadOnly =
+    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
@@ -363,7 +365,7 @@ TEST_F(ProfileUndoTest, AnUndoWhoseWriteFailsChangesNothing)
 {
     const QString p = file("[a]\r\nk=1\r\n");
     write(p, "a", "k", "2");
-    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::setPermissions(p, kModeReadOnly));
     QSignalSpy changed(&ProfileNotifier::instance(), &ProfileNotifier::fileChanged);
     const quint64 w = writes();
     QString why;
@@ -374,10 +376,11 @@ TEST_F(ProfileUndoTest, AnUndoWhoseWriteFailsChangesNothing)
     EXPECT_EQ(about(changed, p), 0);
     EXPECT_TRUE(CanUndoProfile(p)) << "the step is still there to undo";
 
-    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadGroup | QFileDevice::ReadOther));
     ASSERT_TRUE(UndoProfile(p, &why)) << qPrintable(why);
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
-    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::setPermissions(p, kModeReadOnly));
     EXPECT_FALSE(RedoProfile(p, &why));
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
     EXPECT_TRUE(CanRedoProfile(p));

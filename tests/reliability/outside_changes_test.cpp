@@ -3,20 +3,21 @@
 // merely looking at a mission never writes it.
 #include "reliability_fixture.h"
 
+#include "foundation/platform.h"
 #include "support/fake_probe.h"
 #include "ui/window_links.h"
 
 #include <QDir>
 #include <QScrollBar>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-
 using namespace brisca;
 using namespace brisca::test;
 
 namespace {
+
+// r--r--r--: the file is read-only for everyone.
+constexpr QFileDevice::Permissions kModeReadOnly =
+    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 const QByteArray kMission = "; written by the simulator\r\n"
                             "[mission]\r\n"
@@ -55,7 +56,7 @@ void removeFile(const QString &p)
 
 void makeReadOnly(const QString &p)
 {
-    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::setPermissions(p, kModeReadOnly));
 }
 
 void makeFolder(const QString &p)
@@ -67,13 +68,14 @@ void makeFolder(const QString &p)
 void makeFifo(const QString &p)
 {
     ASSERT_TRUE(QFile::remove(p));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0644), 0);
+    QString why;
+    ASSERT_TRUE(platform::makeFifo(p, &why)) << why.toStdString();
 }
 
 void makeDanglingLink(const QString &p)
 {
     ASSERT_TRUE(QFile::remove(p));
-    ASSERT_EQ(::symlink("/nonexistent-brisca-folder/gone.mis", QFile::encodeName(p).constData()), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent-brisca-folder/gone.mis"), p));
 }
 
 const OutsideChange kChanges[] = {

@@ -2,11 +2,10 @@
 // The real editor windows on a mission in a temporary folder, with every click and key starting
 // a user action as in the editor, so the store looks at the disk afresh.
 #include "editors/editor_support.h"
+#include "foundation/platform.h"
 #include "ui/qt_dialogs.h"
 
 #include <QFileInfo>
-
-#include <sys/stat.h>
 
 namespace brisca::test {
 
@@ -19,13 +18,13 @@ struct DiskIdentity
     bool operator==(const DiskIdentity &) const = default;
 };
 
+// From the system itself, never from a probe a test installed.
 inline DiskIdentity diskIdentity(const QString &path)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    platform::FileIdentity id;
+    if (!platform::fileIdentity(path, id))
         return {};
-    return {qulonglong(st.st_ino), qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-            qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
+    return {qulonglong(id.inode), id.mtimeNs, id.ctimeNs};
 }
 
 // Lets queued deletions of closed windows happen, as the event loop would between two clicks.

@@ -1,8 +1,9 @@
 // Hostile route files imported by brisca-tool in a child process, one table row each: the tool
 // refuses what it must with a message naming the file and leaves the mission's bytes alone,
 // stores odd names so they read back the same, never resolves an entity, and its peak memory
-// (the child's maximum resident set, from wait4) stays within a bound that reading a 200 MB
+// (the child's maximum resident set, as the system counts it) stays within a bound that reading a 200 MB
 // file whole would break.
+#include "foundation/platform.h"
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
 #include "foundation/route_reader.h"
@@ -14,16 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char **environ;
 
 using namespace brisca;
 using namespace brisca::test;
@@ -83,62 +75,24 @@ struct ToolRun
     qint64 parentBytes = 0; // this process's resident set when the child started
 };
 
-// This process's resident set ("VmRSS") in bytes, 0 when unknown.
-qint64 residentBytes()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
-
-// Runs brisca-tool with `args` and waits for it; its peak resident set comes from wait4.
-// A spawned child starts in this process's memory, and the kernel counts this process's
-// high-water mark into the child's: the mark is first brought down to what this process holds
-// now, and nothing large is held here (the route files are written piece by piece).
+// Runs brisca-tool with `args` and waits for it; its peak resident set is its own, measured
+// by the system. Nothing large is held here while it runs (the route files are written piece
+// by piece), since on some systems a child's figure starts from this process's.
 ToolRun runTool(const QStringList &args, const QString &outputFile)
 {
     ToolRun run;
-    const QByteArray program = QFile::encodeName(QStringLiteral(BRISCA_BIN_DIR "/brisca-tool"));
-    std::vector<QByteArray> words{program};
-    for (const QString &a : args)
-        words.push_back(QFile::encodeName(a));
-    std::vector<char *> argv;
-    for (QByteArray &w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5"); // resets the high-water mark
-    }
-    run.parentBytes = residentBytes();
-    const QByteArray out = QFile::encodeName(outputFile);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << program.constData() << ": " << strerror(spawned);
+    const QString program = QStringLiteral(BRISCA_BIN_DIR "/brisca-tool");
+    run.parentBytes = platform::residentBytes();
+    const platform::MeasuredRun measured =
+        platform::runMeasured(program, args, outputFile, platform::ChildErrors::WithOutput);
+    if (!measured.ran) {
+        ADD_FAILURE() << "cannot run " << program.toStdString() << ": " << measured.error.toStdString();
         return run;
     }
-    int status = 0;
-    struct rusage usage
-    {
-    };
-    if (wait4(pid, &status, 0, &usage) != pid) {
-        ADD_FAILURE() << "wait4: " << strerror(errno);
-        return run;
-    }
-    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.peakBytes = qint64(usage.ru_maxrss) * 1024; // kilobytes on Linux
+    run.exit = measured.exitCode;
+    run.peakBytes = measured.peakBytes;
+    if (run.peakBytes < 0)
+        ADD_FAILURE() << "the system told nothing of the tool's memory";
     run.output = QString::fromLocal8Bit(readBytes(outputFile));
     return run;
 }

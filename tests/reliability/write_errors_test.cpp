@@ -2,65 +2,35 @@
 // so with the write error, and leaves no temporary file behind.
 #include "reliability_fixture.h"
 
+#include "foundation/platform.h"
 #include "ui/window_links.h"
 
 #include <QDir>
-
-#include <csignal>
-#include <sys/mount.h>
-#include <sys/resource.h>
 
 using namespace brisca;
 using namespace brisca::test;
 
 namespace {
 
-// Limits the size of any file this process writes, as a nearly full disk does; a write past
-// the limit then fails with EFBIG instead of killing the process. Restored on scope exit.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_ok = false;
-};
-
 // A small file system of its own in a folder, as a nearly full disk: a write past its size
 // fails with ENOSPC. Needs the right to mount (root); unmounted on scope exit.
 class SmallFileSystem
 {
 public:
-    SmallFileSystem(const QString &folder, int kilobytes) : m_folder(QFile::encodeName(folder))
+    SmallFileSystem(const QString &folder, int kilobytes) : m_folder(folder)
     {
         QDir().mkpath(folder);
-        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
-        m_ok = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0;
+        m_ok = platform::mountSmallDisk(folder, qint64(kilobytes) * 1024);
     }
     ~SmallFileSystem()
     {
         if (m_ok)
-            ::umount2(m_folder.constData(), MNT_DETACH);
+            platform::unmountSmallDisk(m_folder);
     }
     bool ok() const { return m_ok; }
 
 private:
-    QByteArray m_folder;
+    QString m_folder;
     bool m_ok = false;
 };
 
@@ -112,7 +82,7 @@ TEST_F(WriteErrorTest, ASaveThatFailsPartWayKeepsTheOldFileAndSaysSo)
 
     prompts.expectMessage(writeError(mission, "File too large."), mb::Exclamation);
     {
-        FileSizeLimit limit(rlim_t(bytes.size() / 2));
+        platform::FileSizeLimit limit(bytes.size() / 2);
         ASSERT_TRUE(limit.ok());
         click(w, QStringLiteral("cSave"));
     }
@@ -143,7 +113,7 @@ TEST_F(WriteErrorTest, MissionHeaderSaveUnderTheLimitKeepsTheOldFile)
     typeOver(box(w, "MTitle"), QStringLiteral("Bigger"));
     prompts.expectMessage(writeError(mission, "File too large."), mb::Exclamation);
     {
-        FileSizeLimit limit(4096);
+        platform::FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.ok());
         click(w, QStringLiteral("cSave"));
     }

@@ -7,13 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 using brisca::test::TempDir;
 using brisca::test::readBytes;
 
 namespace {
+
+// r--r--r--: the file is read-only for everyone.
+constexpr QFileDevice::Permissions kModeReadOnly =
+    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 struct ToolRun {
     int exitCode = -1;
@@ -89,7 +90,7 @@ TEST(Tool, RefusedSetExitsOneAndLeavesTheFile)
 {
     TempDir dir;
     const QString f = dir.write(S("m.mis"), kMission);
-    ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::setPermissions(f, kModeReadOnly));
     const QString missingFolder = dir.file(S("none/m.mis"));
     struct Case { QString file; QString value; const char *reason; } cases[] = {
         {f, S("x"), "read-only"},
@@ -206,11 +207,11 @@ TEST(Tool, AFolderInPlaceOfAFileIsNamedAndExitsTwo)
 
 TEST(Tool, AnUnreadableFileIsNamedAndExitsTwo)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     TempDir dir;
     const QString locked = dir.write(S("locked.mis"), kMission);
-    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0200), 0);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    if (QFile probe(locked); probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "root reads every file";
     expectEveryReaderRefuses(dir, locked, "cannot be read");
     // The raw form is the profile function: it reads an unreadable file as empty.
     const ToolRun raw = tool({S("get"), S("--raw"), locked, S("mission"), S("title"), S("dflt")});
@@ -223,7 +224,7 @@ TEST(Tool, ImportIntoAFileThatCannotBeWrittenExitsOne)
     TempDir dir;
     const QString src = dir.write(S("src.mis"), "[unit_type.0]\r\ntype_id=1101\r\n[unit.0]\r\nid=1005\r\n");
     const QString readOnly = dir.write(S("ro.mis"), kMission);
-    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::setPermissions(readOnly, kModeReadOnly));
     struct Case { QString dest; const char *reason; } cases[] = {
         {readOnly, "read-only"},
         {dir.file(S("none/dest.mis")), "folder does not exist"},

@@ -10,14 +10,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 using namespace brisca;
 using brisca::test::readBytes;
 using brisca::test::ScriptedDialogs;
 using brisca::test::TempDir;
 
 namespace {
+
+// r--r--r--: the file is read-only for everyone.
+constexpr QFileDevice::Permissions kModeReadOnly =
+    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
@@ -44,7 +46,7 @@ protected:
 TEST_F(Reporting, RefusedKeysShowOneBoxEachWithTheProgramsTitle)
 {
     const QString p = mission("[a]\r\nk=1\r\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::setPermissions(p, kModeReadOnly));
     ScriptedDialogs d;
     d.expectMessage(S("Error  0 Writing to ") + p + S("\r\nThe file is read-only."),
                     mb::Exclamation | mb::OkOnly);
@@ -72,7 +74,7 @@ TEST_F(Reporting, RefusedWritesSayWhy)
 {
     const QString p = mission("[a]\r\nk=1\r\n");
     const QString readOnly = mission("[a]\r\nk=1\r\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::setPermissions(readOnly, kModeReadOnly));
     const QString noFolder = dir.file(QStringLiteral("gone/m.mis"));
     const QString folder = dir.file(QStringLiteral("sub.mis"));
     ASSERT_TRUE(QDir().mkpath(folder));
