@@ -16,10 +16,6 @@ using brisca::test::TempDir;
 
 namespace {
 
-// r--r--r--: the file is read-only for everyone.
-constexpr QFileDevice::Permissions kModeReadOnly =
-    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-
 QString S(const char *s) { return QString::fromUtf8(s); }
 
 class MissionImport : public ::testing::Test
@@ -101,7 +97,7 @@ TEST_F(MissionImport, ADestinationThatCannotBeWrittenIsOneRefusal)
 {
     const QString src = file("[unit.0]\r\nid=1005\r\n[unit.1]\r\nid=1006\r\n");
     const QString readOnly = file("[unit.0]\r\nid=1012\r\n");
-    ASSERT_TRUE(QFile::setPermissions(readOnly, kModeReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, brisca::test::kModeReadOnly));
     struct Case { const char *what; QString dest; } cases[] = {
         {"read-only", readOnly},
         {"no such folder", dir.file(QStringLiteral("none/m.mis"))},

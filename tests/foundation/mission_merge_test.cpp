@@ -14,15 +14,6 @@ using namespace brisca;
 
 namespace {
 
-// r--r--r--: the file is read-only for everyone.
-constexpr QFileDevice::Permissions kModeReadOnly =
-    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-// rwxrwxrwx: the mode bits, without what Qt adds for the user running the test.
-constexpr QFileDevice::Permissions kModeBits =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-    QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
-    QFileDevice::ExeOther;
-
 QString S(const char *s) { return QString::fromUtf8(s); }
 
 QStringList lines(std::initializer_list<const char *> l)
@@ -425,7 +416,7 @@ TEST(MissionMerge, CommandErrors)
     const QString theirs = dir.write(S("theirs.mis"), edited(kBase, {{"speed=300", "speed=310"}}));
     const QString missing = dir.file(S("missing.mis"));
     const QString readOnly = dir.write(S("ro.mis"), "x");
-    ASSERT_TRUE(QFile::setPermissions(readOnly, kModeReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, brisca::test::kModeReadOnly));
     struct Case
     {
         const char *what;
@@ -463,7 +454,7 @@ TEST(MissionMerge, CommandKeepsThePermissionsOfTheFile)
     ASSERT_TRUE(QFile::setPermissions(ours, mode));
     ASSERT_EQ(merge({base, ours, theirs}).status, 0);
     ASSERT_TRUE(QFileInfo::exists(ours));
-    EXPECT_EQ(QFile::permissions(ours) & kModeBits, mode);
+    EXPECT_EQ(QFile::permissions(ours) & brisca::test::kModeBits, mode);
     EXPECT_EQ(test::readBytes(ours), edited(kBase, {{"speed=300", "speed=310"}}));
 }
 

@@ -23,15 +23,6 @@ using brisca::test::readBytes;
 
 namespace {
 
-// r--r--r--: the file is read-only for everyone.
-constexpr QFileDevice::Permissions kModeReadOnly =
-    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-// rwxrwxrwx: the mode bits, without what Qt adds for the user running the test.
-constexpr QFileDevice::Permissions kModeBits =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-    QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
-    QFileDevice::ExeOther;
-
 QString S(const char *s) { return QString::fromUtf8(s); }
 QString nul() { return QString(QChar(u'\0')); }
 
@@ -252,7 +243,7 @@ TEST_F(ProfileStoreTest, RefusedWritesLeaveTheFileAlone)
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("no"))));
 
     // Read-only refuses even for root, who could write it anyway.
-    ASSERT_TRUE(QFile::setPermissions(p, kModeReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(p, brisca::test::kModeReadOnly));
     EXPECT_EQ(WriteProfileString(p, u"a", u"k", u"2"), 0);
     EXPECT_EQ(readBytes(p), original);
 
@@ -293,7 +284,7 @@ TEST_F(ProfileStoreTest, PermissionsSurviveAWrite)
     ASSERT_TRUE(QFile::setPermissions(p, mode));
     ASSERT_EQ(WriteProfileString(p, u"a", u"k", u"w"), 1);
     ASSERT_TRUE(QFileInfo::exists(p));
-    EXPECT_EQ(QFile::permissions(p) & kModeBits, mode);
+    EXPECT_EQ(QFile::permissions(p) & brisca::test::kModeBits, mode);
 }
 
 TEST_F(ProfileStoreTest, WriteThroughALinkChangesTheFileItPointsAt)
@@ -500,7 +491,7 @@ TEST_F(ProfileStoreTest, DeletesTakeOnlyTheirLines)
 TEST_F(ProfileStoreTest, DeletesAreRefusedAsWritesAre)
 {
     const QString p = file("[a]\r\nk=1\r\n");
-    ASSERT_TRUE(QFile::setPermissions(p, kModeReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(p, brisca::test::kModeReadOnly));
     QString why;
     EXPECT_EQ(DeleteProfileKey(p, u"a", u"k", &why), 0);
     EXPECT_EQ(why, S("the file is read-only"));
@@ -592,7 +583,7 @@ TEST_F(ProfileStoreTest, BatchWritesOnceAndReportsEachKey)
 TEST_F(ProfileStoreTest, BatchOnReadOnlyFileRefusesEveryKey)
 {
     const QString p = file("[a]\r\nk=1\r\n");
-    ASSERT_TRUE(QFile::setPermissions(p, kModeReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(p, brisca::test::kModeReadOnly));
     WriteBatch batch;
     for (const char16_t *key : {u"k", u"j"}) {
         const WriteResult r = WriteMissionKeyAt(p, u"a", key, u"2");

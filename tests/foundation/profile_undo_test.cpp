@@ -24,10 +24,6 @@ using brisca::test::readBytes;
 
 namespace {
 
-// r--r--r--: the file is read-only for everyone.
-constexpr QFileDevice::Permissions kModeReadOnly =
-    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-
 QString S(const char *s) { return QString::fromUtf8(s); }
 
 QByteArray utf16le(const QString &text)
@@ -365,7 +361,7 @@ TEST_F(ProfileUndoTest, AnUndoWhoseWriteFailsChangesNothing)
 {
     const QString p = file("[a]\r\nk=1\r\n");
     write(p, "a", "k", "2");
-    ASSERT_TRUE(QFile::setPermissions(p, kModeReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(p, brisca::test::kModeReadOnly));
     QSignalSpy changed(&ProfileNotifier::instance(), &ProfileNotifier::fileChanged);
     const quint64 w = writes();
     QString why;
@@ -380,7 +376,7 @@ TEST_F(ProfileUndoTest, AnUndoWhoseWriteFailsChangesNothing)
                                              QFileDevice::ReadGroup | QFileDevice::ReadOther));
     ASSERT_TRUE(UndoProfile(p, &why)) << qPrintable(why);
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
-    ASSERT_TRUE(QFile::setPermissions(p, kModeReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(p, brisca::test::kModeReadOnly));
     EXPECT_FALSE(RedoProfile(p, &why));
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
     EXPECT_TRUE(CanRedoProfile(p));

@@ -15,10 +15,6 @@ using namespace brisca::test;
 
 namespace {
 
-// r--r--r--: the file is read-only for everyone.
-constexpr QFileDevice::Permissions kModeReadOnly =
-    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-
 const QByteArray kMission = "; written by the simulator\r\n"
                             "[mission]\r\n"
                             "title=Channel Patrol\r\n"

@@ -2,6 +2,7 @@
 // Temporary folders and files for tests that touch the disk.
 #include <QByteArray>
 #include <QString>
+#include <QFileDevice>
 #include <QTemporaryDir>
 
 #include <ostream>
@@ -29,5 +30,14 @@ QByteArray readBytes(const QString &path);
 // Sets the file's modification time into the past, as files on disk normally are, so the
 // store trusts its times instead of comparing content.
 void ageFile(const QString &path, int seconds = 3600);
+
+// r--r--r--: the file is read-only for everyone.
+inline constexpr QFileDevice::Permissions kModeReadOnly =
+    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+// rwxrwxrwx: the mode bits, without what Qt adds for the user running the test.
+inline constexpr QFileDevice::Permissions kModeBits =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+    QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+    QFileDevice::ExeOther;
 
 } // namespace brisca::test

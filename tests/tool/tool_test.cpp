@@ -12,10 +12,6 @@ using brisca::test::readBytes;
 
 namespace {
 
-// r--r--r--: the file is read-only for everyone.
-constexpr QFileDevice::Permissions kModeReadOnly =
-    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-
 struct ToolRun {
     int exitCode = -1;
     QByteArray out, err;
@@ -90,7 +86,7 @@ TEST(Tool, RefusedSetExitsOneAndLeavesTheFile)
 {
     TempDir dir;
     const QString f = dir.write(S("m.mis"), kMission);
-    ASSERT_TRUE(QFile::setPermissions(f, kModeReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(f, brisca::test::kModeReadOnly));
     const QString missingFolder = dir.file(S("none/m.mis"));
     struct Case { QString file; QString value; const char *reason; } cases[] = {
         {f, S("x"), "read-only"},
@@ -224,7 +220,7 @@ TEST(Tool, ImportIntoAFileThatCannotBeWrittenExitsOne)
     TempDir dir;
     const QString src = dir.write(S("src.mis"), "[unit_type.0]\r\ntype_id=1101\r\n[unit.0]\r\nid=1005\r\n");
     const QString readOnly = dir.write(S("ro.mis"), kMission);
-    ASSERT_TRUE(QFile::setPermissions(readOnly, kModeReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, brisca::test::kModeReadOnly));
     struct Case { QString dest; const char *reason; } cases[] = {
         {readOnly, "read-only"},
         {dir.file(S("none/dest.mis")), "folder does not exist"},

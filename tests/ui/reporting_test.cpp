@@ -17,10 +17,6 @@ using brisca::test::TempDir;
 
 namespace {
 
-// r--r--r--: the file is read-only for everyone.
-constexpr QFileDevice::Permissions kModeReadOnly =
-    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-
 QString S(const char *s) { return QString::fromUtf8(s); }
 
 class Reporting : public ::testing::Test
@@ -46,7 +42,7 @@ protected:
 TEST_F(Reporting, RefusedKeysShowOneBoxEachWithTheProgramsTitle)
 {
     const QString p = mission("[a]\r\nk=1\r\n");
-    ASSERT_TRUE(QFile::setPermissions(p, kModeReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(p, brisca::test::kModeReadOnly));
     ScriptedDialogs d;
     d.expectMessage(S("Error  0 Writing to ") + p + S("\r\nThe file is read-only."),
                     mb::Exclamation | mb::OkOnly);
@@ -74,7 +70,7 @@ TEST_F(Reporting, RefusedWritesSayWhy)
 {
     const QString p = mission("[a]\r\nk=1\r\n");
     const QString readOnly = mission("[a]\r\nk=1\r\n");
-    ASSERT_TRUE(QFile::setPermissions(readOnly, kModeReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, brisca::test::kModeReadOnly));
     const QString noFolder = dir.file(QStringLiteral("gone/m.mis"));
     const QString folder = dir.file(QStringLiteral("sub.mis"));
     ASSERT_TRUE(QDir().mkpath(folder));
