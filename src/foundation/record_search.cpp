@@ -14,12 +14,12 @@ namespace {
 // name and type id ("" where the kind has none).
 struct SearchKind
 {
-    QStringView prefix;
-    QString kind;
-    QStringView presenceKey;
-    QStringView idKey;
-    QStringView nameKey;
-    QStringView typeIdKey;
+    QStringView prefix = {};
+    QString kind = {};
+    QStringView presenceKey = {};
+    QStringView idKey = {};
+    QStringView nameKey = {};
+    QStringView typeIdKey = {};
 };
 
 const std::vector<SearchKind> &searchKinds()

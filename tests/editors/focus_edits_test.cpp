@@ -70,8 +70,9 @@ protected:
     QWidget *openActive(const QString &name)
     {
         QWidget *w = open(name);
-        if (w)
+        if (w) {
             EXPECT_TRUE(activate(w));
+        }
         return w;
     }
 
@@ -120,8 +121,9 @@ TEST_F(FocusEdits, TabbingThroughEveryFieldOfEveryEditorAndClosingAsksNothing)
             EXPECT_EQ(text(w, QStringLiteral("Map1")), QStringLiteral("N51 45.000"));
             EXPECT_EQ(text(w, QStringLiteral("MapRight")), QStringLiteral("E2 45.000"));
         }
-        if (name == windows::Runway)
+        if (name == windows::Runway) {
             EXPECT_EQ(text(w, QStringLiteral("BLat")), QStringLiteral("N51 0.000")) << "no catalogue fill";
+        }
         EXPECT_TRUE(w->close());
         QTest::qWait(0);
     }

@@ -428,7 +428,8 @@ TEST(StringsReference, IsAPercentValueOfMoreThanTwoCharacters)
     for (const Case &c : cases) {
         SCOPED_TRACE(str(c.value.toString()));
         EXPECT_EQ(isReference(c.value), c.reference);
-        if (c.reference)
+        if (c.reference) {
             EXPECT_EQ(str(stringsKeyOf(c.value)), c.key);
+        }
     }
 }
