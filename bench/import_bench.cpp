@@ -5,9 +5,8 @@
 // written once. Goal: 0.5 s for the 32,000 sections. Beside it, in the same process, its plain
 // reference: both files read and parsed from a cold cache and the destination written once,
 // safely, with its old bytes and then all of the source's (a little more than the import
-// adds, which copies only the keys it imports). On a busy
-// machine compare the two (run with --benchmark_repetitions=5
-// --benchmark_enable_random_interleaving=true).
+// adds, which copies only the keys it imports). On a busy machine compare the two (run with
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true).
 #include "foundation/app_state.h"
 #include "foundation/profile_cache.h"
 #include "foundation/mission_import.h"
