@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <climits>
@@ -159,15 +158,58 @@ std::optional<double> Checker::coordinate(const QString &section, QStringView ke
 
 CoordinateForm ClassifyCoordinate(const QString &text, bool latitude)
 {
-    static const QRegularExpression latForm(QStringLiteral("^[NS]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
-    static const QRegularExpression lonForm(QStringLiteral("^[EW]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
+    // A scan by hand rather than a regular expression: the map and the checker classify every
+    // coordinate of a mission, tens of thousands at a time. The form is
+    //   letter digits [ blanks ( digits [ "." digits* ] | "." digits+ ) ]
+    // with ASCII digits and spaces only, and one line feed allowed at the very end.
     if (text.isEmpty())
         return CoordinateForm::Empty;
-    const QRegularExpressionMatch m = (latitude ? latForm : lonForm).match(text);
-    if (!m.hasMatch())
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    qsizetype end = text.size();
+    if (p[end - 1] == u'\n')
+        --end;
+    auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const char16_t letter = p[0];
+    if (end == 0 || !(latitude ? letter == u'N' || letter == u'S' : letter == u'E' || letter == u'W'))
         return CoordinateForm::Malformed;
-    const double degrees = m.captured(1).toDouble();
-    const double minutes = m.captured(3).isEmpty() ? 0 : NumberFromText(m.captured(3));
+    qsizetype i = 1;
+    while (i < end && digit(p[i]))
+        ++i;
+    const qsizetype degreesEnd = i;
+    if (degreesEnd == 1)
+        return CoordinateForm::Malformed;
+    qsizetype minutesBegin = i;
+    if (i < end) {
+        if (p[i] != u' ')
+            return CoordinateForm::Malformed;
+        while (i < end && p[i] == u' ')
+            ++i;
+        minutesBegin = i;
+        qsizetype whole = 0, fraction = 0;
+        while (i < end && digit(p[i]))
+            ++i, ++whole;
+        if (i < end && p[i] == u'.') {
+            ++i;
+            while (i < end && digit(p[i]))
+                ++i, ++fraction;
+        } else if (whole == 0) {
+            return CoordinateForm::Malformed;
+        }
+        if ((whole == 0 && fraction == 0) || i != end)
+            return CoordinateForm::Malformed;
+    }
+    // Up to 15 digits a whole number is exact in a double; longer ones take the general reader.
+    double degrees = 0;
+    if (degreesEnd - 1 <= 15) {
+        quint64 n = 0;
+        for (qsizetype k = 1; k < degreesEnd; ++k)
+            n = n * 10 + quint64(p[k] - u'0');
+        degrees = double(n);
+    } else {
+        degrees = QStringView(text).sliced(1, degreesEnd - 1).toDouble();
+    }
+    const double minutes =
+        minutesBegin < end ? NumberFromText(QStringView(text).sliced(minutesBegin, end - minutesBegin)) : 0;
     if (minutes >= 60 || degrees + minutes / 60 > (latitude ? 90 : 180))
         return CoordinateForm::OutOfRange;
     return CoordinateForm::Readable;
