@@ -8,8 +8,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
 #include <climits>
-#include <map>
 #include <optional>
 
 namespace brisca {
@@ -17,11 +18,20 @@ namespace {
 
 using Severity = Finding::Severity;
 
+// One numbered section of a kind: its index, its name as the readers ask for it ("unit.5",
+// whatever the file's spelling) and the value of the kind's presence key.
+struct Record
+{
+    int index = 0;
+    QString section;
+    QString presence;
+};
+
 // The records of one kind present in the file, by index, and where the readers stop.
 struct Records
 {
-    std::map<int, QString> presence; // index -> presence value, every numbered section of the kind
-    int firstGap = 0;                // first index whose presence key is empty
+    std::vector<Record> list; // every numbered section of the kind, by rising index, each once
+    int firstGap = 0;         // first index whose presence key is empty
 };
 
 struct Area
@@ -50,6 +60,7 @@ private:
     void checkDuplicates(QStringView prefix, QStringView key, const Records &r, const QString &what, bool firstFour,
                          Severity severity);
     std::optional<double> coordinate(const QString &section, QStringView key, const QString &text, bool latitude);
+    const QString &waypointKey(int k);
     void checkCode(const QString &section, QStringView key, fmt::CodeList list);
     void checkInside(const QString &section, QStringView key, std::optional<double> lat, std::optional<double> lon);
     void checkReferences();
@@ -62,6 +73,8 @@ private:
     QStringList m_sections;
     std::optional<Area> m_area;
     Records m_units, m_types, m_runways, m_paths;
+    std::vector<QString> m_unitTypeIds; // type_id of each of m_units, read with its other keys
+    std::vector<QString> m_waypointKeys; // "waypoint.0", "waypoint.1", ... as far as any path goes
 };
 
 QString indexName(QStringView prefix, int i)
@@ -73,6 +86,7 @@ Records Checker::records(QStringView prefix, QStringView presenceKey)
 {
     Records r;
     const QString head = prefix.toString() + QLatin1Char('.');
+    std::vector<int> indices;
     for (const QString &s : m_sections) {
         if (!s.startsWith(head, Qt::CaseInsensitive))
             continue;
@@ -83,45 +97,63 @@ Records Checker::records(QStringView prefix, QStringView presenceKey)
         if (!ok)
             continue;
         const int i = digits.toInt(&ok);
-        if (ok && !r.presence.count(i))
-            r.presence[i] = read(indexName(prefix, i), presenceKey);
+        if (ok)
+            indices.push_back(i);
     }
-    while (true) {
-        auto it = r.presence.find(r.firstGap);
-        if (it == r.presence.end() || it->second.isEmpty())
+    // A name spelt twice ("unit.5", "UNIT.5") is one record: the readers find the first.
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    r.list.reserve(indices.size());
+    for (int i : indices) {
+        QString section = indexName(prefix, i);
+        QString presence = read(section, presenceKey);
+        r.list.push_back({i, std::move(section), std::move(presence)});
+    }
+    for (const Record &e : r.list) {
+        if (e.index != r.firstGap || e.presence.isEmpty())
             break;
         ++r.firstGap;
     }
     return r;
 }
 
+const QString &Checker::waypointKey(int k)
+{
+    while (int(m_waypointKeys.size()) <= k)
+        m_waypointKeys.push_back(fmt::numberedKey(fmt::waypointPath::waypoint, int(m_waypointKeys.size())));
+    return m_waypointKeys[size_t(k)];
+}
+
 void Checker::checkGaps(QStringView prefix, QStringView presenceKey, const Records &r, const QString &what)
 {
-    for (const auto &[i, value] : r.presence) {
-        if (i <= r.firstGap || value.isEmpty())
+    for (const Record &e : r.list) {
+        if (e.index <= r.firstGap || e.presence.isEmpty())
             continue;
-        add(Severity::Warning, indexName(prefix, i), presenceKey,
+        add(Severity::Warning, e.section, presenceKey,
             QStringLiteral("%1 comes after the gap at %2 (no %3 there): %4")
-                .arg(indexName(prefix, i), indexName(prefix, r.firstGap), presenceKey.toString(), what));
+                .arg(e.section, indexName(prefix, r.firstGap), presenceKey.toString(), what));
     }
 }
 
 void Checker::checkDuplicates(QStringView prefix, QStringView key, const Records &r, const QString &what,
                               bool firstFour, Severity severity)
 {
-    QHash<QString, int> seen;
-    for (const auto &[i, value] : r.presence) {
-        if (value.isEmpty())
+    // Views into the records' own values, which outlive the table.
+    QHash<QStringView, int> seen;
+    seen.reserve(qsizetype(r.list.size()));
+    for (const Record &e : r.list) {
+        if (e.presence.isEmpty())
             continue;
-        const QString id = firstFour ? value.left(fmt::reference::shortLength) : value;
+        const QStringView id = firstFour ? QStringView(e.presence).left(fmt::reference::shortLength)
+                                         : QStringView(e.presence);
         const auto it = seen.constFind(id);
         if (it == seen.constEnd()) {
-            seen.insert(id, i);
+            seen.insert(id, e.index);
             continue;
         }
-        add(severity, indexName(prefix, i), key,
+        add(severity, e.section, key,
             QStringLiteral("%1 has the same %2 %3 as %4; %5")
-                .arg(indexName(prefix, i), what, id, indexName(prefix, it.value()),
+                .arg(e.section, what, id.toString(), indexName(prefix, it.value()),
                      QStringLiteral("look-ups only ever find the first")));
     }
 }
@@ -131,7 +163,8 @@ void Checker::checkDuplicates(QStringView prefix, QStringView key, const Records
 std::optional<double> Checker::coordinate(const QString &section, QStringView key, const QString &text,
                                           bool latitude)
 {
-    const CoordinateForm form = ClassifyCoordinate(text, latitude);
+    float degrees = 0;
+    const CoordinateForm form = ClassifyCoordinate(text, latitude, degrees);
     if (form == CoordinateForm::Empty)
         return std::nullopt;
     if (form == CoordinateForm::Malformed) {
@@ -151,12 +184,18 @@ std::optional<double> Checker::coordinate(const QString &section, QStringView ke
                                                .arg(latitude ? 90 : 180));
         return std::nullopt;
     }
-    return latitude ? double(ParseLatitude(text)) : double(ParseLongitude(text));
+    return double(degrees);
 }
 
 } // namespace
 
 CoordinateForm ClassifyCoordinate(const QString &text, bool latitude)
+{
+    float degrees;
+    return ClassifyCoordinate(text, latitude, degrees);
+}
+
+CoordinateForm ClassifyCoordinate(const QString &text, bool latitude, float &signedDegrees)
 {
     // A scan by hand rather than a regular expression: the map and the checker classify every
     // coordinate of a mission, tens of thousands at a time. The form is
@@ -198,20 +237,27 @@ CoordinateForm ClassifyCoordinate(const QString &text, bool latitude)
         if ((whole == 0 && fraction == 0) || i != end)
             return CoordinateForm::Malformed;
     }
-    // Up to 15 digits a whole number is exact in a double; longer ones take the general reader.
+    // Up to 15 digits a whole number is exact in a double; longer ones take the general readers.
+    const QStringView degreesText = QStringView(text).sliced(1, degreesEnd - 1);
     double degrees = 0;
-    if (degreesEnd - 1 <= 15) {
+    if (degreesText.size() <= 15) {
         quint64 n = 0;
-        for (qsizetype k = 1; k < degreesEnd; ++k)
-            n = n * 10 + quint64(p[k] - u'0');
+        for (QChar c : degreesText)
+            n = n * 10 + quint64(c.unicode() - u'0');
         degrees = double(n);
     } else {
-        degrees = QStringView(text).sliced(1, degreesEnd - 1).toDouble();
+        degrees = degreesText.toDouble();
     }
     const double minutes =
         minutesBegin < end ? NumberFromText(QStringView(text).sliced(minutesBegin, end - minutesBegin)) : 0;
     if (minutes >= 60 || degrees + minutes / 60 > (latitude ? 90 : 180))
         return CoordinateForm::OutOfRange;
+    // What ParseLatitude and ParseLongitude make of the text, without reading it again.
+    if (degreesText.size() > 15)
+        degrees = NumberFromText(degreesText);
+    const double value = degrees + minutes / 60;
+    const bool positive = letter == (latitude ? u'N' : u'E');
+    signedDegrees = positive ? float(value) : float(-value);
     return CoordinateForm::Readable;
 }
 
@@ -268,26 +314,29 @@ void Checker::checkStringsReferences()
 
 void Checker::checkReferences()
 {
-    auto seenBefore = [](const Records &r) {
-        QSet<QString> ids;
-        for (const auto &[i, v] : r.presence)
-            if (i < r.firstGap)
-                ids.insert(v);
+    // The ids the look-ups find: those of the records before the first gap, as views into the
+    // records' values (whole, or their first four characters).
+    auto seenBefore = [](const Records &r, bool firstFour) {
+        QSet<QStringView> ids;
+        ids.reserve(r.firstGap);
+        for (const Record &e : r.list) {
+            if (e.index >= r.firstGap)
+                break;
+            ids.insert(firstFour ? QStringView(e.presence).left(fmt::reference::shortLength)
+                                 : QStringView(e.presence));
+        }
         return ids;
     };
     auto hiddenAt = [](const Records &r, const QString &id, bool firstFour) -> int {
-        for (const auto &[i, v] : r.presence)
-            if (i > r.firstGap && (firstFour ? v.left(4) == id : v == id))
-                return i;
+        for (const Record &e : r.list)
+            if (e.index > r.firstGap && (firstFour ? QStringView(e.presence).left(4) == id : e.presence == id))
+                return e.index;
         return -1;
     };
-    const QSet<QString> typeIds = seenBefore(m_types);
-    QSet<QString> unitIds, pathIds;
-    for (const QString &v : seenBefore(m_units))
-        unitIds.insert(v.left(fmt::reference::shortLength));
-    for (const QString &v : seenBefore(m_paths))
-        pathIds.insert(v.left(fmt::reference::shortLength));
-    const QSet<QString> runwayIds = seenBefore(m_runways);
+    const QSet<QStringView> typeIds = seenBefore(m_types, false);
+    const QSet<QStringView> unitIds = seenBefore(m_units, true);
+    const QSet<QStringView> pathIds = seenBefore(m_paths, true);
+    const QSet<QStringView> runwayIds = seenBefore(m_runways, false);
 
     auto missing = [&](const QString &section, QStringView key, const QString &ref, const Records &target,
                        QStringView prefix, const QString &what, bool firstFour) {
@@ -299,11 +348,12 @@ void Checker::checkReferences()
         add(Severity::Error, section, key, msg);
     };
 
-    for (const auto &[i, id] : m_units.presence) {
-        if (id.isEmpty())
+    for (size_t u = 0; u < m_units.list.size(); ++u) {
+        const Record &e = m_units.list[u];
+        if (e.presence.isEmpty())
             continue;
-        const QString s = indexName(fmt::unit::prefix, i);
-        const QString type = read(s, fmt::unit::typeId);
+        const QString &s = e.section;
+        const QString &type = m_unitTypeIds[u];
         if (type.isEmpty())
             add(Severity::Error, s, fmt::unit::typeId,
                 QStringLiteral("the unit has no type_id: the map stops listing units here"));
@@ -317,6 +367,9 @@ void Checker::checkReferences()
                 QStringLiteral("player aircraft"), false);
 
     const QString head = fmt::formation::prefix.toString() + QLatin1Char('.');
+    std::array<QString, fmt::formation::rowCount> rowKeys;
+    for (int r = 0; r < fmt::formation::rowCount; ++r)
+        rowKeys[size_t(r)] = fmt::numberedKey(fmt::formation::unitIdPosition, r);
     QHash<QString, int> formationIds;
     for (const QString &s : m_sections) {
         if (!s.startsWith(head, Qt::CaseInsensitive))
@@ -331,16 +384,16 @@ void Checker::checkReferences()
                 formationIds.insert(id, QStringView(s).sliced(head.size()).toInt());
         }
         for (int r = 0; r < fmt::formation::rowCount; ++r) {
-            const QString key = fmt::numberedKey(fmt::formation::unitIdPosition, r);
+            const QString &key = rowKeys[size_t(r)];
             const QString row = read(s, key);
             if (row.isEmpty())
                 continue;
-            const QString unitId = row.left(fmt::reference::shortLength);
+            const QStringView unitId = QStringView(row).left(fmt::reference::shortLength);
             if (!unitIds.contains(unitId))
-                missing(s, key, unitId, m_units, fmt::unit::prefix, QStringLiteral("unit"), true);
+                missing(s, key, unitId.toString(), m_units, fmt::unit::prefix, QStringLiteral("unit"), true);
         }
         const QString path = read(s, fmt::formation::waypointPathId);
-        if (!path.isEmpty() && !pathIds.contains(path.left(fmt::reference::shortLength)))
+        if (!path.isEmpty() && !pathIds.contains(QStringView(path).left(fmt::reference::shortLength)))
             missing(s, fmt::formation::waypointPathId, path.left(fmt::reference::shortLength), m_paths,
                     fmt::waypointPath::prefix, QStringLiteral("waypoint path"), true);
         for (QStringView key : {fmt::formation::takeoffRunwayId, fmt::formation::landingRunwayId}) {
@@ -423,9 +476,9 @@ std::vector<Finding> Checker::run()
               QStringLiteral("the import and the look-ups never see it"));
     checkGaps(fmt::runway::prefix, fmt::runway::id, m_runways, readers);
     checkGaps(fmt::waypointPath::prefix, fmt::waypointPath::id, m_paths, QStringLiteral("the look-ups never see it"));
-    for (const auto &[i, v] : m_types.presence)
-        if (i > 255 && !v.isEmpty())
-            add(Severity::Warning, indexName(fmt::unitType::prefix, i), fmt::unitType::typeId,
+    for (const Record &e : m_types.list)
+        if (e.index > 255 && !e.presence.isEmpty())
+            add(Severity::Warning, e.section, fmt::unitType::typeId,
                 QStringLiteral("the unit editor's type list only shows unit_type.0 to unit_type.255"));
 
     // A second unit or path of one id makes references ambiguous; a second unit type or runway
@@ -438,8 +491,9 @@ std::vector<Finding> Checker::run()
                     Severity::Error);
 
     QStringList players;
-    for (const auto &[i, id] : m_units.presence) {
-        const QString s = indexName(fmt::unit::prefix, i);
+    m_unitTypeIds.reserve(m_units.list.size());
+    for (const Record &e : m_units.list) {
+        const QString &s = e.section;
         const auto lat = coordinate(s, fmt::unit::positionLat, read(s, fmt::unit::positionLat), true);
         const auto lon = coordinate(s, fmt::unit::positionLon, read(s, fmt::unit::positionLon), false);
         checkInside(s, fmt::unit::positionLat, lat, lon);
@@ -448,27 +502,29 @@ std::vector<Finding> Checker::run()
         checkCode(s, fmt::unit::damage, fmt::codes::damage);
         if (fmt::flag::isSet(read(s, fmt::unit::isPlayerAircraft)))
             players.append(s);
+        // For the references, later; read now, while the reader is at this section.
+        m_unitTypeIds.push_back(read(s, fmt::unit::typeId));
     }
     if (players.size() > 1)
         for (const QString &s : players.sliced(1))
             add(Severity::Error, s, fmt::unit::isPlayerAircraft,
                 QStringLiteral("%1 is marked as the player's aircraft, and so is %2").arg(s, players.front()));
 
-    for (const auto &[i, id] : m_types.presence) {
-        const QString s = indexName(fmt::unitType::prefix, i);
+    for (const Record &e : m_types.list) {
+        const QString &s = e.section;
         checkCode(s, fmt::unitType::unitFamily, fmt::codes::unitFamily);
         checkCode(s, fmt::unitType::allegiance, fmt::codes::allegiance);
     }
-    for (const auto &[i, id] : m_runways.presence) {
-        const QString s = indexName(fmt::runway::prefix, i);
+    for (const Record &e : m_runways.list) {
+        const QString &s = e.section;
         const auto lat = coordinate(s, fmt::runway::baseLat, read(s, fmt::runway::baseLat), true);
         const auto lon = coordinate(s, fmt::runway::baseLon, read(s, fmt::runway::baseLon), false);
         checkInside(s, fmt::runway::baseLat, lat, lon);
     }
-    for (const auto &[i, id] : m_paths.presence) {
-        const QString s = indexName(fmt::waypointPath::prefix, i);
+    for (const Record &e : m_paths.list) {
+        const QString &s = e.section;
         for (int k = 0;; ++k) {
-            const QString key = fmt::numberedKey(fmt::waypointPath::waypoint, k);
+            const QString &key = waypointKey(k);
             const QString v = read(s, key);
             if (v.isEmpty())
                 break;
@@ -479,9 +535,14 @@ std::vector<Finding> Checker::run()
                         .arg(fields).arg(fmt::waypoint::fieldCount).arg(fmt::waypoint::fieldCaption));
                 continue;
             }
-            const fmt::Waypoint w = fmt::parseWaypoint(v);
-            const auto lat = coordinate(s, key, w.latitude, true);
-            const auto lon = coordinate(s, key, w.longitude, false);
+            // Only the position is looked at: the fields up to it, split as parseWaypoint splits them.
+            QString rest = v;
+            for (int f = 0; f < 2; ++f)
+                NextToken(rest, fmt::waypoint::fieldDelimiter);
+            const QString latitude = NextToken(rest, fmt::waypoint::fieldDelimiter);
+            const QString longitude = NextToken(rest, fmt::waypoint::fieldDelimiter);
+            const auto lat = coordinate(s, key, latitude, true);
+            const auto lon = coordinate(s, key, longitude, false);
             checkInside(s, key, lat, lon);
         }
     }

@@ -1,6 +1,7 @@
 // ClassifyCoordinate, the scanner the checker and the map share, against the regular
 // expressions it replaced: a table of texts with the form each must read as, and many
-// generated texts on which the scanner and the expressions must agree.
+// generated texts on which the scanner and the expressions must agree, and on which the
+// degrees it gives for a readable text are those ParseLatitude and ParseLongitude give.
 #include "foundation/mission_check.h"
 #include "foundation/text.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -177,10 +179,17 @@ TEST(CoordinateForm, AgreesWithTheExpressionsOnGeneratedTexts)
         const QString text = generated(rng);
         const bool latitude = i % 2 == 0;
         const CoordinateForm want = byExpression(text, latitude);
-        const CoordinateForm got = ClassifyCoordinate(text, latitude);
-        if (got != want) {
+        float degrees = -999;
+        const CoordinateForm got = ClassifyCoordinate(text, latitude, degrees);
+        if (got != want || ClassifyCoordinate(text, latitude) != want) {
             ADD_FAILURE() << '"' << shown(text) << '"' << (latitude ? " as latitude" : " as longitude")
                           << ": scanner " << name(got) << ", expressions " << name(want);
+            break;
+        }
+        const float parsed = latitude ? ParseLatitude(text) : ParseLongitude(text);
+        if (got == CoordinateForm::Readable ? std::memcmp(&degrees, &parsed, sizeof parsed) != 0 : degrees != -999) {
+            ADD_FAILURE() << '"' << shown(text) << '"' << (latitude ? " as latitude" : " as longitude")
+                          << ": degrees " << degrees << ", parsed " << parsed;
             break;
         }
         readable += want == CoordinateForm::Readable;
