@@ -8,10 +8,13 @@
 #include <QHash>
 #include <QSet>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <optional>
+#include <span>
 
 namespace brisca {
 namespace {
@@ -61,7 +64,10 @@ private:
                          Severity severity);
     std::optional<double> coordinate(const QString &section, QStringView key, const QString &text, bool latitude);
     const QString &waypointKey(int k);
+    void readKeys(const QString &section, std::span<const QStringView> keys, std::span<QString> values) const;
+    std::vector<QString> readWaypoints(const QString &section) const;
     void checkCode(const QString &section, QStringView key, fmt::CodeList list);
+    void checkCode(const QString &section, QStringView key, fmt::CodeList list, const QString &value);
     void checkInside(const QString &section, QStringView key, std::optional<double> lat, std::optional<double> lon);
     void checkReferences();
     void checkStringsReferences();
@@ -76,6 +82,39 @@ private:
     std::vector<QString> m_unitTypeIds; // type_id of each of m_units, read with its other keys
     std::vector<QString> m_waypointKeys; // "waypoint.0", "waypoint.1", ... as far as any path goes
 };
+
+// Whether the name of a key in the file is `key`, as the reader compares names: ASCII letters
+// in either case. Names arrive as the file's bytes; a non-ASCII byte never equals a key here.
+bool isKey(QByteArrayView name, QStringView key)
+{
+    if (name.size() != key.size())
+        return false;
+    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (fold(char16_t(static_cast<unsigned char>(name[i]))) != fold(key[i].unicode()))
+            return false;
+    return true;
+}
+
+// The number k of a name that numberedKey(prefix, k) makes, or -1: decimal digits after the
+// prefix and its point, without a sign or leading zeros.
+int numberedKeyIndex(QByteArrayView name, QStringView prefix)
+{
+    const qsizetype head = prefix.size() + 1;
+    if (name.size() <= head || name.size() > head + 9 || !isKey(name.first(prefix.size()), prefix) ||
+        name[prefix.size()] != char(fmt::indexSeparator.unicode()))
+        return -1;
+    const QByteArrayView digits = name.sliced(head);
+    if (digits.size() > 1 && digits.front() == '0')
+        return -1;
+    int k = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        k = k * 10 + (c - '0');
+    }
+    return k;
+}
 
 QString indexName(QStringView prefix, int i)
 {
@@ -115,6 +154,59 @@ Records Checker::records(QStringView prefix, QStringView presenceKey)
         ++r.firstGap;
     }
     return r;
+}
+
+// What readMission gives for each of `keys` of the section, from one walk over its keys rather
+// than a look-up per key: the first key of a name, its text cut as a read cuts it, and a
+// %name% value read again through readMission, which looks it up in section strings.
+void Checker::readKeys(const QString &section, std::span<const QStringView> keys, std::span<QString> values) const
+{
+    QVarLengthArray<bool, 32> found(qsizetype(keys.size()), false);
+    for (QString &v : values)
+        v.clear();
+    m_reader.forEachKey(section, [&](QByteArrayView name, QByteArrayView value) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (!found[qsizetype(i)] && isKey(name, keys[i])) {
+                found[qsizetype(i)] = true;
+                values[i] = m_reader.decode(value);
+                break;
+            }
+        }
+    });
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (isReference(values[i]))
+            values[i] = m_reader.readMission(section, keys[i]);
+}
+
+// The values of waypoint.0, waypoint.1, ... of a path up to the first that reads as empty, as
+// readMission gives them, from one walk over the section.
+std::vector<QString> Checker::readWaypoints(const QString &section) const
+{
+    const QStringView prefix = fmt::waypointPath::waypoint;
+    std::vector<std::pair<int, QString>> numbered; // the first key of each number, in file order
+    QVarLengthArray<int, 32> seen;
+    m_reader.forEachKey(section, [&](QByteArrayView name, QByteArrayView value) {
+        const int k = numberedKeyIndex(name, prefix);
+        if (k < 0 || std::find(seen.cbegin(), seen.cend(), k) != seen.cend())
+            return;
+        seen.append(k);
+        numbered.emplace_back(k, m_reader.decode(value));
+    });
+    // A number is only reached when every one below it is present, so none beyond the count.
+    std::vector<QString> byNumber(numbered.size());
+    for (auto &[k, v] : numbered)
+        if (size_t(k) < byNumber.size())
+            byNumber[size_t(k)] = std::move(v);
+    std::vector<QString> run;
+    for (size_t k = 0; k < byNumber.size(); ++k) {
+        QString v = std::move(byNumber[k]);
+        if (isReference(v))
+            v = m_reader.readMission(section, fmt::numberedKey(prefix, int(k)));
+        if (v.isEmpty())
+            break;
+        run.push_back(std::move(v));
+    }
+    return run;
 }
 
 const QString &Checker::waypointKey(int k)
@@ -265,7 +357,11 @@ namespace {
 
 void Checker::checkCode(const QString &section, QStringView key, fmt::CodeList list)
 {
-    const QString v = read(section, key);
+    checkCode(section, key, list, read(section, key));
+}
+
+void Checker::checkCode(const QString &section, QStringView key, fmt::CodeList list, const QString &v)
+{
     if (v.isEmpty() || fmt::codeIndex(list, v) >= 0)
         return;
     QStringList codes;
@@ -367,14 +463,27 @@ void Checker::checkReferences()
                 QStringLiteral("player aircraft"), false);
 
     const QString head = fmt::formation::prefix.toString() + QLatin1Char('.');
+    // The keys read from each formation: the rows, then the others.
     std::array<QString, fmt::formation::rowCount> rowKeys;
-    for (int r = 0; r < fmt::formation::rowCount; ++r)
+    enum { Id = fmt::formation::rowCount, PathId, TakeoffRunway, LandingRunway, Directive, TakeoffLand, KeyCount };
+    std::array<QStringView, KeyCount> keys;
+    for (int r = 0; r < fmt::formation::rowCount; ++r) {
         rowKeys[size_t(r)] = fmt::numberedKey(fmt::formation::unitIdPosition, r);
+        keys[size_t(r)] = rowKeys[size_t(r)];
+    }
+    keys[Id] = fmt::formation::id;
+    keys[PathId] = fmt::formation::waypointPathId;
+    keys[TakeoffRunway] = fmt::formation::takeoffRunwayId;
+    keys[LandingRunway] = fmt::formation::landingRunwayId;
+    keys[Directive] = fmt::formation::directive;
+    keys[TakeoffLand] = fmt::formation::takeoffLandFlag;
+    std::array<QString, KeyCount> values;
     QHash<QString, int> formationIds;
     for (const QString &s : m_sections) {
         if (!s.startsWith(head, Qt::CaseInsensitive))
             continue;
-        const QString id = read(s, fmt::formation::id);
+        readKeys(s, keys, values);
+        const QString &id = values[Id];
         if (!id.isEmpty()) {
             if (formationIds.contains(id))
                 add(Severity::Error, s, fmt::formation::id,
@@ -385,24 +494,24 @@ void Checker::checkReferences()
         }
         for (int r = 0; r < fmt::formation::rowCount; ++r) {
             const QString &key = rowKeys[size_t(r)];
-            const QString row = read(s, key);
+            const QString &row = values[size_t(r)];
             if (row.isEmpty())
                 continue;
             const QStringView unitId = QStringView(row).left(fmt::reference::shortLength);
             if (!unitIds.contains(unitId))
                 missing(s, key, unitId.toString(), m_units, fmt::unit::prefix, QStringLiteral("unit"), true);
         }
-        const QString path = read(s, fmt::formation::waypointPathId);
+        const QString &path = values[PathId];
         if (!path.isEmpty() && !pathIds.contains(QStringView(path).left(fmt::reference::shortLength)))
             missing(s, fmt::formation::waypointPathId, path.left(fmt::reference::shortLength), m_paths,
                     fmt::waypointPath::prefix, QStringLiteral("waypoint path"), true);
-        for (QStringView key : {fmt::formation::takeoffRunwayId, fmt::formation::landingRunwayId}) {
-            const QString rw = read(s, key);
+        for (int k : {TakeoffRunway, LandingRunway}) {
+            const QString &rw = values[size_t(k)];
             if (!rw.isEmpty() && !runwayIds.contains(rw))
-                missing(s, key, rw, m_runways, fmt::runway::prefix, QStringLiteral("runway"), false);
+                missing(s, keys[size_t(k)], rw, m_runways, fmt::runway::prefix, QStringLiteral("runway"), false);
         }
-        checkCode(s, fmt::formation::directive, fmt::codes::directive);
-        checkCode(s, fmt::formation::takeoffLandFlag, fmt::codes::takeoffLand);
+        checkCode(s, fmt::formation::directive, fmt::codes::directive, values[Directive]);
+        checkCode(s, fmt::formation::takeoffLandFlag, fmt::codes::takeoffLand, values[TakeoffLand]);
     }
 }
 
@@ -492,18 +601,24 @@ std::vector<Finding> Checker::run()
 
     QStringList players;
     m_unitTypeIds.reserve(m_units.list.size());
+    enum { Lat, Lon, Skill, Level, Damage, Player, Type, UnitKeys };
+    const std::array<QStringView, UnitKeys> unitKeys = {fmt::unit::positionLat, fmt::unit::positionLon,
+                                                        fmt::unit::skill,       fmt::unit::level,
+                                                        fmt::unit::damage,      fmt::unit::isPlayerAircraft,
+                                                        fmt::unit::typeId};
+    std::array<QString, UnitKeys> unit;
     for (const Record &e : m_units.list) {
         const QString &s = e.section;
-        const auto lat = coordinate(s, fmt::unit::positionLat, read(s, fmt::unit::positionLat), true);
-        const auto lon = coordinate(s, fmt::unit::positionLon, read(s, fmt::unit::positionLon), false);
+        readKeys(s, unitKeys, unit);
+        const auto lat = coordinate(s, fmt::unit::positionLat, unit[Lat], true);
+        const auto lon = coordinate(s, fmt::unit::positionLon, unit[Lon], false);
         checkInside(s, fmt::unit::positionLat, lat, lon);
-        checkCode(s, fmt::unit::skill, fmt::codes::skill);
-        checkCode(s, fmt::unit::level, fmt::codes::level);
-        checkCode(s, fmt::unit::damage, fmt::codes::damage);
-        if (fmt::flag::isSet(read(s, fmt::unit::isPlayerAircraft)))
+        checkCode(s, fmt::unit::skill, fmt::codes::skill, unit[Skill]);
+        checkCode(s, fmt::unit::level, fmt::codes::level, unit[Level]);
+        checkCode(s, fmt::unit::damage, fmt::codes::damage, unit[Damage]);
+        if (fmt::flag::isSet(unit[Player]))
             players.append(s);
-        // For the references, later; read now, while the reader is at this section.
-        m_unitTypeIds.push_back(read(s, fmt::unit::typeId));
+        m_unitTypeIds.push_back(std::move(unit[Type])); // for the references, later
     }
     if (players.size() > 1)
         for (const QString &s : players.sliced(1))
@@ -523,11 +638,10 @@ std::vector<Finding> Checker::run()
     }
     for (const Record &e : m_paths.list) {
         const QString &s = e.section;
-        for (int k = 0;; ++k) {
+        const std::vector<QString> waypoints = readWaypoints(s);
+        for (int k = 0; k < int(waypoints.size()); ++k) {
             const QString &key = waypointKey(k);
-            const QString v = read(s, key);
-            if (v.isEmpty())
-                break;
+            const QString &v = waypoints[size_t(k)];
             const int fields = int(v.count(fmt::waypoint::fieldDelimiter)) + 1;
             if (fields != fmt::waypoint::fieldCount) {
                 add(Severity::Error, s, key,
