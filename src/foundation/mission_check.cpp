@@ -35,12 +35,29 @@ struct Records
 {
     std::vector<Record> list; // every numbered section of the kind, by rising index, each once
     int firstGap = 0;         // first index whose presence key is empty
+    // The other keys the check reads of each record, in the order asked for: keys() of them
+    // a record, record by record.
+    std::vector<QString> values;
+    size_t keyCount = 0;
+    // The waypoints of each record, for the kinds that have them.
+    std::vector<std::vector<QString>> waypoints;
+    const QString &value(size_t record, size_t key) const { return values[record * keyCount + key]; }
 };
 
 struct Area
 {
     double top = 0, left = 0, bottom = 0, right = 0;
 };
+
+// The keys read with each record's presence key, and their places in Records::values.
+enum { UnitLat, UnitLon, UnitSkill, UnitLevel, UnitDamage, UnitPlayer, UnitType };
+constexpr QStringView kUnitKeys[] = {fmt::unit::positionLat, fmt::unit::positionLon, fmt::unit::skill,
+                                     fmt::unit::level,       fmt::unit::damage,      fmt::unit::isPlayerAircraft,
+                                     fmt::unit::typeId};
+enum { TypeFamily, TypeAllegiance };
+constexpr QStringView kTypeKeys[] = {fmt::unitType::unitFamily, fmt::unitType::allegiance};
+enum { RunwayLat, RunwayLon };
+constexpr QStringView kRunwayKeys[] = {fmt::runway::baseLat, fmt::runway::baseLon};
 
 class Checker
 {
@@ -58,14 +75,15 @@ private:
     {
         m_findings.push_back({s, section, key.toString(), message});
     }
-    Records records(QStringView prefix, QStringView presenceKey);
+    Records records(QStringView prefix, QStringView presenceKey, std::span<const QStringView> keys = {},
+                    bool waypoints = false);
     void checkGaps(QStringView prefix, QStringView presenceKey, const Records &r, const QString &what);
     void checkDuplicates(QStringView prefix, QStringView key, const Records &r, const QString &what, bool firstFour,
                          Severity severity);
     std::optional<double> coordinate(const QString &section, QStringView key, const QString &text, bool latitude);
     const QString &waypointKey(int k);
-    void readKeys(const QString &section, std::span<const QStringView> keys, std::span<QString> values) const;
-    std::vector<QString> readWaypoints(const QString &section) const;
+    bool readSection(const QString &section, std::span<const QStringView> keys, QString *values,
+                     std::vector<QString> *waypoints = nullptr) const;
     void checkCode(const QString &section, QStringView key, fmt::CodeList list);
     void checkCode(const QString &section, QStringView key, fmt::CodeList list, const QString &value);
     void checkInside(const QString &section, QStringView key, std::optional<double> lat, std::optional<double> lon);
@@ -77,9 +95,11 @@ private:
     ProfileReader m_reader;
     std::vector<Finding> m_findings;
     QStringList m_sections;
+    // The sections (by place in m_sections) read whole already and found to hold no value that
+    // starts with the reference marker: the check for references has nothing to find there.
+    std::vector<bool> m_noMarker;
     std::optional<Area> m_area;
     Records m_units, m_types, m_runways, m_paths;
-    std::vector<QString> m_unitTypeIds; // type_id of each of m_units, read with its other keys
     std::vector<QString> m_waypointKeys; // "waypoint.0", "waypoint.1", ... as far as any path goes
 };
 
@@ -121,13 +141,40 @@ QString indexName(QStringView prefix, int i)
     return fmt::sectionName(prefix, i);
 }
 
-Records Checker::records(QStringView prefix, QStringView presenceKey)
+// Whether two section names are one for the reader: equal but for the case of ASCII letters.
+bool sameName(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](QChar x, QChar y) {
+               auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+               return fold(x.unicode()) == fold(y.unicode());
+           });
+}
+
+// s.startsWith(head, Qt::CaseInsensitive), with the sections that start with another ASCII
+// character turned away first: head is ASCII, and an ASCII character only ever matches itself
+// in either case.
+bool startsWithPrefix(const QString &s, const QString &head)
+{
+    if (s.size() < head.size() || s.isEmpty())
+        return false;
+    const char16_t c = s.front().unicode();
+    if (c < 0x80) {
+        const char16_t folded = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        if (folded != head.front().unicode())
+            return false;
+    }
+    return s.startsWith(head, Qt::CaseInsensitive);
+}
+
+Records Checker::records(QStringView prefix, QStringView presenceKey, std::span<const QStringView> keys,
+                         bool waypoints)
 {
     Records r;
     const QString head = prefix.toString() + QLatin1Char('.');
-    std::vector<int> indices;
-    for (const QString &s : m_sections) {
-        if (!s.startsWith(head, Qt::CaseInsensitive))
+    std::vector<std::pair<int, qsizetype>> indices; // index, place in m_sections
+    for (qsizetype at = 0; at < m_sections.size(); ++at) {
+        const QString &s = m_sections[at];
+        if (!startsWithPrefix(s, head))
             continue;
         const QStringView digits = QStringView(s).sliced(head.size());
         bool ok = !digits.isEmpty() && (digits.size() == 1 || digits.front() != QLatin1Char('0'));
@@ -137,16 +184,29 @@ Records Checker::records(QStringView prefix, QStringView presenceKey)
             continue;
         const int i = digits.toInt(&ok);
         if (ok)
-            indices.push_back(i);
+            indices.emplace_back(i, at);
     }
     // A name spelt twice ("unit.5", "UNIT.5") is one record: the readers find the first.
     std::sort(indices.begin(), indices.end());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-    r.list.reserve(indices.size());
-    for (int i : indices) {
+    r.keyCount = keys.size();
+    // The presence key first, then the others, each record read in one walk.
+    QVarLengthArray<QStringView, 16> all;
+    all.append(presenceKey);
+    all.append(keys.data(), qsizetype(keys.size()));
+    QVarLengthArray<QString, 16> values(all.size());
+    for (size_t n = 0; n < indices.size();) {
+        const int i = indices[n].first;
         QString section = indexName(prefix, i);
-        QString presence = read(section, presenceKey);
-        r.list.push_back({i, std::move(section), std::move(presence)});
+        std::vector<QString> run;
+        const bool marker = readSection(section, all, values.data(), waypoints ? &run : nullptr);
+        for (; n < indices.size() && indices[n].first == i; ++n)
+            if (!marker && sameName(m_sections[indices[n].second], section))
+                m_noMarker[size_t(indices[n].second)] = true;
+        r.list.push_back({i, std::move(section), std::move(values[0])});
+        for (qsizetype k = 1; k < values.size(); ++k)
+            r.values.push_back(std::move(values[k]));
+        if (waypoints)
+            r.waypoints.push_back(std::move(run));
     }
     for (const Record &e : r.list) {
         if (e.index != r.firstGap || e.presence.isEmpty())
@@ -158,55 +218,57 @@ Records Checker::records(QStringView prefix, QStringView presenceKey)
 
 // What readMission gives for each of `keys` of the section, from one walk over its keys rather
 // than a look-up per key: the first key of a name, its text cut as a read cuts it, and a
-// %name% value read again through readMission, which looks it up in section strings.
-void Checker::readKeys(const QString &section, std::span<const QStringView> keys, std::span<QString> values) const
+// %name% value read again through readMission, which looks it up in section strings. With
+// `waypoints`, also the values of waypoint.0, waypoint.1, ... up to the first that reads as
+// empty. True when a value of the section starts with the reference marker.
+bool Checker::readSection(const QString &section, std::span<const QStringView> keys, QString *values,
+                          std::vector<QString> *waypoints) const
 {
+    const QStringView prefix = fmt::waypointPath::waypoint;
+    const char marker = char(fmt::strings::referenceMarker.unicode());
+    bool markerSeen = false;
     QVarLengthArray<bool, 32> found(qsizetype(keys.size()), false);
-    for (QString &v : values)
-        v.clear();
+    for (size_t i = 0; i < keys.size(); ++i)
+        values[i].clear();
+    std::vector<std::pair<int, QString>> numbered; // the first waypoint key of each number
+    QVarLengthArray<int, 32> seen;
     m_reader.forEachKey(section, [&](QByteArrayView name, QByteArrayView value) {
+        markerSeen = markerSeen || (!value.isEmpty() && value.front() == marker);
         for (size_t i = 0; i < keys.size(); ++i) {
             if (!found[qsizetype(i)] && isKey(name, keys[i])) {
                 found[qsizetype(i)] = true;
                 values[i] = m_reader.decode(value);
-                break;
+                return;
             }
         }
-    });
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (isReference(values[i]))
-            values[i] = m_reader.readMission(section, keys[i]);
-}
-
-// The values of waypoint.0, waypoint.1, ... of a path up to the first that reads as empty, as
-// readMission gives them, from one walk over the section.
-std::vector<QString> Checker::readWaypoints(const QString &section) const
-{
-    const QStringView prefix = fmt::waypointPath::waypoint;
-    std::vector<std::pair<int, QString>> numbered; // the first key of each number, in file order
-    QVarLengthArray<int, 32> seen;
-    m_reader.forEachKey(section, [&](QByteArrayView name, QByteArrayView value) {
+        if (!waypoints)
+            return;
         const int k = numberedKeyIndex(name, prefix);
         if (k < 0 || std::find(seen.cbegin(), seen.cend(), k) != seen.cend())
             return;
         seen.append(k);
         numbered.emplace_back(k, m_reader.decode(value));
     });
-    // A number is only reached when every one below it is present, so none beyond the count.
-    std::vector<QString> byNumber(numbered.size());
-    for (auto &[k, v] : numbered)
-        if (size_t(k) < byNumber.size())
-            byNumber[size_t(k)] = std::move(v);
-    std::vector<QString> run;
-    for (size_t k = 0; k < byNumber.size(); ++k) {
-        QString v = std::move(byNumber[k]);
-        if (isReference(v))
-            v = m_reader.readMission(section, fmt::numberedKey(prefix, int(k)));
-        if (v.isEmpty())
-            break;
-        run.push_back(std::move(v));
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (isReference(values[i]))
+            values[i] = m_reader.readMission(section, keys[i]);
+    if (waypoints) {
+        // A number is only reached when every one below it is present, so none beyond the count.
+        std::vector<QString> byNumber(numbered.size());
+        for (auto &[k, v] : numbered)
+            if (size_t(k) < byNumber.size())
+                byNumber[size_t(k)] = std::move(v);
+        waypoints->clear();
+        for (size_t k = 0; k < byNumber.size(); ++k) {
+            QString v = std::move(byNumber[k]);
+            if (isReference(v))
+                v = m_reader.readMission(section, fmt::numberedKey(prefix, int(k)));
+            if (v.isEmpty())
+                break;
+            waypoints->push_back(std::move(v));
+        }
     }
-    return run;
+    return markerSeen;
 }
 
 const QString &Checker::waypointKey(int k)
@@ -386,8 +448,9 @@ void Checker::checkInside(const QString &section, QStringView key, std::optional
 void Checker::checkStringsReferences()
 {
     const QString strings = fmt::strings::section.toString();
-    for (const QString &s : m_sections) {
-        if (s.compare(strings, Qt::CaseInsensitive) == 0)
+    for (qsizetype at = 0; at < m_sections.size(); ++at) {
+        const QString &s = m_sections[at];
+        if (m_noMarker[size_t(at)] || s.compare(strings, Qt::CaseInsensitive) == 0)
             continue;
         m_reader.forEachKey(s, [&](QByteArrayView keyBytes, QByteArrayView valueBytes) {
             // Only a value that starts with the marker (an ASCII byte in every encoding) can be a
@@ -449,7 +512,7 @@ void Checker::checkReferences()
         if (e.presence.isEmpty())
             continue;
         const QString &s = e.section;
-        const QString &type = m_unitTypeIds[u];
+        const QString &type = m_units.value(u, UnitType);
         if (type.isEmpty())
             add(Severity::Error, s, fmt::unit::typeId,
                 QStringLiteral("the unit has no type_id: the map stops listing units here"));
@@ -479,10 +542,12 @@ void Checker::checkReferences()
     keys[TakeoffLand] = fmt::formation::takeoffLandFlag;
     std::array<QString, KeyCount> values;
     QHash<QString, int> formationIds;
-    for (const QString &s : m_sections) {
-        if (!s.startsWith(head, Qt::CaseInsensitive))
+    for (qsizetype at = 0; at < m_sections.size(); ++at) {
+        const QString &s = m_sections[at];
+        if (!startsWithPrefix(s, head))
             continue;
-        readKeys(s, keys, values);
+        if (!readSection(s, keys, values.data()))
+            m_noMarker[size_t(at)] = true;
         const QString &id = values[Id];
         if (!id.isEmpty()) {
             if (formationIds.contains(id))
@@ -549,6 +614,7 @@ void Checker::checkByteOrderMark()
 std::vector<Finding> Checker::run()
 {
     m_sections = m_reader.sectionNames();
+    m_noMarker.assign(size_t(m_sections.size()), false);
     const QString mission = fmt::mission::section.toString();
     checkByteOrderMark();
 
@@ -574,10 +640,10 @@ std::vector<Finding> Checker::run()
     checkCode(mission, fmt::mission::visibility, fmt::codes::visibility);
     checkCode(mission, fmt::mission::wind, fmt::codes::wind);
 
-    m_units = records(fmt::unit::prefix, fmt::unit::id);
-    m_types = records(fmt::unitType::prefix, fmt::unitType::typeId);
-    m_runways = records(fmt::runway::prefix, fmt::runway::id);
-    m_paths = records(fmt::waypointPath::prefix, fmt::waypointPath::id);
+    m_units = records(fmt::unit::prefix, fmt::unit::id, kUnitKeys);
+    m_types = records(fmt::unitType::prefix, fmt::unitType::typeId, kTypeKeys);
+    m_runways = records(fmt::runway::prefix, fmt::runway::id, kRunwayKeys);
+    m_paths = records(fmt::waypointPath::prefix, fmt::waypointPath::id, {}, true);
 
     const QString readers = QStringLiteral("the map, the import and the look-ups never see it");
     checkGaps(fmt::unit::prefix, fmt::unit::id, m_units, readers);
@@ -600,45 +666,36 @@ std::vector<Finding> Checker::run()
                     Severity::Error);
 
     QStringList players;
-    m_unitTypeIds.reserve(m_units.list.size());
-    enum { Lat, Lon, Skill, Level, Damage, Player, Type, UnitKeys };
-    const std::array<QStringView, UnitKeys> unitKeys = {fmt::unit::positionLat, fmt::unit::positionLon,
-                                                        fmt::unit::skill,       fmt::unit::level,
-                                                        fmt::unit::damage,      fmt::unit::isPlayerAircraft,
-                                                        fmt::unit::typeId};
-    std::array<QString, UnitKeys> unit;
-    for (const Record &e : m_units.list) {
-        const QString &s = e.section;
-        readKeys(s, unitKeys, unit);
-        const auto lat = coordinate(s, fmt::unit::positionLat, unit[Lat], true);
-        const auto lon = coordinate(s, fmt::unit::positionLon, unit[Lon], false);
+    for (size_t u = 0; u < m_units.list.size(); ++u) {
+        const QString &s = m_units.list[u].section;
+        const auto lat = coordinate(s, fmt::unit::positionLat, m_units.value(u, UnitLat), true);
+        const auto lon = coordinate(s, fmt::unit::positionLon, m_units.value(u, UnitLon), false);
         checkInside(s, fmt::unit::positionLat, lat, lon);
-        checkCode(s, fmt::unit::skill, fmt::codes::skill, unit[Skill]);
-        checkCode(s, fmt::unit::level, fmt::codes::level, unit[Level]);
-        checkCode(s, fmt::unit::damage, fmt::codes::damage, unit[Damage]);
-        if (fmt::flag::isSet(unit[Player]))
+        checkCode(s, fmt::unit::skill, fmt::codes::skill, m_units.value(u, UnitSkill));
+        checkCode(s, fmt::unit::level, fmt::codes::level, m_units.value(u, UnitLevel));
+        checkCode(s, fmt::unit::damage, fmt::codes::damage, m_units.value(u, UnitDamage));
+        if (fmt::flag::isSet(m_units.value(u, UnitPlayer)))
             players.append(s);
-        m_unitTypeIds.push_back(std::move(unit[Type])); // for the references, later
     }
     if (players.size() > 1)
         for (const QString &s : players.sliced(1))
             add(Severity::Error, s, fmt::unit::isPlayerAircraft,
                 QStringLiteral("%1 is marked as the player's aircraft, and so is %2").arg(s, players.front()));
 
-    for (const Record &e : m_types.list) {
-        const QString &s = e.section;
-        checkCode(s, fmt::unitType::unitFamily, fmt::codes::unitFamily);
-        checkCode(s, fmt::unitType::allegiance, fmt::codes::allegiance);
+    for (size_t t = 0; t < m_types.list.size(); ++t) {
+        const QString &s = m_types.list[t].section;
+        checkCode(s, fmt::unitType::unitFamily, fmt::codes::unitFamily, m_types.value(t, TypeFamily));
+        checkCode(s, fmt::unitType::allegiance, fmt::codes::allegiance, m_types.value(t, TypeAllegiance));
     }
-    for (const Record &e : m_runways.list) {
-        const QString &s = e.section;
-        const auto lat = coordinate(s, fmt::runway::baseLat, read(s, fmt::runway::baseLat), true);
-        const auto lon = coordinate(s, fmt::runway::baseLon, read(s, fmt::runway::baseLon), false);
+    for (size_t w = 0; w < m_runways.list.size(); ++w) {
+        const QString &s = m_runways.list[w].section;
+        const auto lat = coordinate(s, fmt::runway::baseLat, m_runways.value(w, RunwayLat), true);
+        const auto lon = coordinate(s, fmt::runway::baseLon, m_runways.value(w, RunwayLon), false);
         checkInside(s, fmt::runway::baseLat, lat, lon);
     }
-    for (const Record &e : m_paths.list) {
-        const QString &s = e.section;
-        const std::vector<QString> waypoints = readWaypoints(s);
+    for (size_t p = 0; p < m_paths.list.size(); ++p) {
+        const QString &s = m_paths.list[p].section;
+        const std::vector<QString> &waypoints = m_paths.waypoints[p];
         for (int k = 0; k < int(waypoints.size()); ++k) {
             const QString &key = waypointKey(k);
             const QString &v = waypoints[size_t(k)];
