@@ -22,12 +22,14 @@ namespace {
 using Severity = Finding::Severity;
 
 // One numbered section of a kind: its index, its name as the readers ask for it ("unit.5",
-// whatever the file's spelling) and the value of the kind's presence key.
+// whatever the file's spelling), the value of the kind's presence key, and the places in the
+// section list of the names that are this section for the readers.
 struct Record
 {
     int index = 0;
     QString section;
     QString presence;
+    QVarLengthArray<qsizetype, 2> places;
 };
 
 // The records of one kind present in the file, by index, and where the readers stop.
@@ -35,13 +37,6 @@ struct Records
 {
     std::vector<Record> list; // every numbered section of the kind, by rising index, each once
     int firstGap = 0;         // first index whose presence key is empty
-    // The other keys the check reads of each record, in the order asked for: keys() of them
-    // a record, record by record.
-    std::vector<QString> values;
-    size_t keyCount = 0;
-    // The waypoints of each record, for the kinds that have them.
-    std::vector<std::vector<QString>> waypoints;
-    const QString &value(size_t record, size_t key) const { return values[record * keyCount + key]; }
 };
 
 struct Area
@@ -49,7 +44,7 @@ struct Area
     double top = 0, left = 0, bottom = 0, right = 0;
 };
 
-// The keys read with each record's presence key, and their places in Records::values.
+// The keys read of each record, and their places in what readSection gives.
 enum { UnitLat, UnitLon, UnitSkill, UnitLevel, UnitDamage, UnitPlayer, UnitType };
 constexpr QStringView kUnitKeys[] = {fmt::unit::positionLat, fmt::unit::positionLon, fmt::unit::skill,
                                      fmt::unit::level,       fmt::unit::damage,      fmt::unit::isPlayerAircraft,
@@ -75,12 +70,13 @@ private:
     {
         m_findings.push_back({s, section, key.toString(), message});
     }
-    Records records(QStringView prefix, QStringView presenceKey, std::span<const QStringView> keys = {},
-                    bool waypoints = false);
+    Records records(QStringView prefix, QStringView presenceKey);
+    void readRecord(const Record &record, std::span<const QStringView> keys, QString *values,
+                    std::vector<QString> *waypoints = nullptr);
     void checkGaps(QStringView prefix, QStringView presenceKey, const Records &r, const QString &what);
     void checkDuplicates(QStringView prefix, QStringView key, const Records &r, const QString &what, bool firstFour,
                          Severity severity);
-    std::optional<double> coordinate(const QString &section, QStringView key, const QString &text, bool latitude);
+    std::optional<double> coordinate(const QString &section, QStringView key, QStringView text, bool latitude);
     const QString &waypointKey(int k);
     bool readSection(const QString &section, std::span<const QStringView> keys, QString *values,
                      std::vector<QString> *waypoints = nullptr) const;
@@ -100,12 +96,13 @@ private:
     std::vector<bool> m_noMarker;
     std::optional<Area> m_area;
     Records m_units, m_types, m_runways, m_paths;
+    std::vector<QString> m_unitTypeIds; // type_id of each of m_units, read with its other keys
     std::vector<QString> m_waypointKeys; // "waypoint.0", "waypoint.1", ... as far as any path goes
 };
 
 // Whether the name of a key in the file is `key`, as the reader compares names: ASCII letters
 // in either case. Names arrive as the file's bytes; a non-ASCII byte never equals a key here.
-bool isKey(QByteArrayView name, QStringView key)
+inline bool isKey(QByteArrayView name, QStringView key)
 {
     if (name.size() != key.size())
         return false;
@@ -166,8 +163,7 @@ bool startsWithPrefix(const QString &s, const QString &head)
     return s.startsWith(head, Qt::CaseInsensitive);
 }
 
-Records Checker::records(QStringView prefix, QStringView presenceKey, std::span<const QStringView> keys,
-                         bool waypoints)
+Records Checker::records(QStringView prefix, QStringView presenceKey)
 {
     Records r;
     const QString head = prefix.toString() + QLatin1Char('.');
@@ -188,25 +184,15 @@ Records Checker::records(QStringView prefix, QStringView presenceKey, std::span<
     }
     // A name spelt twice ("unit.5", "UNIT.5") is one record: the readers find the first.
     std::sort(indices.begin(), indices.end());
-    r.keyCount = keys.size();
-    // The presence key first, then the others, each record read in one walk.
-    QVarLengthArray<QStringView, 16> all;
-    all.append(presenceKey);
-    all.append(keys.data(), qsizetype(keys.size()));
-    QVarLengthArray<QString, 16> values(all.size());
     for (size_t n = 0; n < indices.size();) {
-        const int i = indices[n].first;
-        QString section = indexName(prefix, i);
-        std::vector<QString> run;
-        const bool marker = readSection(section, all, values.data(), waypoints ? &run : nullptr);
-        for (; n < indices.size() && indices[n].first == i; ++n)
-            if (!marker && sameName(m_sections[indices[n].second], section))
-                m_noMarker[size_t(indices[n].second)] = true;
-        r.list.push_back({i, std::move(section), std::move(values[0])});
-        for (qsizetype k = 1; k < values.size(); ++k)
-            r.values.push_back(std::move(values[k]));
-        if (waypoints)
-            r.waypoints.push_back(std::move(run));
+        Record e;
+        e.index = indices[n].first;
+        e.section = indexName(prefix, e.index);
+        for (; n < indices.size() && indices[n].first == e.index; ++n)
+            if (sameName(m_sections[indices[n].second], e.section))
+                e.places.append(indices[n].second);
+        e.presence = read(e.section, presenceKey);
+        r.list.push_back(std::move(e));
     }
     for (const Record &e : r.list) {
         if (e.index != r.firstGap || e.presence.isEmpty())
@@ -228,14 +214,20 @@ bool Checker::readSection(const QString &section, std::span<const QStringView> k
     const char marker = char(fmt::strings::referenceMarker.unicode());
     bool markerSeen = false;
     QVarLengthArray<bool, 32> found(qsizetype(keys.size()), false);
-    for (size_t i = 0; i < keys.size(); ++i)
+    QVarLengthArray<char, 32> firsts(qsizetype(keys.size())); // each key's first letter, lower case
+    for (size_t i = 0; i < keys.size(); ++i) {
         values[i].clear();
+        const char16_t c = keys[i].isEmpty() ? 0 : keys[i].front().unicode();
+        firsts[qsizetype(i)] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+    }
     std::vector<std::pair<int, QString>> numbered; // the first waypoint key of each number
     QVarLengthArray<int, 32> seen;
     m_reader.forEachKey(section, [&](QByteArrayView name, QByteArrayView value) {
         markerSeen = markerSeen || (!value.isEmpty() && value.front() == marker);
+        const char first = name.isEmpty() ? '\0' : name.front();
+        const char folded = first >= 'A' && first <= 'Z' ? char(first + 32) : first;
         for (size_t i = 0; i < keys.size(); ++i) {
-            if (!found[qsizetype(i)] && isKey(name, keys[i])) {
+            if (firsts[qsizetype(i)] == folded && !found[qsizetype(i)] && isKey(name, keys[i])) {
                 found[qsizetype(i)] = true;
                 values[i] = m_reader.decode(value);
                 return;
@@ -269,6 +261,16 @@ bool Checker::readSection(const QString &section, std::span<const QStringView> k
         }
     }
     return markerSeen;
+}
+
+// readSection on a record; what it finds of the reference marker counts for every name of the
+// section in the list.
+void Checker::readRecord(const Record &record, std::span<const QStringView> keys, QString *values,
+                         std::vector<QString> *waypoints)
+{
+    if (!readSection(record.section, keys, values, waypoints))
+        for (qsizetype at : record.places)
+            m_noMarker[size_t(at)] = true;
 }
 
 const QString &Checker::waypointKey(int k)
@@ -312,44 +314,7 @@ void Checker::checkDuplicates(QStringView prefix, QStringView key, const Records
     }
 }
 
-// The text readers expect: the hemisphere letter, whole degrees, and optionally a blank and
-// minutes. Anything else is read as some other place without a word.
-std::optional<double> Checker::coordinate(const QString &section, QStringView key, const QString &text,
-                                          bool latitude)
-{
-    float degrees = 0;
-    const CoordinateForm form = ClassifyCoordinate(text, latitude, degrees);
-    if (form == CoordinateForm::Empty)
-        return std::nullopt;
-    if (form == CoordinateForm::Malformed) {
-        const QChar first = text.front();
-        QString why = QStringLiteral("it is not a %1 such as %2")
-                          .arg(latitude ? QStringLiteral("latitude") : QStringLiteral("longitude"),
-                               latitude ? QStringLiteral("N51 30.500") : QStringLiteral("W1 0.250"));
-        if (QStringLiteral("nsew").contains(first))
-            why = QStringLiteral("the hemisphere letter must be a capital: a lower-case letter reads as %1")
-                      .arg(latitude ? QStringLiteral("south") : QStringLiteral("west"));
-        add(Severity::Error, section, key, QStringLiteral("\"%1\" cannot be read as a coordinate: %2").arg(text, why));
-        return std::nullopt;
-    }
-    if (form == CoordinateForm::OutOfRange) {
-        add(Severity::Error, section, key, QStringLiteral("\"%1\" is beyond %2 degrees or has 60 minutes or more")
-                                               .arg(text)
-                                               .arg(latitude ? 90 : 180));
-        return std::nullopt;
-    }
-    return double(degrees);
-}
-
-} // namespace
-
-CoordinateForm ClassifyCoordinate(const QString &text, bool latitude)
-{
-    float degrees;
-    return ClassifyCoordinate(text, latitude, degrees);
-}
-
-CoordinateForm ClassifyCoordinate(const QString &text, bool latitude, float &signedDegrees)
+CoordinateForm classifyCoordinate(QStringView text, bool latitude, float &signedDegrees)
 {
     // A scan by hand rather than a regular expression: the map and the checker classify every
     // coordinate of a mission, tens of thousands at a time. The form is
@@ -357,7 +322,7 @@ CoordinateForm ClassifyCoordinate(const QString &text, bool latitude, float &sig
     // with ASCII digits and spaces only, and one line feed allowed at the very end.
     if (text.isEmpty())
         return CoordinateForm::Empty;
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *p = text.utf16();
     qsizetype end = text.size();
     if (p[end - 1] == u'\n')
         --end;
@@ -392,7 +357,7 @@ CoordinateForm ClassifyCoordinate(const QString &text, bool latitude, float &sig
             return CoordinateForm::Malformed;
     }
     // Up to 15 digits a whole number is exact in a double; longer ones take the general readers.
-    const QStringView degreesText = QStringView(text).sliced(1, degreesEnd - 1);
+    const QStringView degreesText = text.sliced(1, degreesEnd - 1);
     double degrees = 0;
     if (degreesText.size() <= 15) {
         quint64 n = 0;
@@ -403,7 +368,7 @@ CoordinateForm ClassifyCoordinate(const QString &text, bool latitude, float &sig
         degrees = degreesText.toDouble();
     }
     const double minutes =
-        minutesBegin < end ? NumberFromText(QStringView(text).sliced(minutesBegin, end - minutesBegin)) : 0;
+        minutesBegin < end ? NumberFromText(text.sliced(minutesBegin, end - minutesBegin)) : 0;
     if (minutes >= 60 || degrees + minutes / 60 > (latitude ? 90 : 180))
         return CoordinateForm::OutOfRange;
     // What ParseLatitude and ParseLongitude make of the text, without reading it again.
@@ -413,6 +378,48 @@ CoordinateForm ClassifyCoordinate(const QString &text, bool latitude, float &sig
     const bool positive = letter == (latitude ? u'N' : u'E');
     signedDegrees = positive ? float(value) : float(-value);
     return CoordinateForm::Readable;
+}
+
+// The text readers expect: the hemisphere letter, whole degrees, and optionally a blank and
+// minutes. Anything else is read as some other place without a word.
+std::optional<double> Checker::coordinate(const QString &section, QStringView key, QStringView text,
+                                          bool latitude)
+{
+    float degrees = 0;
+    const CoordinateForm form = classifyCoordinate(text, latitude, degrees);
+    if (form == CoordinateForm::Empty)
+        return std::nullopt;
+    if (form == CoordinateForm::Malformed) {
+        const QChar first = text.front();
+        QString why = QStringLiteral("it is not a %1 such as %2")
+                          .arg(latitude ? QStringLiteral("latitude") : QStringLiteral("longitude"),
+                               latitude ? QStringLiteral("N51 30.500") : QStringLiteral("W1 0.250"));
+        if (QStringLiteral("nsew").contains(first))
+            why = QStringLiteral("the hemisphere letter must be a capital: a lower-case letter reads as %1")
+                      .arg(latitude ? QStringLiteral("south") : QStringLiteral("west"));
+        add(Severity::Error, section, key, QStringLiteral("\"%1\" cannot be read as a coordinate: %2").arg(text, why));
+        return std::nullopt;
+    }
+    if (form == CoordinateForm::OutOfRange) {
+        add(Severity::Error, section, key, QStringLiteral("\"%1\" is beyond %2 degrees or has 60 minutes or more")
+                                               .arg(text)
+                                               .arg(latitude ? 90 : 180));
+        return std::nullopt;
+    }
+    return double(degrees);
+}
+
+} // namespace
+
+CoordinateForm ClassifyCoordinate(const QString &text, bool latitude)
+{
+    float degrees;
+    return classifyCoordinate(text, latitude, degrees);
+}
+
+CoordinateForm ClassifyCoordinate(const QString &text, bool latitude, float &signedDegrees)
+{
+    return classifyCoordinate(text, latitude, signedDegrees);
 }
 
 namespace {
@@ -512,7 +519,7 @@ void Checker::checkReferences()
         if (e.presence.isEmpty())
             continue;
         const QString &s = e.section;
-        const QString &type = m_units.value(u, UnitType);
+        const QString &type = m_unitTypeIds[u];
         if (type.isEmpty())
             add(Severity::Error, s, fmt::unit::typeId,
                 QStringLiteral("the unit has no type_id: the map stops listing units here"));
@@ -640,10 +647,10 @@ std::vector<Finding> Checker::run()
     checkCode(mission, fmt::mission::visibility, fmt::codes::visibility);
     checkCode(mission, fmt::mission::wind, fmt::codes::wind);
 
-    m_units = records(fmt::unit::prefix, fmt::unit::id, kUnitKeys);
-    m_types = records(fmt::unitType::prefix, fmt::unitType::typeId, kTypeKeys);
-    m_runways = records(fmt::runway::prefix, fmt::runway::id, kRunwayKeys);
-    m_paths = records(fmt::waypointPath::prefix, fmt::waypointPath::id, {}, true);
+    m_units = records(fmt::unit::prefix, fmt::unit::id);
+    m_types = records(fmt::unitType::prefix, fmt::unitType::typeId);
+    m_runways = records(fmt::runway::prefix, fmt::runway::id);
+    m_paths = records(fmt::waypointPath::prefix, fmt::waypointPath::id);
 
     const QString readers = QStringLiteral("the map, the import and the look-ups never see it");
     checkGaps(fmt::unit::prefix, fmt::unit::id, m_units, readers);
@@ -666,36 +673,45 @@ std::vector<Finding> Checker::run()
                     Severity::Error);
 
     QStringList players;
-    for (size_t u = 0; u < m_units.list.size(); ++u) {
-        const QString &s = m_units.list[u].section;
-        const auto lat = coordinate(s, fmt::unit::positionLat, m_units.value(u, UnitLat), true);
-        const auto lon = coordinate(s, fmt::unit::positionLon, m_units.value(u, UnitLon), false);
+    m_unitTypeIds.reserve(m_units.list.size());
+    std::array<QString, std::size(kUnitKeys)> unit;
+    for (const Record &e : m_units.list) {
+        const QString &s = e.section;
+        readRecord(e, kUnitKeys, unit.data());
+        const auto lat = coordinate(s, fmt::unit::positionLat, unit[UnitLat], true);
+        const auto lon = coordinate(s, fmt::unit::positionLon, unit[UnitLon], false);
         checkInside(s, fmt::unit::positionLat, lat, lon);
-        checkCode(s, fmt::unit::skill, fmt::codes::skill, m_units.value(u, UnitSkill));
-        checkCode(s, fmt::unit::level, fmt::codes::level, m_units.value(u, UnitLevel));
-        checkCode(s, fmt::unit::damage, fmt::codes::damage, m_units.value(u, UnitDamage));
-        if (fmt::flag::isSet(m_units.value(u, UnitPlayer)))
+        checkCode(s, fmt::unit::skill, fmt::codes::skill, unit[UnitSkill]);
+        checkCode(s, fmt::unit::level, fmt::codes::level, unit[UnitLevel]);
+        checkCode(s, fmt::unit::damage, fmt::codes::damage, unit[UnitDamage]);
+        if (fmt::flag::isSet(unit[UnitPlayer]))
             players.append(s);
+        m_unitTypeIds.push_back(std::move(unit[UnitType])); // for the references, later
     }
     if (players.size() > 1)
         for (const QString &s : players.sliced(1))
             add(Severity::Error, s, fmt::unit::isPlayerAircraft,
                 QStringLiteral("%1 is marked as the player's aircraft, and so is %2").arg(s, players.front()));
 
-    for (size_t t = 0; t < m_types.list.size(); ++t) {
-        const QString &s = m_types.list[t].section;
-        checkCode(s, fmt::unitType::unitFamily, fmt::codes::unitFamily, m_types.value(t, TypeFamily));
-        checkCode(s, fmt::unitType::allegiance, fmt::codes::allegiance, m_types.value(t, TypeAllegiance));
+    std::array<QString, std::size(kTypeKeys)> type;
+    for (const Record &e : m_types.list) {
+        const QString &s = e.section;
+        readRecord(e, kTypeKeys, type.data());
+        checkCode(s, fmt::unitType::unitFamily, fmt::codes::unitFamily, type[TypeFamily]);
+        checkCode(s, fmt::unitType::allegiance, fmt::codes::allegiance, type[TypeAllegiance]);
     }
-    for (size_t w = 0; w < m_runways.list.size(); ++w) {
-        const QString &s = m_runways.list[w].section;
-        const auto lat = coordinate(s, fmt::runway::baseLat, m_runways.value(w, RunwayLat), true);
-        const auto lon = coordinate(s, fmt::runway::baseLon, m_runways.value(w, RunwayLon), false);
+    std::array<QString, std::size(kRunwayKeys)> runway;
+    for (const Record &e : m_runways.list) {
+        const QString &s = e.section;
+        readRecord(e, kRunwayKeys, runway.data());
+        const auto lat = coordinate(s, fmt::runway::baseLat, runway[RunwayLat], true);
+        const auto lon = coordinate(s, fmt::runway::baseLon, runway[RunwayLon], false);
         checkInside(s, fmt::runway::baseLat, lat, lon);
     }
-    for (size_t p = 0; p < m_paths.list.size(); ++p) {
-        const QString &s = m_paths.list[p].section;
-        const std::vector<QString> &waypoints = m_paths.waypoints[p];
+    std::vector<QString> waypoints;
+    for (const Record &e : m_paths.list) {
+        const QString &s = e.section;
+        readRecord(e, {}, nullptr, &waypoints);
         for (int k = 0; k < int(waypoints.size()); ++k) {
             const QString &key = waypointKey(k);
             const QString &v = waypoints[size_t(k)];
@@ -707,13 +723,26 @@ std::vector<Finding> Checker::run()
                 continue;
             }
             // Only the position is looked at: the fields up to it, split as parseWaypoint splits them.
-            QString rest = v;
-            for (int f = 0; f < 2; ++f)
-                NextToken(rest, fmt::waypoint::fieldDelimiter);
-            const QString latitude = NextToken(rest, fmt::waypoint::fieldDelimiter);
-            const QString longitude = NextToken(rest, fmt::waypoint::fieldDelimiter);
-            const auto lat = coordinate(s, key, latitude, true);
-            const auto lon = coordinate(s, key, longitude, false);
+            // Without quotes that is at each delimiter, with the blanks around a field left out.
+            QString latitude, longitude;
+            QStringView lat3, lon4;
+            if (!v.contains(QLatin1Char('"'))) {
+                const QChar delimiter = fmt::waypoint::fieldDelimiter;
+                const qsizetype a = v.indexOf(delimiter), b = v.indexOf(delimiter, a + 1);
+                const qsizetype c = v.indexOf(delimiter, b + 1), d = v.indexOf(delimiter, c + 1);
+                lat3 = trimBlanks(QStringView(v).sliced(b + 1, c - b - 1));
+                lon4 = trimBlanks(QStringView(v).sliced(c + 1, d - c - 1));
+            } else {
+                QString rest = v;
+                for (int f = 0; f < 2; ++f)
+                    NextToken(rest, fmt::waypoint::fieldDelimiter);
+                latitude = NextToken(rest, fmt::waypoint::fieldDelimiter);
+                longitude = NextToken(rest, fmt::waypoint::fieldDelimiter);
+                lat3 = latitude;
+                lon4 = longitude;
+            }
+            const auto lat = coordinate(s, key, lat3, true);
+            const auto lon = coordinate(s, key, lon4, false);
             checkInside(s, key, lat, lon);
         }
     }
