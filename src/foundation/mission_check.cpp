@@ -213,21 +213,23 @@ bool Checker::readSection(const QString &section, std::span<const QStringView> k
     const QStringView prefix = fmt::waypointPath::waypoint;
     const char marker = char(fmt::strings::referenceMarker.unicode());
     bool markerSeen = false;
+    // Each key's length and last character (lower case), which tell most names apart at once:
+    // numbered keys share everything but their ends.
     QVarLengthArray<bool, 32> found(qsizetype(keys.size()), false);
-    QVarLengthArray<char, 32> firsts(qsizetype(keys.size())); // each key's first letter, lower case
+    QVarLengthArray<std::pair<qsizetype, char16_t>, 32> shapes(qsizetype(keys.size()));
+    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
     for (size_t i = 0; i < keys.size(); ++i) {
         values[i].clear();
-        const char16_t c = keys[i].isEmpty() ? 0 : keys[i].front().unicode();
-        firsts[qsizetype(i)] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+        shapes[qsizetype(i)] = {keys[i].size(), keys[i].isEmpty() ? u'\0' : fold(keys[i].back().unicode())};
     }
     std::vector<std::pair<int, QString>> numbered; // the first waypoint key of each number
     QVarLengthArray<int, 32> seen;
     m_reader.forEachKey(section, [&](QByteArrayView name, QByteArrayView value) {
         markerSeen = markerSeen || (!value.isEmpty() && value.front() == marker);
-        const char first = name.isEmpty() ? '\0' : name.front();
-        const char folded = first >= 'A' && first <= 'Z' ? char(first + 32) : first;
+        const std::pair<qsizetype, char16_t> shape{
+            name.size(), name.isEmpty() ? u'\0' : fold(char16_t(static_cast<unsigned char>(name.back())))};
         for (size_t i = 0; i < keys.size(); ++i) {
-            if (firsts[qsizetype(i)] == folded && !found[qsizetype(i)] && isKey(name, keys[i])) {
+            if (shapes[qsizetype(i)] == shape && !found[qsizetype(i)] && isKey(name, keys[i])) {
                 found[qsizetype(i)] = true;
                 values[i] = m_reader.decode(value);
                 return;
