@@ -34,23 +34,23 @@ qint64 idNumber(QStringView text)
 }
 
 // The consecutive run of records from the first present index of the source (searched from 0
-// to 999) to its first gap, read in full before anything is written.
-std::vector<Record> readRun(const QString &source, const fmt::RecordKind &kind)
+// to 999) to its first gap, read in full before anything is written. The reader holds the
+// source as it was when the import began.
+std::vector<Record> readRun(const ProfileReader &source, const fmt::RecordKind &kind)
 {
     int j = 0;
-    while (j < kLastFirstIndex &&
-           ReadMissionKeyAt(source, fmt::sectionName(kind.prefix, j), kind.presenceKey).isEmpty())
+    while (j < kLastFirstIndex && source.readMission(fmt::sectionName(kind.prefix, j), kind.presenceKey).isEmpty())
         ++j;
     std::vector<Record> run;
     for (;; ++j) {
         const QString section = fmt::sectionName(kind.prefix, j);
-        const QString present = ReadMissionKeyAt(source, section, kind.presenceKey);
+        const QString present = source.readMission(section, kind.presenceKey);
         if (present.isEmpty())
             break;
         Record r;
         r.reserve(qsizetype(kind.importKeys.size()));
         for (QStringView key : kind.importKeys)
-            r.append(key == kind.presenceKey ? present : ReadMissionKeyAt(source, section, key));
+            r.append(key == kind.presenceKey ? present : source.readMission(section, key));
         run.push_back(std::move(r));
     }
     return run;
@@ -80,8 +80,22 @@ public:
     void writeRecord(const fmt::RecordKind &kind, int index, const Record &values)
     {
         const QString section = fmt::sectionName(kind.prefix, index);
+        // A section the destination does not hold yet has no %name% value to write through:
+        // its keys are written as they are, without reading each one first.
+        const QStringView absent = u"\x01";
+        const bool fresh = ReadProfileString(m_dest, section, u"", absent, kMissionBuffer) == absent;
         for (size_t k = 0; k < kind.importKeys.size(); ++k) {
-            WriteResult r = WriteMissionKeyAt(m_dest, section, kind.importKeys[k], values[qsizetype(k)]);
+            const QStringView key = kind.importKeys[k];
+            const QString &value = values[qsizetype(k)];
+            WriteResult r;
+            if (fresh) {
+                r.file = m_dest;
+                r.status = WriteProfileString(m_dest, section, key, value, &r.reason);
+                if (r.ok())
+                    r.reason.clear();
+            } else {
+                r = WriteMissionKeyAt(m_dest, section, key, value);
+            }
             if (!r.ok())
                 m_failures.push_back(std::move(r));
         }
@@ -177,9 +191,13 @@ ImportResult ImportMission(const QString &source, const QString &dest)
 
     // Everything is read from the source first: importing a mission into itself then copies
     // what it held when the import began, instead of finding its own fresh copies forever.
-    std::vector<Record> unitTypes = readRun(source, fmt::unitType::record);
-    std::vector<Record> units = readRun(source, fmt::unit::record);
-    std::vector<Record> runways = readRun(source, fmt::runway::record);
+    std::vector<Record> unitTypes, units, runways;
+    {
+        const ProfileReader from(source);
+        unitTypes = readRun(from, fmt::unitType::record);
+        units = readRun(from, fmt::unit::record);
+        runways = readRun(from, fmt::runway::record);
+    }
 
     Writer writer(dest, result.failures);
     WriteBatch batch(QStringLiteral("Import Mission"));
