@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -19,8 +20,41 @@ namespace {
 // The first source index searched for a record; a source whose records start later than
 // this is read from here on (and then has none).
 constexpr int kLastFirstIndex = 999;
+// Room for the values of most records at once.
+constexpr qsizetype kRecordCharacters = 160;
 
-using Record = QStringList; // the values of the kind's import keys, in their order
+// The values of a kind's import keys, in their order: the first (the presence key's) on its
+// own, since the import may give it a new value, the others one after another in one buffer,
+// so that tens of thousands of records cost one allocation each rather than one a value.
+class Record
+{
+public:
+    void append(QString value)
+    {
+        if (m_count++ == 0) {
+            m_first = std::move(value);
+            return;
+        }
+        m_rest += value;
+        m_ends.append(m_rest.size());
+    }
+    QStringView value(qsizetype k) const
+    {
+        if (k == 0)
+            return m_first;
+        const qsizetype begin = k == 1 ? 0 : m_ends[k - 2];
+        return QStringView(m_rest).sliced(begin, m_ends[k - 1] - begin);
+    }
+    const QString &first() const { return m_first; }
+    void setFirst(QString value) { m_first = std::move(value); }
+    void reserve(qsizetype characters) { m_rest.reserve(characters); }
+
+private:
+    qsizetype m_count = 0;
+    QString m_first;
+    QString m_rest;
+    QVarLengthArray<qsizetype, 16> m_ends; // where each value after the first ends in m_rest
+};
 
 // A unit id as a whole number: the number read from its text, rounded half to even; text
 // that is no number counts as 0. Kept within a range where adding 1 is always exact.
@@ -48,7 +82,7 @@ std::vector<Record> readRun(const ProfileReader &source, const fmt::RecordKind &
         if (present.isEmpty())
             break;
         Record r;
-        r.reserve(qsizetype(kind.importKeys.size()));
+        r.reserve(kRecordCharacters);
         for (QStringView key : kind.importKeys)
             r.append(key == kind.presenceKey ? present : source.readMission(section, key));
         run.push_back(std::move(r));
@@ -86,7 +120,7 @@ public:
         const bool fresh = ReadProfileString(m_dest, section, u"", absent, kMissionBuffer) == absent;
         for (size_t k = 0; k < kind.importKeys.size(); ++k) {
             const QStringView key = kind.importKeys[k];
-            const QString &value = values[qsizetype(k)];
+            const QStringView value = values.value(qsizetype(k));
             WriteResult r;
             if (fresh) {
                 r.file = m_dest;
@@ -206,7 +240,7 @@ ImportResult ImportMission(const QString &source, const QString &dest)
     Bands bands = scanUnitBands(writer);
     int i = bands.firstFree;
     for (Record &u : units) {
-        u[0] = importedUnitId(u[0], bands);
+        u.setFirst(importedUnitId(u.first(), bands));
         i = writer.nextFreeIndex(fmt::unit::record, i);
         writer.writeRecord(fmt::unit::record, i++, u);
     }
