@@ -1,9 +1,13 @@
 // The mission checker on large missions, read from disk through the store: 2,000 units,
 // 256 unit types, 300 formations of 20 rows and 300 waypoint paths of 8 waypoints; and one of
 // 32,000 sections in about the same proportions (25,037 units, 3,348 formations and 3,348
-// waypoint paths). Goal for the second: 150 ms.
+// waypoint paths). Goal for the second: 150 ms. Beside it, in the same process, its plain
+// reference: the same file read from disk and parsed into the store with its sections listed,
+// the part of the work no check can skip. On a busy machine compare the two (run with
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true).
 #include "foundation/mission_check.h"
 #include "foundation/profile_cache.h"
+#include "foundation/profile_store.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -54,9 +58,9 @@ QByteArray largeMission(int units, int paths, int formations)
     return m;
 }
 
-void checkMission(benchmark::State &state, const QByteArray &bytes)
+// The mission on disk, an hour old so the store trusts its time stamp.
+QString writeMission(const QTemporaryDir &dir, const QByteArray &bytes)
 {
-    QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.mis"));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -65,6 +69,13 @@ void checkMission(benchmark::State &state, const QByteArray &bytes)
     f.open(QIODevice::ReadWrite);
     f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
     f.close();
+    return path;
+}
+
+void checkMission(benchmark::State &state, const QByteArray &bytes)
+{
+    QTemporaryDir dir;
+    const QString path = writeMission(dir, bytes);
     size_t findings = 0;
     for (auto _ : state) {
         // From a cold cache each time: the file is read and parsed as well as checked.
@@ -87,6 +98,22 @@ void BM_Check32000Sections(benchmark::State &state)
     checkMission(state, largeMission(25037, 3348, 3348));
 }
 BENCHMARK(BM_Check32000Sections)->Unit(benchmark::kMillisecond);
+
+// The reference: read and parse from a cold cache, list the sections, check nothing.
+void BM_ParseOnly32000Sections(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = writeMission(dir, largeMission(25037, 3348, 3348));
+    qsizetype sections = 0;
+    for (auto _ : state) {
+        ProfileCache::instance().clear();
+        const ProfileReader reader(path);
+        sections = reader.sectionNames().size();
+        benchmark::DoNotOptimize(sections);
+    }
+    state.counters["sections"] = double(sections);
+}
+BENCHMARK(BM_ParseOnly32000Sections)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

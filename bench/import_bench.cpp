@@ -2,12 +2,19 @@
 // into a mission that already holds 1,000 units, and a source of 32,000 sections (31,644
 // units) merged into the same. Each run starts from the files on disk with an empty store
 // cache, so both files are parsed, every key is read and written, and the mission file is
-// written once. Goal: 0.5 s for the 32,000 sections.
+// written once. Goal: 0.5 s for the 32,000 sections. Beside it, in the same process, its plain
+// reference: both files read and parsed from a cold cache and the destination written once,
+// safely, with its old bytes and then all of the source's (a little more than the import
+// adds, which copies only the keys it imports). On a busy machine compare the two (run with
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true).
 #include "foundation/app_state.h"
 #include "foundation/profile_cache.h"
 #include "foundation/mission_import.h"
+#include "foundation/platform.h"
+#include "foundation/profile_store.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -122,6 +129,37 @@ void BM_ImportMission32000Sections(benchmark::State &state)
     importMission(state, 31643);
 }
 BENCHMARK(BM_ImportMission32000Sections)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The reference: what any import must at least do, with none of the merging.
+void BM_CopyOnly32000Sections(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("source.mis"));
+    const QString dest = dir.filePath(QStringLiteral("dest.mis"));
+    const QByteArray destBytes = "[mission]\r\ntitle=Destination\r\n" + units(1000, 0);
+    const QByteArray srcBytes = source(31643);
+    write(src, srcBytes);
+    qint64 size = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        write(dest, destBytes);
+        ProfileCache::instance().clear();
+        state.ResumeTiming();
+
+        const ProfileReader from(src); // each parses its file
+        const ProfileReader to(dest);
+        QSaveFile f(dest);
+        if (!f.open(QIODevice::WriteOnly) || f.write(destBytes) != destBytes.size() ||
+            f.write(srcBytes) != srcBytes.size() || !f.flush() || !platform::syncFile(f) || !f.commit())
+            std::abort();
+
+        state.PauseTiming();
+        size = QFile(dest).size();
+        state.ResumeTiming();
+    }
+    state.counters["dest_KB"] = double(size) / 1024.0;
+}
+BENCHMARK(BM_CopyOnly32000Sections)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

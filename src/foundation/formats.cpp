@@ -2,6 +2,7 @@
 
 #include "foundation/text.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace brisca::fmt {
@@ -28,7 +29,24 @@ QString field(QString &list, QChar delimiter = catalogue::fieldDelimiter)
 
 QString sectionName(QStringView prefix, int index)
 {
-    return sectionName(prefix, QString::number(index));
+    // Built in place in one allocation: a check or an import of a large mission makes these
+    // names by the hundred thousand.
+    char16_t digits[10];
+    qsizetype count = 0;
+    unsigned magnitude = index < 0 ? 0u - unsigned(index) : unsigned(index);
+    do {
+        digits[count++] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const qsizetype sign = index < 0 ? 1 : 0;
+    QString name(prefix.size() + 1 + sign + count, Qt::Uninitialized);
+    QChar *out = std::copy(prefix.begin(), prefix.end(), name.data());
+    *out++ = indexSeparator;
+    if (sign)
+        *out++ = QLatin1Char('-');
+    while (count > 0)
+        *out++ = QChar(digits[--count]);
+    return name;
 }
 
 QString sectionName(QStringView prefix, QStringView indexText)

@@ -6,29 +6,53 @@
 
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <array>
 #include <climits>
-#include <map>
 #include <optional>
+#include <span>
 
 namespace brisca {
 namespace {
 
 using Severity = Finding::Severity;
 
+// One numbered section of a kind: its index, its name as the readers ask for it ("unit.5",
+// whatever the file's spelling), the value of the kind's presence key, and the places in the
+// section list of the names that are this section for the readers.
+struct Record
+{
+    int index = 0;
+    QString section;
+    QString presence;
+    QVarLengthArray<qsizetype, 2> places;
+};
+
 // The records of one kind present in the file, by index, and where the readers stop.
 struct Records
 {
-    std::map<int, QString> presence; // index -> presence value, every numbered section of the kind
-    int firstGap = 0;                // first index whose presence key is empty
+    std::vector<Record> list; // every numbered section of the kind, by rising index, each once
+    int firstGap = 0;         // first index whose presence key is empty
 };
 
 struct Area
 {
     double top = 0, left = 0, bottom = 0, right = 0;
 };
+
+// The keys read of each record, and their places in what readSection gives.
+enum { UnitLat, UnitLon, UnitSkill, UnitLevel, UnitDamage, UnitPlayer, UnitType };
+constexpr QStringView kUnitKeys[] = {fmt::unit::positionLat, fmt::unit::positionLon, fmt::unit::skill,
+                                     fmt::unit::level,       fmt::unit::damage,      fmt::unit::isPlayerAircraft,
+                                     fmt::unit::typeId};
+enum { TypeFamily, TypeAllegiance };
+constexpr QStringView kTypeKeys[] = {fmt::unitType::unitFamily, fmt::unitType::allegiance};
+enum { RunwayLat, RunwayLon };
+constexpr QStringView kRunwayKeys[] = {fmt::runway::baseLat, fmt::runway::baseLon};
 
 class Checker
 {
@@ -47,11 +71,17 @@ private:
         m_findings.push_back({s, section, key.toString(), message});
     }
     Records records(QStringView prefix, QStringView presenceKey);
+    void readRecord(const Record &record, std::span<const QStringView> keys, QString *values,
+                    std::vector<QString> *waypoints = nullptr);
     void checkGaps(QStringView prefix, QStringView presenceKey, const Records &r, const QString &what);
     void checkDuplicates(QStringView prefix, QStringView key, const Records &r, const QString &what, bool firstFour,
                          Severity severity);
-    std::optional<double> coordinate(const QString &section, QStringView key, const QString &text, bool latitude);
+    std::optional<double> coordinate(const QString &section, QStringView key, QStringView text, bool latitude);
+    const QString &waypointKey(int k);
+    bool readSection(const QString &section, std::span<const QStringView> keys, QString *values,
+                     std::vector<QString> *waypoints = nullptr) const;
     void checkCode(const QString &section, QStringView key, fmt::CodeList list);
+    void checkCode(const QString &section, QStringView key, fmt::CodeList list, const QString &value);
     void checkInside(const QString &section, QStringView key, std::optional<double> lat, std::optional<double> lon);
     void checkReferences();
     void checkStringsReferences();
@@ -61,21 +91,86 @@ private:
     ProfileReader m_reader;
     std::vector<Finding> m_findings;
     QStringList m_sections;
+    // The sections (by place in m_sections) read whole already and found to hold no value that
+    // starts with the reference marker: the check for references has nothing to find there.
+    std::vector<bool> m_noMarker;
     std::optional<Area> m_area;
     Records m_units, m_types, m_runways, m_paths;
+    std::vector<QString> m_unitTypeIds; // type_id of each of m_units, read with its other keys
+    std::vector<QString> m_waypointKeys; // "waypoint.0", "waypoint.1", ... as far as any path goes
 };
+
+// Whether the name of a key in the file is `key`, as the reader compares names: ASCII letters
+// in either case. Names arrive as the file's bytes; a non-ASCII byte never equals a key here.
+inline bool isKey(QByteArrayView name, QStringView key)
+{
+    if (name.size() != key.size())
+        return false;
+    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (fold(char16_t(static_cast<unsigned char>(name[i]))) != fold(key[i].unicode()))
+            return false;
+    return true;
+}
+
+// The number k of a name that numberedKey(prefix, k) makes, or -1: decimal digits after the
+// prefix and its point, without a sign or leading zeros.
+int numberedKeyIndex(QByteArrayView name, QStringView prefix)
+{
+    const qsizetype head = prefix.size() + 1;
+    if (name.size() <= head || name.size() > head + 9 || !isKey(name.first(prefix.size()), prefix) ||
+        name[prefix.size()] != char(fmt::indexSeparator.unicode()))
+        return -1;
+    const QByteArrayView digits = name.sliced(head);
+    if (digits.size() > 1 && digits.front() == '0')
+        return -1;
+    int k = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        k = k * 10 + (c - '0');
+    }
+    return k;
+}
 
 QString indexName(QStringView prefix, int i)
 {
     return fmt::sectionName(prefix, i);
 }
 
+// Whether two section names are one for the reader: equal but for the case of ASCII letters.
+bool sameName(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](QChar x, QChar y) {
+               auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+               return fold(x.unicode()) == fold(y.unicode());
+           });
+}
+
+// s.startsWith(head, Qt::CaseInsensitive), with the sections that start with another ASCII
+// character turned away first: head is ASCII, and an ASCII character only ever matches itself
+// in either case.
+bool startsWithPrefix(const QString &s, const QString &head)
+{
+    if (s.size() < head.size() || s.isEmpty())
+        return false;
+    const char16_t c = s.front().unicode();
+    if (c < 0x80) {
+        const char16_t folded = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        if (folded != head.front().unicode())
+            return false;
+    }
+    return s.startsWith(head, Qt::CaseInsensitive);
+}
+
 Records Checker::records(QStringView prefix, QStringView presenceKey)
 {
     Records r;
     const QString head = prefix.toString() + QLatin1Char('.');
-    for (const QString &s : m_sections) {
-        if (!s.startsWith(head, Qt::CaseInsensitive))
+    std::vector<std::pair<int, qsizetype>> indices; // index, place in m_sections
+    for (qsizetype at = 0; at < m_sections.size(); ++at) {
+        const QString &s = m_sections[at];
+        if (!startsWithPrefix(s, head))
             continue;
         const QStringView digits = QStringView(s).sliced(head.size());
         bool ok = !digits.isEmpty() && (digits.size() == 1 || digits.front() != QLatin1Char('0'));
@@ -84,55 +179,216 @@ Records Checker::records(QStringView prefix, QStringView presenceKey)
         if (!ok)
             continue;
         const int i = digits.toInt(&ok);
-        if (ok && !r.presence.count(i))
-            r.presence[i] = read(indexName(prefix, i), presenceKey);
+        if (ok)
+            indices.emplace_back(i, at);
     }
-    while (true) {
-        auto it = r.presence.find(r.firstGap);
-        if (it == r.presence.end() || it->second.isEmpty())
+    // A name spelt twice ("unit.5", "UNIT.5") is one record: the readers find the first.
+    std::sort(indices.begin(), indices.end());
+    for (size_t n = 0; n < indices.size();) {
+        Record e;
+        e.index = indices[n].first;
+        e.section = indexName(prefix, e.index);
+        for (; n < indices.size() && indices[n].first == e.index; ++n)
+            if (sameName(m_sections[indices[n].second], e.section))
+                e.places.append(indices[n].second);
+        e.presence = read(e.section, presenceKey);
+        r.list.push_back(std::move(e));
+    }
+    for (const Record &e : r.list) {
+        if (e.index != r.firstGap || e.presence.isEmpty())
             break;
         ++r.firstGap;
     }
     return r;
 }
 
+// What readMission gives for each of `keys` of the section, from one walk over its keys rather
+// than a look-up per key: the first key of a name, its text cut as a read cuts it, and a
+// %name% value read again through readMission, which looks it up in section strings. With
+// `waypoints`, also the values of waypoint.0, waypoint.1, ... up to the first that reads as
+// empty. True when a value of the section starts with the reference marker.
+bool Checker::readSection(const QString &section, std::span<const QStringView> keys, QString *values,
+                          std::vector<QString> *waypoints) const
+{
+    const QStringView prefix = fmt::waypointPath::waypoint;
+    const char marker = char(fmt::strings::referenceMarker.unicode());
+    bool markerSeen = false;
+    // Each key's length and last character (lower case), which tell most names apart at once:
+    // numbered keys share everything but their ends.
+    QVarLengthArray<bool, 32> found(qsizetype(keys.size()), false);
+    QVarLengthArray<std::pair<qsizetype, char16_t>, 32> shapes(qsizetype(keys.size()));
+    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (size_t i = 0; i < keys.size(); ++i) {
+        values[i].clear();
+        shapes[qsizetype(i)] = {keys[i].size(), keys[i].isEmpty() ? u'\0' : fold(keys[i].back().unicode())};
+    }
+    std::vector<std::pair<int, QString>> numbered; // the first waypoint key of each number
+    QVarLengthArray<int, 32> seen;
+    m_reader.forEachKey(section, [&](QByteArrayView name, QByteArrayView value) {
+        markerSeen = markerSeen || (!value.isEmpty() && value.front() == marker);
+        const std::pair<qsizetype, char16_t> shape{
+            name.size(), name.isEmpty() ? u'\0' : fold(char16_t(static_cast<unsigned char>(name.back())))};
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (shapes[qsizetype(i)] == shape && !found[qsizetype(i)] && isKey(name, keys[i])) {
+                found[qsizetype(i)] = true;
+                values[i] = m_reader.decode(value);
+                return;
+            }
+        }
+        if (!waypoints)
+            return;
+        const int k = numberedKeyIndex(name, prefix);
+        if (k < 0 || std::find(seen.cbegin(), seen.cend(), k) != seen.cend())
+            return;
+        seen.append(k);
+        numbered.emplace_back(k, m_reader.decode(value));
+    });
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (isReference(values[i]))
+            values[i] = m_reader.readMission(section, keys[i]);
+    if (waypoints) {
+        // A number is only reached when every one below it is present, so none beyond the count.
+        std::vector<QString> byNumber(numbered.size());
+        for (auto &[k, v] : numbered)
+            if (size_t(k) < byNumber.size())
+                byNumber[size_t(k)] = std::move(v);
+        waypoints->clear();
+        for (size_t k = 0; k < byNumber.size(); ++k) {
+            QString v = std::move(byNumber[k]);
+            if (isReference(v))
+                v = m_reader.readMission(section, fmt::numberedKey(prefix, int(k)));
+            if (v.isEmpty())
+                break;
+            waypoints->push_back(std::move(v));
+        }
+    }
+    return markerSeen;
+}
+
+// readSection on a record; what it finds of the reference marker counts for every name of the
+// section in the list.
+void Checker::readRecord(const Record &record, std::span<const QStringView> keys, QString *values,
+                         std::vector<QString> *waypoints)
+{
+    if (!readSection(record.section, keys, values, waypoints))
+        for (qsizetype at : record.places)
+            m_noMarker[size_t(at)] = true;
+}
+
+const QString &Checker::waypointKey(int k)
+{
+    while (int(m_waypointKeys.size()) <= k)
+        m_waypointKeys.push_back(fmt::numberedKey(fmt::waypointPath::waypoint, int(m_waypointKeys.size())));
+    return m_waypointKeys[size_t(k)];
+}
+
 void Checker::checkGaps(QStringView prefix, QStringView presenceKey, const Records &r, const QString &what)
 {
-    for (const auto &[i, value] : r.presence) {
-        if (i <= r.firstGap || value.isEmpty())
+    for (const Record &e : r.list) {
+        if (e.index <= r.firstGap || e.presence.isEmpty())
             continue;
-        add(Severity::Warning, indexName(prefix, i), presenceKey,
+        add(Severity::Warning, e.section, presenceKey,
             QStringLiteral("%1 comes after the gap at %2 (no %3 there): %4")
-                .arg(indexName(prefix, i), indexName(prefix, r.firstGap), presenceKey.toString(), what));
+                .arg(e.section, indexName(prefix, r.firstGap), presenceKey.toString(), what));
     }
 }
 
 void Checker::checkDuplicates(QStringView prefix, QStringView key, const Records &r, const QString &what,
                               bool firstFour, Severity severity)
 {
-    QHash<QString, int> seen;
-    for (const auto &[i, value] : r.presence) {
-        if (value.isEmpty())
+    // Views into the records' own values, which outlive the table.
+    QHash<QStringView, int> seen;
+    seen.reserve(qsizetype(r.list.size()));
+    for (const Record &e : r.list) {
+        if (e.presence.isEmpty())
             continue;
-        const QString id = firstFour ? value.left(fmt::reference::shortLength) : value;
+        const QStringView id = firstFour ? QStringView(e.presence).left(fmt::reference::shortLength)
+                                         : QStringView(e.presence);
         const auto it = seen.constFind(id);
         if (it == seen.constEnd()) {
-            seen.insert(id, i);
+            seen.insert(id, e.index);
             continue;
         }
-        add(severity, indexName(prefix, i), key,
+        add(severity, e.section, key,
             QStringLiteral("%1 has the same %2 %3 as %4; %5")
-                .arg(indexName(prefix, i), what, id, indexName(prefix, it.value()),
+                .arg(e.section, what, id.toString(), indexName(prefix, it.value()),
                      QStringLiteral("look-ups only ever find the first")));
     }
 }
 
+CoordinateForm classifyCoordinate(QStringView text, bool latitude, float &signedDegrees)
+{
+    // A scan by hand rather than a regular expression: the map and the checker classify every
+    // coordinate of a mission, tens of thousands at a time. The form is
+    //   letter digits [ blanks ( digits [ "." digits* ] | "." digits+ ) ]
+    // with ASCII digits and spaces only, and one line feed allowed at the very end.
+    if (text.isEmpty())
+        return CoordinateForm::Empty;
+    const char16_t *p = text.utf16();
+    qsizetype end = text.size();
+    if (p[end - 1] == u'\n')
+        --end;
+    auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const char16_t letter = p[0];
+    if (end == 0 || !(latitude ? letter == u'N' || letter == u'S' : letter == u'E' || letter == u'W'))
+        return CoordinateForm::Malformed;
+    qsizetype i = 1;
+    while (i < end && digit(p[i]))
+        ++i;
+    const qsizetype degreesEnd = i;
+    if (degreesEnd == 1)
+        return CoordinateForm::Malformed;
+    qsizetype minutesBegin = i;
+    if (i < end) {
+        if (p[i] != u' ')
+            return CoordinateForm::Malformed;
+        while (i < end && p[i] == u' ')
+            ++i;
+        minutesBegin = i;
+        qsizetype whole = 0, fraction = 0;
+        while (i < end && digit(p[i]))
+            ++i, ++whole;
+        if (i < end && p[i] == u'.') {
+            ++i;
+            while (i < end && digit(p[i]))
+                ++i, ++fraction;
+        } else if (whole == 0) {
+            return CoordinateForm::Malformed;
+        }
+        if ((whole == 0 && fraction == 0) || i != end)
+            return CoordinateForm::Malformed;
+    }
+    // Up to 15 digits a whole number is exact in a double; longer ones take the general readers.
+    const QStringView degreesText = text.sliced(1, degreesEnd - 1);
+    double degrees = 0;
+    if (degreesText.size() <= 15) {
+        quint64 n = 0;
+        for (QChar c : degreesText)
+            n = n * 10 + quint64(c.unicode() - u'0');
+        degrees = double(n);
+    } else {
+        degrees = degreesText.toDouble();
+    }
+    const double minutes =
+        minutesBegin < end ? NumberFromText(text.sliced(minutesBegin, end - minutesBegin)) : 0;
+    if (minutes >= 60 || degrees + minutes / 60 > (latitude ? 90 : 180))
+        return CoordinateForm::OutOfRange;
+    // What ParseLatitude and ParseLongitude make of the text, without reading it again.
+    if (degreesText.size() > 15)
+        degrees = NumberFromText(degreesText);
+    const double value = degrees + minutes / 60;
+    const bool positive = letter == (latitude ? u'N' : u'E');
+    signedDegrees = positive ? float(value) : float(-value);
+    return CoordinateForm::Readable;
+}
+
 // The text readers expect: the hemisphere letter, whole degrees, and optionally a blank and
 // minutes. Anything else is read as some other place without a word.
-std::optional<double> Checker::coordinate(const QString &section, QStringView key, const QString &text,
+std::optional<double> Checker::coordinate(const QString &section, QStringView key, QStringView text,
                                           bool latitude)
 {
-    const CoordinateForm form = ClassifyCoordinate(text, latitude);
+    float degrees = 0;
+    const CoordinateForm form = classifyCoordinate(text, latitude, degrees);
     if (form == CoordinateForm::Empty)
         return std::nullopt;
     if (form == CoordinateForm::Malformed) {
@@ -152,32 +408,31 @@ std::optional<double> Checker::coordinate(const QString &section, QStringView ke
                                                .arg(latitude ? 90 : 180));
         return std::nullopt;
     }
-    return latitude ? double(ParseLatitude(text)) : double(ParseLongitude(text));
+    return double(degrees);
 }
 
 } // namespace
 
 CoordinateForm ClassifyCoordinate(const QString &text, bool latitude)
 {
-    static const QRegularExpression latForm(QStringLiteral("^[NS]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
-    static const QRegularExpression lonForm(QStringLiteral("^[EW]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
-    if (text.isEmpty())
-        return CoordinateForm::Empty;
-    const QRegularExpressionMatch m = (latitude ? latForm : lonForm).match(text);
-    if (!m.hasMatch())
-        return CoordinateForm::Malformed;
-    const double degrees = m.captured(1).toDouble();
-    const double minutes = m.captured(3).isEmpty() ? 0 : NumberFromText(m.captured(3));
-    if (minutes >= 60 || degrees + minutes / 60 > (latitude ? 90 : 180))
-        return CoordinateForm::OutOfRange;
-    return CoordinateForm::Readable;
+    float degrees;
+    return classifyCoordinate(text, latitude, degrees);
+}
+
+CoordinateForm ClassifyCoordinate(const QString &text, bool latitude, float &signedDegrees)
+{
+    return classifyCoordinate(text, latitude, signedDegrees);
 }
 
 namespace {
 
 void Checker::checkCode(const QString &section, QStringView key, fmt::CodeList list)
 {
-    const QString v = read(section, key);
+    checkCode(section, key, list, read(section, key));
+}
+
+void Checker::checkCode(const QString &section, QStringView key, fmt::CodeList list, const QString &v)
+{
     if (v.isEmpty() || fmt::codeIndex(list, v) >= 0)
         return;
     QStringList codes;
@@ -202,8 +457,9 @@ void Checker::checkInside(const QString &section, QStringView key, std::optional
 void Checker::checkStringsReferences()
 {
     const QString strings = fmt::strings::section.toString();
-    for (const QString &s : m_sections) {
-        if (s.compare(strings, Qt::CaseInsensitive) == 0)
+    for (qsizetype at = 0; at < m_sections.size(); ++at) {
+        const QString &s = m_sections[at];
+        if (m_noMarker[size_t(at)] || s.compare(strings, Qt::CaseInsensitive) == 0)
             continue;
         m_reader.forEachKey(s, [&](QByteArrayView keyBytes, QByteArrayView valueBytes) {
             // Only a value that starts with the marker (an ASCII byte in every encoding) can be a
@@ -226,26 +482,29 @@ void Checker::checkStringsReferences()
 
 void Checker::checkReferences()
 {
-    auto seenBefore = [](const Records &r) {
-        QSet<QString> ids;
-        for (const auto &[i, v] : r.presence)
-            if (i < r.firstGap)
-                ids.insert(v);
+    // The ids the look-ups find: those of the records before the first gap, as views into the
+    // records' values (whole, or their first four characters).
+    auto seenBefore = [](const Records &r, bool firstFour) {
+        QSet<QStringView> ids;
+        ids.reserve(r.firstGap);
+        for (const Record &e : r.list) {
+            if (e.index >= r.firstGap)
+                break;
+            ids.insert(firstFour ? QStringView(e.presence).left(fmt::reference::shortLength)
+                                 : QStringView(e.presence));
+        }
         return ids;
     };
     auto hiddenAt = [](const Records &r, const QString &id, bool firstFour) -> int {
-        for (const auto &[i, v] : r.presence)
-            if (i > r.firstGap && (firstFour ? v.left(4) == id : v == id))
-                return i;
+        for (const Record &e : r.list)
+            if (e.index > r.firstGap && (firstFour ? QStringView(e.presence).left(4) == id : e.presence == id))
+                return e.index;
         return -1;
     };
-    const QSet<QString> typeIds = seenBefore(m_types);
-    QSet<QString> unitIds, pathIds;
-    for (const QString &v : seenBefore(m_units))
-        unitIds.insert(v.left(fmt::reference::shortLength));
-    for (const QString &v : seenBefore(m_paths))
-        pathIds.insert(v.left(fmt::reference::shortLength));
-    const QSet<QString> runwayIds = seenBefore(m_runways);
+    const QSet<QStringView> typeIds = seenBefore(m_types, false);
+    const QSet<QStringView> unitIds = seenBefore(m_units, true);
+    const QSet<QStringView> pathIds = seenBefore(m_paths, true);
+    const QSet<QStringView> runwayIds = seenBefore(m_runways, false);
 
     auto missing = [&](const QString &section, QStringView key, const QString &ref, const Records &target,
                        QStringView prefix, const QString &what, bool firstFour) {
@@ -257,11 +516,12 @@ void Checker::checkReferences()
         add(Severity::Error, section, key, msg);
     };
 
-    for (const auto &[i, id] : m_units.presence) {
-        if (id.isEmpty())
+    for (size_t u = 0; u < m_units.list.size(); ++u) {
+        const Record &e = m_units.list[u];
+        if (e.presence.isEmpty())
             continue;
-        const QString s = indexName(fmt::unit::prefix, i);
-        const QString type = read(s, fmt::unit::typeId);
+        const QString &s = e.section;
+        const QString &type = m_unitTypeIds[u];
         if (type.isEmpty())
             add(Severity::Error, s, fmt::unit::typeId,
                 QStringLiteral("the unit has no type_id: the map stops listing units here"));
@@ -275,11 +535,29 @@ void Checker::checkReferences()
                 QStringLiteral("player aircraft"), false);
 
     const QString head = fmt::formation::prefix.toString() + QLatin1Char('.');
+    // The keys read from each formation: the rows, then the others.
+    std::array<QString, fmt::formation::rowCount> rowKeys;
+    enum { Id = fmt::formation::rowCount, PathId, TakeoffRunway, LandingRunway, Directive, TakeoffLand, KeyCount };
+    std::array<QStringView, KeyCount> keys;
+    for (int r = 0; r < fmt::formation::rowCount; ++r) {
+        rowKeys[size_t(r)] = fmt::numberedKey(fmt::formation::unitIdPosition, r);
+        keys[size_t(r)] = rowKeys[size_t(r)];
+    }
+    keys[Id] = fmt::formation::id;
+    keys[PathId] = fmt::formation::waypointPathId;
+    keys[TakeoffRunway] = fmt::formation::takeoffRunwayId;
+    keys[LandingRunway] = fmt::formation::landingRunwayId;
+    keys[Directive] = fmt::formation::directive;
+    keys[TakeoffLand] = fmt::formation::takeoffLandFlag;
+    std::array<QString, KeyCount> values;
     QHash<QString, int> formationIds;
-    for (const QString &s : m_sections) {
-        if (!s.startsWith(head, Qt::CaseInsensitive))
+    for (qsizetype at = 0; at < m_sections.size(); ++at) {
+        const QString &s = m_sections[at];
+        if (!startsWithPrefix(s, head))
             continue;
-        const QString id = read(s, fmt::formation::id);
+        if (!readSection(s, keys, values.data()))
+            m_noMarker[size_t(at)] = true;
+        const QString &id = values[Id];
         if (!id.isEmpty()) {
             if (formationIds.contains(id))
                 add(Severity::Error, s, fmt::formation::id,
@@ -289,25 +567,25 @@ void Checker::checkReferences()
                 formationIds.insert(id, QStringView(s).sliced(head.size()).toInt());
         }
         for (int r = 0; r < fmt::formation::rowCount; ++r) {
-            const QString key = fmt::numberedKey(fmt::formation::unitIdPosition, r);
-            const QString row = read(s, key);
+            const QString &key = rowKeys[size_t(r)];
+            const QString &row = values[size_t(r)];
             if (row.isEmpty())
                 continue;
-            const QString unitId = row.left(fmt::reference::shortLength);
+            const QStringView unitId = QStringView(row).left(fmt::reference::shortLength);
             if (!unitIds.contains(unitId))
-                missing(s, key, unitId, m_units, fmt::unit::prefix, QStringLiteral("unit"), true);
+                missing(s, key, unitId.toString(), m_units, fmt::unit::prefix, QStringLiteral("unit"), true);
         }
-        const QString path = read(s, fmt::formation::waypointPathId);
-        if (!path.isEmpty() && !pathIds.contains(path.left(fmt::reference::shortLength)))
+        const QString &path = values[PathId];
+        if (!path.isEmpty() && !pathIds.contains(QStringView(path).left(fmt::reference::shortLength)))
             missing(s, fmt::formation::waypointPathId, path.left(fmt::reference::shortLength), m_paths,
                     fmt::waypointPath::prefix, QStringLiteral("waypoint path"), true);
-        for (QStringView key : {fmt::formation::takeoffRunwayId, fmt::formation::landingRunwayId}) {
-            const QString rw = read(s, key);
+        for (int k : {TakeoffRunway, LandingRunway}) {
+            const QString &rw = values[size_t(k)];
             if (!rw.isEmpty() && !runwayIds.contains(rw))
-                missing(s, key, rw, m_runways, fmt::runway::prefix, QStringLiteral("runway"), false);
+                missing(s, keys[size_t(k)], rw, m_runways, fmt::runway::prefix, QStringLiteral("runway"), false);
         }
-        checkCode(s, fmt::formation::directive, fmt::codes::directive);
-        checkCode(s, fmt::formation::takeoffLandFlag, fmt::codes::takeoffLand);
+        checkCode(s, fmt::formation::directive, fmt::codes::directive, values[Directive]);
+        checkCode(s, fmt::formation::takeoffLandFlag, fmt::codes::takeoffLand, values[TakeoffLand]);
     }
 }
 
@@ -345,6 +623,7 @@ void Checker::checkByteOrderMark()
 std::vector<Finding> Checker::run()
 {
     m_sections = m_reader.sectionNames();
+    m_noMarker.assign(size_t(m_sections.size()), false);
     const QString mission = fmt::mission::section.toString();
     checkByteOrderMark();
 
@@ -381,9 +660,9 @@ std::vector<Finding> Checker::run()
               QStringLiteral("the import and the look-ups never see it"));
     checkGaps(fmt::runway::prefix, fmt::runway::id, m_runways, readers);
     checkGaps(fmt::waypointPath::prefix, fmt::waypointPath::id, m_paths, QStringLiteral("the look-ups never see it"));
-    for (const auto &[i, v] : m_types.presence)
-        if (i > 255 && !v.isEmpty())
-            add(Severity::Warning, indexName(fmt::unitType::prefix, i), fmt::unitType::typeId,
+    for (const Record &e : m_types.list)
+        if (e.index > 255 && !e.presence.isEmpty())
+            add(Severity::Warning, e.section, fmt::unitType::typeId,
                 QStringLiteral("the unit editor's type list only shows unit_type.0 to unit_type.255"));
 
     // A second unit or path of one id makes references ambiguous; a second unit type or runway
@@ -396,40 +675,48 @@ std::vector<Finding> Checker::run()
                     Severity::Error);
 
     QStringList players;
-    for (const auto &[i, id] : m_units.presence) {
-        const QString s = indexName(fmt::unit::prefix, i);
-        const auto lat = coordinate(s, fmt::unit::positionLat, read(s, fmt::unit::positionLat), true);
-        const auto lon = coordinate(s, fmt::unit::positionLon, read(s, fmt::unit::positionLon), false);
+    m_unitTypeIds.reserve(m_units.list.size());
+    std::array<QString, std::size(kUnitKeys)> unit;
+    for (const Record &e : m_units.list) {
+        const QString &s = e.section;
+        readRecord(e, kUnitKeys, unit.data());
+        const auto lat = coordinate(s, fmt::unit::positionLat, unit[UnitLat], true);
+        const auto lon = coordinate(s, fmt::unit::positionLon, unit[UnitLon], false);
         checkInside(s, fmt::unit::positionLat, lat, lon);
-        checkCode(s, fmt::unit::skill, fmt::codes::skill);
-        checkCode(s, fmt::unit::level, fmt::codes::level);
-        checkCode(s, fmt::unit::damage, fmt::codes::damage);
-        if (fmt::flag::isSet(read(s, fmt::unit::isPlayerAircraft)))
+        checkCode(s, fmt::unit::skill, fmt::codes::skill, unit[UnitSkill]);
+        checkCode(s, fmt::unit::level, fmt::codes::level, unit[UnitLevel]);
+        checkCode(s, fmt::unit::damage, fmt::codes::damage, unit[UnitDamage]);
+        if (fmt::flag::isSet(unit[UnitPlayer]))
             players.append(s);
+        m_unitTypeIds.push_back(std::move(unit[UnitType])); // for the references, later
     }
     if (players.size() > 1)
         for (const QString &s : players.sliced(1))
             add(Severity::Error, s, fmt::unit::isPlayerAircraft,
                 QStringLiteral("%1 is marked as the player's aircraft, and so is %2").arg(s, players.front()));
 
-    for (const auto &[i, id] : m_types.presence) {
-        const QString s = indexName(fmt::unitType::prefix, i);
-        checkCode(s, fmt::unitType::unitFamily, fmt::codes::unitFamily);
-        checkCode(s, fmt::unitType::allegiance, fmt::codes::allegiance);
+    std::array<QString, std::size(kTypeKeys)> type;
+    for (const Record &e : m_types.list) {
+        const QString &s = e.section;
+        readRecord(e, kTypeKeys, type.data());
+        checkCode(s, fmt::unitType::unitFamily, fmt::codes::unitFamily, type[TypeFamily]);
+        checkCode(s, fmt::unitType::allegiance, fmt::codes::allegiance, type[TypeAllegiance]);
     }
-    for (const auto &[i, id] : m_runways.presence) {
-        const QString s = indexName(fmt::runway::prefix, i);
-        const auto lat = coordinate(s, fmt::runway::baseLat, read(s, fmt::runway::baseLat), true);
-        const auto lon = coordinate(s, fmt::runway::baseLon, read(s, fmt::runway::baseLon), false);
+    std::array<QString, std::size(kRunwayKeys)> runway;
+    for (const Record &e : m_runways.list) {
+        const QString &s = e.section;
+        readRecord(e, kRunwayKeys, runway.data());
+        const auto lat = coordinate(s, fmt::runway::baseLat, runway[RunwayLat], true);
+        const auto lon = coordinate(s, fmt::runway::baseLon, runway[RunwayLon], false);
         checkInside(s, fmt::runway::baseLat, lat, lon);
     }
-    for (const auto &[i, id] : m_paths.presence) {
-        const QString s = indexName(fmt::waypointPath::prefix, i);
-        for (int k = 0;; ++k) {
-            const QString key = fmt::numberedKey(fmt::waypointPath::waypoint, k);
-            const QString v = read(s, key);
-            if (v.isEmpty())
-                break;
+    std::vector<QString> waypoints;
+    for (const Record &e : m_paths.list) {
+        const QString &s = e.section;
+        readRecord(e, {}, nullptr, &waypoints);
+        for (int k = 0; k < int(waypoints.size()); ++k) {
+            const QString &key = waypointKey(k);
+            const QString &v = waypoints[size_t(k)];
             const int fields = int(v.count(fmt::waypoint::fieldDelimiter)) + 1;
             if (fields != fmt::waypoint::fieldCount) {
                 add(Severity::Error, s, key,
@@ -437,9 +724,27 @@ std::vector<Finding> Checker::run()
                         .arg(fields).arg(fmt::waypoint::fieldCount).arg(fmt::waypoint::fieldCaption));
                 continue;
             }
-            const fmt::Waypoint w = fmt::parseWaypoint(v);
-            const auto lat = coordinate(s, key, w.latitude, true);
-            const auto lon = coordinate(s, key, w.longitude, false);
+            // Only the position is looked at: the fields up to it, split as parseWaypoint splits them.
+            // Without quotes that is at each delimiter, with the blanks around a field left out.
+            QString latitude, longitude;
+            QStringView lat3, lon4;
+            if (!v.contains(QLatin1Char('"'))) {
+                const QChar delimiter = fmt::waypoint::fieldDelimiter;
+                const qsizetype a = v.indexOf(delimiter), b = v.indexOf(delimiter, a + 1);
+                const qsizetype c = v.indexOf(delimiter, b + 1), d = v.indexOf(delimiter, c + 1);
+                lat3 = trimBlanks(QStringView(v).sliced(b + 1, c - b - 1));
+                lon4 = trimBlanks(QStringView(v).sliced(c + 1, d - c - 1));
+            } else {
+                QString rest = v;
+                for (int f = 0; f < 2; ++f)
+                    NextToken(rest, fmt::waypoint::fieldDelimiter);
+                latitude = NextToken(rest, fmt::waypoint::fieldDelimiter);
+                longitude = NextToken(rest, fmt::waypoint::fieldDelimiter);
+                lat3 = latitude;
+                lon4 = longitude;
+            }
+            const auto lat = coordinate(s, key, lat3, true);
+            const auto lon = coordinate(s, key, lon4, false);
             checkInside(s, key, lat, lon);
         }
     }

@@ -27,6 +27,9 @@ std::vector<Finding> CheckMission(const QString &path);
 // (latitude) or 180 (longitude) degrees. The checker and the map share this one rule.
 enum class CoordinateForm { Readable, Empty, Malformed, OutOfRange };
 CoordinateForm ClassifyCoordinate(const QString &text, bool latitude);
+// The same, and for a readable text the degrees ParseLatitude or ParseLongitude give for it
+// (south and west negative); `signedDegrees` is left alone otherwise.
+CoordinateForm ClassifyCoordinate(const QString &text, bool latitude, float &signedDegrees);
 
 // "file:section:key: severity: message", the form scripts and editors can jump from.
 QString FindingLine(const QString &file, const Finding &finding);

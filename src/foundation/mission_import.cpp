@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -19,8 +20,41 @@ namespace {
 // The first source index searched for a record; a source whose records start later than
 // this is read from here on (and then has none).
 constexpr int kLastFirstIndex = 999;
+// Room for the values of most records at once.
+constexpr qsizetype kRecordCharacters = 160;
 
-using Record = QStringList; // the values of the kind's import keys, in their order
+// The values of a kind's import keys, in their order: the first (the presence key's) on its
+// own, since the import may give it a new value, the others one after another in one buffer,
+// so that tens of thousands of records cost one allocation each rather than one a value.
+class Record
+{
+public:
+    void append(QString value)
+    {
+        if (m_count++ == 0) {
+            m_first = std::move(value);
+            return;
+        }
+        m_rest += value;
+        m_ends.append(m_rest.size());
+    }
+    QStringView value(qsizetype k) const
+    {
+        if (k == 0)
+            return m_first;
+        const qsizetype begin = k == 1 ? 0 : m_ends[k - 2];
+        return QStringView(m_rest).sliced(begin, m_ends[k - 1] - begin);
+    }
+    const QString &first() const { return m_first; }
+    void setFirst(QString value) { m_first = std::move(value); }
+    void reserve(qsizetype characters) { m_rest.reserve(characters); }
+
+private:
+    qsizetype m_count = 0;
+    QString m_first;
+    QString m_rest;
+    QVarLengthArray<qsizetype, 16> m_ends; // where each value after the first ends in m_rest
+};
 
 // A unit id as a whole number: the number read from its text, rounded half to even; text
 // that is no number counts as 0. Kept within a range where adding 1 is always exact.
@@ -34,23 +68,23 @@ qint64 idNumber(QStringView text)
 }
 
 // The consecutive run of records from the first present index of the source (searched from 0
-// to 999) to its first gap, read in full before anything is written.
-std::vector<Record> readRun(const QString &source, const fmt::RecordKind &kind)
+// to 999) to its first gap, read in full before anything is written. The reader holds the
+// source as it was when the import began.
+std::vector<Record> readRun(const ProfileReader &source, const fmt::RecordKind &kind)
 {
     int j = 0;
-    while (j < kLastFirstIndex &&
-           ReadMissionKeyAt(source, fmt::sectionName(kind.prefix, j), kind.presenceKey).isEmpty())
+    while (j < kLastFirstIndex && source.readMission(fmt::sectionName(kind.prefix, j), kind.presenceKey).isEmpty())
         ++j;
     std::vector<Record> run;
     for (;; ++j) {
         const QString section = fmt::sectionName(kind.prefix, j);
-        const QString present = ReadMissionKeyAt(source, section, kind.presenceKey);
+        const QString present = source.readMission(section, kind.presenceKey);
         if (present.isEmpty())
             break;
         Record r;
-        r.reserve(qsizetype(kind.importKeys.size()));
+        r.reserve(kRecordCharacters);
         for (QStringView key : kind.importKeys)
-            r.append(key == kind.presenceKey ? present : ReadMissionKeyAt(source, section, key));
+            r.append(key == kind.presenceKey ? present : source.readMission(section, key));
         run.push_back(std::move(r));
     }
     return run;
@@ -80,8 +114,22 @@ public:
     void writeRecord(const fmt::RecordKind &kind, int index, const Record &values)
     {
         const QString section = fmt::sectionName(kind.prefix, index);
+        // A section the destination does not hold yet has no %name% value to write through:
+        // its keys are written as they are, without reading each one first.
+        const QStringView absent = u"\x01";
+        const bool fresh = ReadProfileString(m_dest, section, u"", absent, kMissionBuffer) == absent;
         for (size_t k = 0; k < kind.importKeys.size(); ++k) {
-            WriteResult r = WriteMissionKeyAt(m_dest, section, kind.importKeys[k], values[qsizetype(k)]);
+            const QStringView key = kind.importKeys[k];
+            const QStringView value = values.value(qsizetype(k));
+            WriteResult r;
+            if (fresh) {
+                r.file = m_dest;
+                r.status = WriteProfileString(m_dest, section, key, value, &r.reason);
+                if (r.ok())
+                    r.reason.clear();
+            } else {
+                r = WriteMissionKeyAt(m_dest, section, key, value);
+            }
             if (!r.ok())
                 m_failures.push_back(std::move(r));
         }
@@ -177,9 +225,13 @@ ImportResult ImportMission(const QString &source, const QString &dest)
 
     // Everything is read from the source first: importing a mission into itself then copies
     // what it held when the import began, instead of finding its own fresh copies forever.
-    std::vector<Record> unitTypes = readRun(source, fmt::unitType::record);
-    std::vector<Record> units = readRun(source, fmt::unit::record);
-    std::vector<Record> runways = readRun(source, fmt::runway::record);
+    std::vector<Record> unitTypes, units, runways;
+    {
+        const ProfileReader from(source);
+        unitTypes = readRun(from, fmt::unitType::record);
+        units = readRun(from, fmt::unit::record);
+        runways = readRun(from, fmt::runway::record);
+    }
 
     Writer writer(dest, result.failures);
     WriteBatch batch(QStringLiteral("Import Mission"));
@@ -188,7 +240,7 @@ ImportResult ImportMission(const QString &source, const QString &dest)
     Bands bands = scanUnitBands(writer);
     int i = bands.firstFree;
     for (Record &u : units) {
-        u[0] = importedUnitId(u[0], bands);
+        u.setFirst(importedUnitId(u.first(), bands));
         i = writer.nextFreeIndex(fmt::unit::record, i);
         writer.writeRecord(fmt::unit::record, i++, u);
     }

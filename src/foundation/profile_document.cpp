@@ -680,6 +680,41 @@ void ProfileDocument::forEachKeyName(int section, const std::function<void(QByte
     groupsBefore(UINT32_MAX);
 }
 
+void ProfileDocument::forEachKey(int section,
+                                 const std::function<void(QByteArrayView name, QByteArrayView value)> &f) const
+{
+    if (section < 0)
+        return;
+    if (m_edits || size_t(section) >= m_sections.size()) {
+        forEachKeyName(section, [&](QByteArrayView name) {
+            QByteArrayView value;
+            valueView(section, name, value);
+            f(name, value);
+        });
+        return;
+    }
+    // The text as it was read: a key line gives its own value unless an earlier line of the
+    // section has its name, which only a search can tell for sure. Small sections remember the
+    // hashes of the names seen, so the search runs only when a hash repeats.
+    const Section &s = m_sections[size_t(section)];
+    const bool table = s.keySlots != kNone;
+    QVarLengthArray<quint32, kTableFrom> seen;
+    for (quint32 i = s.firstKey; i < s.firstKey + s.keyCount; ++i) {
+        const QByteArrayView name = keyName(m_keys[i]);
+        quint32 first = i;
+        if (table) {
+            first = sourceKey(quint32(section), name);
+        } else {
+            const quint32 h = nameHash(name);
+            if (std::find(seen.cbegin(), seen.cend(), h) != seen.cend())
+                first = sourceKey(quint32(section), name);
+            seen.append(h);
+        }
+        const Key &k = m_keys[first];
+        f(name, readerValue(bytes(k.eq + 1, k.end)));
+    }
+}
+
 void ProfileDocument::forEachSectionName(const std::function<void(QByteArrayView)> &f) const
 {
     for (quint32 i = 0; i < m_sections.size(); ++i)

@@ -70,6 +70,9 @@ public:
     // Key names of a section, section names of the file, in file order.
     void forEachKeyName(int section, const std::function<void(QByteArrayView)> &f) const;
     void forEachSectionName(const std::function<void(QByteArrayView)> &f) const;
+    // Each key name of a section in file order with the value valueView gives for it (the
+    // first key of a name wins), in one walk over the section.
+    void forEachKey(int section, const std::function<void(QByteArrayView name, QByteArrayView value)> &f) const;
     std::vector<QByteArray> keyNames(int section) const;
     std::vector<QByteArray> sectionNames() const;
 

@@ -216,13 +216,7 @@ QStringList ProfileReader::sectionNames() const
 void ProfileReader::forEachKey(QStringView section,
                                const std::function<void(QByteArrayView name, QByteArrayView value)> &f) const
 {
-    const ProfileDocument &doc = *m_doc;
-    const int si = sectionOf(doc, section);
-    doc.forEachKeyName(si, [&](QByteArrayView name) {
-        QByteArrayView value;
-        doc.valueView(si, name, value); // the first key of the name is the one read
-        f(name, value);
-    });
+    m_doc->forEachKey(sectionOf(*m_doc, section), f);
 }
 
 QString ProfileReader::decode(QByteArrayView bytes, int bufferSize) const
