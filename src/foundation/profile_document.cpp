@@ -952,8 +952,10 @@ std::vector<ProfileDocument::Splice> ProfileDocument::splices() const
     const Edits &ed = *m_edits;
     const quint32 n = quint32(m_text.size());
 
-    // What changes where. Added lines come before a removal at the same place.
-    enum Kind { FinalBreak, NewKeys, NewSections, Removal };
+    // What changes where. A new value comes first: an empty value at the very end of a file
+    // without a final line break sits where the break and new lines go, and belongs before
+    // them. Added lines come before a removal at the same place.
+    enum Kind { Value, FinalBreak, NewKeys, NewSections, Removal };
     struct Event
     {
         quint32 at;
@@ -972,7 +974,7 @@ std::vector<ProfileDocument::Splice> ProfileDocument::splices() const
         const Key &k = m_keys[it.key()];
         if (sectionDeleted(sectionOf(it.key())) || bytes(k.eq + 1, k.end) == ed.view(*it))
             continue;
-        events.push_back({k.eq + 1, Removal, k.end - (k.eq + 1), ed.view(*it), nullptr});
+        events.push_back({k.eq + 1, Value, k.end - (k.eq + 1), ed.view(*it), nullptr});
     }
     for (auto it = ed.deletedKeys.constBegin(); it != ed.deletedKeys.constEnd(); ++it) {
         if (sectionDeleted(sectionOf(it.key())))
@@ -1034,6 +1036,7 @@ std::vector<ProfileDocument::Splice> ProfileDocument::splices() const
                 addKeys(s.inserted, c.keys);
             }
             break;
+        case Value:
         case Removal:
             s.inserted = e.inserted.toByteArray();
             break;

@@ -520,6 +520,11 @@ TEST_F(ProfileStoreTest, BatchGivesTheBytesOfItsWritesOneByOne)
         {"a key removed between keys added", "[a]\r\nk=1\r\nj=2\r\n;c\r\n",
          {{"a", "x", "v"}, {"a", "j", nullptr}, {"a", "y", "w"}}},
         {"the last key line removed, then a key added", "[a]\r\nk=1", {{"a", "k", nullptr}, {"a", "j", "v"}}},
+        // An empty value that ends the file sits where the final break and new lines go.
+        {"an empty last value set after a new section", "[a]\r\nk=", {{"b", "x", "1"}, {"a", "k", "2"}}},
+        {"an empty last value set after a new key", "[a]\r\nk=", {{"a", "j", "1"}, {"a", "k", "2"}}},
+        {"a duplicate section's empty last value, once the first is removed", "[a]\r\nk=\r\n[a]\r\nk=",
+         {{"c", "x", "1"}, {"a", nullptr, nullptr}, {"a", "k", "2"}}},
         {"a key added, then the line it follows removed", "[a]\r\nk=1", {{"a", "j", "v"}, {"a", "k", nullptr}}},
         {"a section removed and written again", "[a]\r\nk=1\r\n[b]\r\nx=1\r\n",
          {{"a", nullptr, nullptr}, {"a", "k", "2"}}},
