@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev libgeographiclib-dev
           libgtest-dev libgmock-dev libbenchmark-dev libsimpleini-dev
-          xvfb xauth x11-utils desktop-file-utils gdal-bin gpsbabel poppler-utils git)
+          xvfb xauth x11-utils fonts-dejavu-core desktop-file-utils gdal-bin gpsbabel poppler-utils git)
 
 missing=()
 for p in "${packages[@]}"; do
