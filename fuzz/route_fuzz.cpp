@@ -14,6 +14,7 @@
 #include "foundation/profile_store.h"
 #include "foundation/route_exchange.h"
 #include "foundation/route_reader.h"
+#include "foundation/text.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -81,10 +82,7 @@ std::map<std::string, std::map<std::string, std::string>> snapshot(const QByteAr
 // The names the import stores lose their blanks at both ends, as a mission value would.
 QString expectedName(const QString &name)
 {
-    auto blank = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20 || c.isSpace();
-    };
+    auto blank = [](QChar c) { return brisca::isBlank(c) || c.isSpace(); };
     qsizetype b = 0, e = name.size();
     while (b < e && blank(name[b]))
         ++b;

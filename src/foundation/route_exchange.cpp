@@ -650,12 +650,10 @@ QString nameProblem(const QString &name, const ProfileDocument &doc)
     return {};
 }
 
+// Names from other programs lose the file's blanks and any other Unicode space at both ends.
 QString trimmedBlanks(const QString &text)
 {
-    auto blank = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20 || c.isSpace();
-    };
+    auto blank = [](QChar c) { return isBlank(c) || c.isSpace(); };
     qsizetype b = 0, e = text.size();
     while (b < e && blank(text[b]))
         ++b;
