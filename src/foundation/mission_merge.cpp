@@ -558,21 +558,6 @@ MissionMergeResult Merger::run()
     return std::move(m_result);
 }
 
-bool isBlankByte(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20;
-}
-
-QByteArray foldBytes(QByteArrayView name)
-{
-    QByteArray folded = name.toByteArray();
-    for (char &c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + ('a' - 'A'));
-    return folded;
-}
-
 } // namespace
 
 MissionMergeResult MergeMissions(const MissionRecords &base, const MissionRecords &ours,
@@ -581,214 +566,26 @@ MissionMergeResult MergeMissions(const MissionRecords &base, const MissionRecord
     return Merger(base, ours, theirs, favour).run();
 }
 
-// ---- ProfileLineRemover -------------------------------------------------------------------------
-
-ProfileLineRemover::ProfileLineRemover(const QByteArray &fileBytes)
-{
-    // The same line rules as the document: breaks at CR, LF or CR LF, blanks trimmed, a header
-    // is "[" up to the last "]", a key line holds "=" and does not start with ";".
-    if (fileBytes.startsWith("\xFF\xFE") || fileBytes.startsWith("\xFE\xFF")) {
-        m_utf16 = fileBytes.startsWith("\xFF\xFE") ? 1 : 2;
-        m_bom = fileBytes.left(2);
-        const qsizetype units = (fileBytes.size() - 2) / 2;
-        QString text(units, Qt::Uninitialized);
-        const uchar *src = reinterpret_cast<const uchar *>(fileBytes.constData()) + 2;
-        for (qsizetype i = 0; i < units; ++i)
-            text[i] = QChar(m_utf16 == 1 ? qFromLittleEndian<quint16>(src + 2 * i)
-                                         : qFromBigEndian<quint16>(src + 2 * i));
-        m_text = text.toUtf8();
-    } else if (fileBytes.startsWith("\xEF\xBB\xBF")) {
-        m_bom = fileBytes.left(3);
-        m_text = fileBytes.sliced(3);
-    } else {
-        m_text = fileBytes;
-    }
-    const char *d = m_text.constData();
-    const qsizetype n = m_text.size();
-    bool inSection = false;
-    for (qsizetype pos = 0; pos < n;) {
-        Line line;
-        line.begin = pos;
-        qsizetype le = pos;
-        while (le < n && d[le] != '\r' && d[le] != '\n')
-            ++le;
-        pos = le;
-        if (pos < n)
-            pos += (d[pos] == '\r' && pos + 1 < n && d[pos + 1] == '\n') ? 2 : 1;
-        line.end = pos;
-        qsizetype t0 = line.begin, t1 = le;
-        while (t0 < t1 && isBlankByte(d[t0]))
-            ++t0;
-        while (t1 > t0 && isBlankByte(d[t1 - 1]))
-            --t1;
-        if (t0 < t1 && d[t0] == '[') {
-            qsizetype rb = t1 - 1;
-            while (rb > t0 && d[rb] != ']')
-                --rb;
-            if (rb > t0) {
-                qsizetype nb = t0 + 1, ne = rb;
-                while (nb < ne && isBlankByte(d[nb]))
-                    ++nb;
-                while (ne > nb && isBlankByte(d[ne - 1]))
-                    --ne;
-                line.header = true;
-                line.nameBegin = nb;
-                line.nameEnd = ne;
-                inSection = true;
-                m_headers.push_back(int(m_lines.size()));
-                m_lines.push_back(std::move(line));
-                continue;
-            }
-        }
-        if (inSection && t0 < t1 && d[t0] != ';') {
-            const char *eq = static_cast<const char *>(std::memchr(d + t0, '=', size_t(t1 - t0)));
-            if (eq) {
-                qsizetype ne = eq - d;
-                while (ne > t0 && isBlankByte(d[ne - 1]))
-                    --ne;
-                line.isKey = true;
-                line.nameBegin = t0;
-                line.nameEnd = ne;
-            }
-        }
-        m_lines.push_back(std::move(line));
-    }
-}
-
-bool ProfileLineRemover::encodeName(QStringView name, QByteArray &out) const
-{
-    auto blank = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20;
-    };
-    qsizetype b = 0, e = name.size();
-    while (b < e && blank(name[b]))
-        ++b;
-    while (e > b && blank(name[e - 1]))
-        --e;
-    name = name.sliced(b, e - b);
-    if (m_utf16) {
-        out = name.toUtf8();
-    } else if (!TextToAnsi(name, out)) {
-        return false;
-    }
-    out = foldBytes(out);
-    return true;
-}
-
-bool ProfileLineRemover::named(const Line &line, const QByteArray &folded) const
-{
-    if (line.nameEnd - line.nameBegin != folded.size())
-        return false;
-    const char *name = m_text.constData() + line.nameBegin;
-    for (qsizetype i = 0; i < folded.size(); ++i) {
-        const char c = name[i];
-        if ((c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c) != folded[i])
-            return false;
-    }
-    return true;
-}
-
-int ProfileLineRemover::firstSection(const QByteArray &folded)
-{
-    if (m_headerIndex.isEmpty() && !m_headers.empty()) {
-        for (int i : m_headers) {
-            const Line &l = m_lines[size_t(i)];
-            m_headerIndex[foldBytes(
-                              QByteArrayView(m_text.constData() + l.nameBegin, l.nameEnd - l.nameBegin))]
-                .push_back(i);
-        }
-    }
-    const auto it = m_headerIndex.constFind(folded);
-    if (it != m_headerIndex.constEnd())
-        for (int i : *it)
-            if (!m_lines[size_t(i)].removed)
-                return i;
-    return -1;
-}
-
-bool ProfileLineRemover::removeSection(QStringView section)
-{
-    QByteArray name;
-    if (!encodeName(section, name))
-        return false;
-    const int h = firstSection(name);
-    if (h < 0)
-        return false;
-    m_lines[size_t(h)].removed = true;
-    for (size_t i = size_t(h) + 1; i < m_lines.size() && !m_lines[i].header; ++i)
-        m_lines[i].removed = true;
-    return true;
-}
-
-bool ProfileLineRemover::removeKey(QStringView section, QStringView key)
-{
-    QByteArray sectionName, keyName;
-    if (!encodeName(section, sectionName) || !encodeName(key, keyName))
-        return false;
-    const int h = firstSection(sectionName);
-    if (h < 0)
-        return false;
-    for (size_t i = size_t(h) + 1; i < m_lines.size() && !m_lines[i].header; ++i) {
-        Line &l = m_lines[i];
-        if (l.isKey && !l.removed && named(l, keyName)) {
-            l.removed = true;
-            return true;
-        }
-    }
-    return false;
-}
-
-QByteArray ProfileLineRemover::bytes() const
-{
-    QByteArray out;
-    out.reserve(m_text.size());
-    for (size_t i = 0; i < m_lines.size();) {
-        if (m_lines[i].removed) {
-            ++i;
-            continue;
-        }
-        // A run of kept lines is copied at once.
-        const qsizetype begin = m_lines[i].begin;
-        while (i < m_lines.size() && !m_lines[i].removed)
-            ++i;
-        out.append(m_text.constData() + begin, m_lines[i - 1].end - begin);
-    }
-    if (!m_utf16)
-        return m_bom + out;
-    const QString text = QString::fromUtf8(out);
-    QByteArray wide = m_bom;
-    wide.resize(m_bom.size() + 2 * text.size());
-    uchar *dst = reinterpret_cast<uchar *>(wide.data()) + m_bom.size();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (m_utf16 == 1)
-            qToLittleEndian<quint16>(text[i].unicode(), dst + 2 * i);
-        else
-            qToBigEndian<quint16>(text[i].unicode(), dst + 2 * i);
-    }
-    return wide;
-}
-
 // ---- Applying ---------------------------------------------------------------------------------
 
 bool ApplyMergeOperations(const QByteArray &ours, const std::vector<MergeOperation> &operations,
                           QByteArray &result, QString *why)
 {
-    // Removals first, line by line; a name the file holds twice goes until it reads absent.
-    const bool removes = std::any_of(operations.begin(), operations.end(), [](const MergeOperation &op) {
-        return op.kind == MergeOperation::Kind::DeleteKey || op.kind == MergeOperation::Kind::DeleteSection;
-    });
-    ProfileLineRemover remover(removes ? ours : QByteArray());
-    bool removed = false;
+    ProfileDocument doc(ours);
+    // Removals first, each taking only its lines; a name the file holds twice goes until it
+    // reads absent.
     for (const MergeOperation &op : operations) {
-        if (op.kind == MergeOperation::Kind::DeleteSection)
-            while (remover.removeSection(op.section))
-                removed = true;
-        else if (op.kind == MergeOperation::Kind::DeleteKey)
-            while (remover.removeKey(op.section, op.key))
-                removed = true;
+        QByteArray section, key;
+        if (op.kind == MergeOperation::Kind::DeleteSection) {
+            if (doc.encodeName(op.section, section))
+                while (doc.removeSection(section)) {
+                }
+        } else if (op.kind == MergeOperation::Kind::DeleteKey) {
+            if (doc.encodeName(op.section, section) && doc.encodeName(op.key, key))
+                while (doc.removeKey(section, key)) {
+                }
+        }
     }
-    ProfileDocument doc(removed ? remover.bytes() : ours);
     auto set = [&](const QString &section, const QString &key, const QString &value) {
         QByteArray s, k, v;
         if (!doc.encodeName(section, s) || !doc.encodeName(key, k) || !doc.encode(storedForm(value), v)) {

@@ -51,41 +51,6 @@ MissionMergeResult MergeMissions(const MissionRecords &base, const MissionRecord
 bool ApplyMergeOperations(const QByteArray &ours, const std::vector<MergeOperation> &operations,
                           QByteArray &result, QString *why = nullptr);
 
-// Removes keys and sections from a profile file's bytes in place: a key removal takes only
-// that key's line (the first of its name, in the first section of its name), a section
-// removal that section's lines (its header up to the next header). Every other byte stays.
-// These stand in for the store's removal until the merge can use it.
-class ProfileLineRemover
-{
-public:
-    explicit ProfileLineRemover(const QByteArray &fileBytes);
-    // False when there is no such key or section.
-    bool removeKey(QStringView section, QStringView key);
-    bool removeSection(QStringView section);
-    QByteArray bytes() const;
-
-private:
-    struct Line
-    {
-        qsizetype begin = 0, end = 0; // with its line break
-        bool header = false;
-        // The name of a header's section or of a key line's key, in m_text.
-        qsizetype nameBegin = 0, nameEnd = 0;
-        bool isKey = false;
-        bool removed = false;
-    };
-    bool encodeName(QStringView name, QByteArray &out) const;
-    int firstSection(const QByteArray &folded);
-    bool named(const Line &line, const QByteArray &folded) const;
-
-    QByteArray m_text; // the bytes after a byte-order mark; UTF-16 held as UTF-8
-    QByteArray m_bom;
-    int m_utf16 = 0; // 0 none, 1 little-endian, 2 big-endian
-    std::vector<Line> m_lines;
-    std::vector<int> m_headers;                        // the header lines, in file order
-    QHash<QByteArray, std::vector<int>> m_headerIndex; // folded name -> its headers, made on first use
-};
-
 // brisca-tool merge BASE OURS THEIRS [-o OUT] [--ours|--theirs]. `args` are those after the
 // command name. Without -o the result replaces OURS. Returns 0 on a clean merge, 1 when
 // conflicts remain (OUT then holds OURS's values there), 2 on an error.

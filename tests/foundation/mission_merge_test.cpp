@@ -2,6 +2,7 @@
 // sides kept both, the result written from OURS's bytes; the line removal it relies on; and
 // the command.
 #include "foundation/mission_merge.h"
+#include "foundation/profile_document.h"
 #include "support/temp_files.h"
 
 #include <QFile>
@@ -284,7 +285,25 @@ TEST(MissionMerge, ValuesOursCannotHoldAreAnError)
 
 // ---- Removing lines -----------------------------------------------------------------------------
 
-TEST(ProfileLineRemover, OnlyThatKeysLineOrThatSectionsLinesGo)
+// The removals the merge makes, one at a time, through the document the store edits.
+struct Removal
+{
+    ProfileDocument doc;
+    explicit Removal(const QByteArray &bytes) : doc(bytes) {}
+    bool removeKey(QStringView section, QStringView key)
+    {
+        QByteArray s, k;
+        return doc.encodeName(section, s) && doc.encodeName(key, k) && doc.removeKey(s, k);
+    }
+    bool removeSection(QStringView section)
+    {
+        QByteArray s;
+        return doc.encodeName(section, s) && doc.removeSection(s);
+    }
+    QByteArray bytes() const { return doc.serialize(); }
+};
+
+TEST(MergeRemovals, OnlyThatKeysLineOrThatSectionsLinesGo)
 {
     const QByteArray file = "preamble=1\r\n[a]\r\nx=1\r\n ; note\r\n Speed = 3 \r\ny=2\r\n\r\n[b]\r\nz=3\r\n[ c ] tail\r\nw=4";
     struct Case
@@ -318,16 +337,16 @@ TEST(ProfileLineRemover, OnlyThatKeysLineOrThatSectionsLinesGo)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ProfileLineRemover r(c.bytes);
+        Removal r(c.bytes);
         const bool removed = c.section ? r.removeSection(S(c.sectionName)) : r.removeKey(S(c.sectionName), S(c.key));
         EXPECT_EQ(removed, c.removed);
         EXPECT_EQ(r.bytes(), c.expected);
     }
 }
 
-TEST(ProfileLineRemover, KeepsByteOrderMarksAndUtf16)
+TEST(MergeRemovals, KeepByteOrderMarksAndUtf16)
 {
-    ProfileLineRemover utf8(QByteArray("\xEF\xBB\xBF[a]\nx=1\ny=2\n"));
+    Removal utf8(QByteArray("\xEF\xBB\xBF[a]\nx=1\ny=2\n"));
     EXPECT_TRUE(utf8.removeKey(u"a", u"x"));
     EXPECT_EQ(utf8.bytes(), QByteArray("\xEF\xBB\xBF[a]\ny=2\n"));
 
@@ -337,7 +356,7 @@ TEST(ProfileLineRemover, KeepsByteOrderMarksAndUtf16)
             b.append(*p).append('\0');
         return b;
     };
-    ProfileLineRemover wide(utf16("[a]\r\nx=1\r\ny=2\r\n"));
+    Removal wide(utf16("[a]\r\nx=1\r\ny=2\r\n"));
     EXPECT_TRUE(wide.removeKey(u"a", u"y"));
     EXPECT_EQ(wide.bytes(), utf16("[a]\r\nx=1\r\n"));
 }
