@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 using namespace brisca;
 
 namespace {
@@ -62,13 +64,7 @@ QByteArray largeMission(int units, int paths, int formations)
 QString writeMission(const QTemporaryDir &dir, const QByteArray &bytes)
 {
     const QString path = dir.filePath(QStringLiteral("large.mis"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    f.close();
-    f.open(QIODevice::ReadWrite);
-    f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
-    f.close();
+    WriteAgedFile(path, bytes);
     return path;
 }
 

@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -70,16 +72,8 @@ Fixture &fixture()
     static Fixture f = [] {
         Fixture f;
         f.path = f.dir.filePath(QStringLiteral("bench.mis"));
-        QFile file(f.path);
-        file.open(QIODevice::WriteOnly);
         const QByteArray bytes = makeMission();
-        file.write(bytes);
-        file.close();
-        // Missions on disk are normally older than a few seconds; a just-written file would be
-        // compared by content at every check for its first two seconds.
-        file.open(QIODevice::ReadWrite);
-        file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
-        file.close();
+        WriteAgedFile(f.path, bytes);
         f.size = bytes.size();
         const char *keys[] = {"type_id", "position_lat", "position_lon"};
         for (int i = 0; f.reads.size() < 100000; i = (i + 1) % 1300)

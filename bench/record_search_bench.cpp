@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <memory>
 
 using namespace brisca;
@@ -72,13 +74,7 @@ struct Fixture
         const QByteArray bytes = largeMission(25037, 3348, 3348);
         sections = int(bytes.count("\r\n[")) + 1;
         path = dir.filePath(QStringLiteral("large.mis"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        f.close();
-        f.open(QIODevice::ReadWrite);
-        f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
-        f.close();
+        WriteAgedFile(path, bytes);
     }
 };
 

@@ -216,21 +216,9 @@ TEST(MissionDiff, StatCountsPerKind)
     EXPECT_TRUE(DiffStatLines(DiffMissions(a, a)).isEmpty());
 }
 
-struct CommandRun
-{
-    int status = -1;
-    QString out, err;
-};
+using test::CommandRun;
 
-CommandRun diff(const QStringList &args)
-{
-    CommandRun r;
-    QTextStream out(&r.out), err(&r.err);
-    r.status = RunDiffCommand(args, out, err);
-    out.flush();
-    err.flush();
-    return r;
-}
+CommandRun diff(const QStringList &args) { return test::RunCommand(&RunDiffCommand, args); }
 
 TEST(MissionDiff, CommandStatusAndOutput)
 {

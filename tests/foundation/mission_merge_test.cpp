@@ -363,21 +363,9 @@ TEST(MergeRemovals, KeepByteOrderMarksAndUtf16)
 
 // ---- The command --------------------------------------------------------------------------------
 
-struct CommandRun
-{
-    int status = -1;
-    QString out, err;
-};
+using test::CommandRun;
 
-CommandRun merge(const QStringList &args)
-{
-    CommandRun r;
-    QTextStream out(&r.out), err(&r.err);
-    r.status = RunMergeCommand(args, out, err);
-    out.flush();
-    err.flush();
-    return r;
-}
+CommandRun merge(const QStringList &args) { return test::RunCommand(&RunMergeCommand, args); }
 
 TEST(MissionMerge, CommandStatusAndFiles)
 {

@@ -2,6 +2,8 @@
 // Temporary folders and files for tests that touch the disk.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QTextStream>
 #include <QFileDevice>
 #include <QTemporaryDir>
 
@@ -39,5 +41,22 @@ inline constexpr QFileDevice::Permissions kModeBits =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
     QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
     QFileDevice::ExeOther;
+
+// What a command of the tool said when run in-process: its status and its two streams.
+struct CommandRun
+{
+    int status = -1;
+    QString out, err;
+};
+template <typename Command>
+CommandRun RunCommand(Command command, const QStringList &args)
+{
+    CommandRun r;
+    QTextStream out(&r.out), err(&r.err);
+    r.status = command(args, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
 
 } // namespace brisca::test
