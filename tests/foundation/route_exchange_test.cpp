@@ -513,14 +513,7 @@ QByteArray geoJsonLine(const QByteArray &coordinates)
     return R"({"type":"Feature","geometry":{"type":"LineString","coordinates":)" + coordinates + "}}";
 }
 
-QByteArray repeated(const QByteArray &piece, int times)
-{
-    QByteArray b;
-    b.reserve(piece.size() * times);
-    for (int i = 0; i < times; ++i)
-        b += piece;
-    return b;
-}
+QByteArray repeated(const QByteArray &piece, int times) { return piece.repeated(times); }
 
 const QByteArray kLaughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE gpx [\n<!ENTITY lol \"lol\">\n"
                            "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n"

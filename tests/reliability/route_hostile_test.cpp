@@ -137,14 +137,7 @@ void writeContent(const Content &c, const QString &path, const QString &dir)
     ASSERT_EQ(f.write(c.tail), c.tail.size());
 }
 
-QByteArray repeated(const QByteArray &piece, int times)
-{
-    QByteArray b;
-    b.reserve(piece.size() * times);
-    for (int i = 0; i < times; ++i)
-        b += piece;
-    return b;
-}
+QByteArray repeated(const QByteArray &piece, int times) { return piece.repeated(times); }
 
 const QByteArray kGpxHead =
     "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\"><rte>";
