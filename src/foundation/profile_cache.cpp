@@ -233,30 +233,29 @@ void ProfileCache::check(Entry &e, const QString &path)
 {
     e.checkedGeneration = m_generation;
     e.checkedAtNs = monotonicNs();
-    const FileState before = e.state();
-    bool reloaded = false, dropped = false;
     platform::FileIdentity now;
     const bool present = identityOf(path, now) && now.isFile;
     if (!present) {
-        if (e.exists || e.readFailed) {
-            dropped = load(e, path);
-            reloaded = true;
-        }
+        if (e.exists || e.readFailed)
+            reload(e, path);
     } else if (!(now == e.identity) || e.readFailed) {
-        dropped = load(e, path);
-        reloaded = true;
+        reload(e, path);
     } else if (e.verifiedAtNs - now.mtimeNs < untrustedSpan(now.mtimeNs)) {
         // Same size and time, but the time is too recent to prove nothing changed.
         const qint64 verifiedAt = wallNs();
-        if (sameContent(e, path)) {
+        if (sameContent(e, path))
             e.verifiedAtNs = verifiedAt;
-        } else {
-            dropped = load(e, path);
-            reloaded = true;
-        }
+        else
+            reload(e, path);
     }
+}
+
+void ProfileCache::reload(Entry &e, const QString &path)
+{
+    const FileState before = e.state();
+    const bool dropped = load(e, path);
     // Another program changed the file (a new identity with the same bytes is no change).
-    if (reloaded && !(before == e.state()))
+    if (!(before == e.state()))
         announce(path, Change::Bytes);
     if (dropped)
         announce(path, Change::HistoryDropped);
@@ -268,6 +267,12 @@ const ProfileDocument &ProfileCache::document(const QString &path)
     if (!e.dirty && (e.checkedGeneration != m_generation || monotonicNs() - e.checkedAtNs >= kCheckIntervalNs))
         check(e, path);
     return *e.doc;
+}
+
+bool ProfileCache::isFile(const QString &path)
+{
+    document(path);
+    return entry(path).exists;
 }
 
 std::shared_ptr<const ProfileDocument> ProfileCache::snapshot(const QString &path)
@@ -322,14 +327,14 @@ bool ProfileCache::writable(const QString &path, QString *why)
     Entry &e = entry(path);
     // Within a batch the file is asked about once: every further key of the batch gets the
     // same answer without another look at the disk.
-    if (m_batchDepth > 0 && e.writableBatch == m_batchNumber) {
+    if (inBatch() && e.writableBatch == m_batchNumber) {
         if (!e.writableAnswer && why)
             *why = e.writableWhy;
         return e.writableAnswer;
     }
     QString reason;
     const bool ok = decideWritable(e, path, &reason);
-    if (m_batchDepth > 0) {
+    if (inBatch()) {
         e.writableBatch = m_batchNumber;
         e.writableAnswer = ok;
         e.writableWhy = reason;
@@ -406,7 +411,7 @@ bool ProfileCache::finishEdit(Entry &e, const QString &path, bool changed, QStri
 {
     if (!changed)
         return true; // the file already is as asked
-    if (m_batchDepth > 0) {
+    if (inBatch()) {
         e.dirty = true;
         m_batchTouched.back().insert(path);
         return true;
@@ -508,7 +513,7 @@ bool ProfileCache::flush(Entry &e, const QString &path, QString *why)
 void ProfileCache::beginBatch(const QString &label)
 {
     m_batchTouched.emplace_back();
-    if (m_batchDepth++ == 0) {
+    if (m_batchTouched.size() == 1) {
         ++m_batchNumber;
         m_batchLabel = label;
         m_batchMergeId = -1;
@@ -519,24 +524,24 @@ void ProfileCache::beginBatch(const QString &label)
 
 void ProfileCache::setBatchLabel(const QString &label)
 {
-    if (m_batchDepth > 0)
+    if (inBatch())
         m_batchLabel = label;
 }
 
 void ProfileCache::setBatchMergeId(int id)
 {
-    if (m_batchDepth > 0)
+    if (inBatch())
         m_batchMergeId = id;
 }
 
 QStringList ProfileCache::endBatch(QStringList *reasons)
 {
     QStringList failed;
-    if (m_batchDepth == 0)
+    if (!inBatch())
         return failed;
     QSet<QString> touched = std::move(m_batchTouched.back());
     m_batchTouched.pop_back();
-    if (--m_batchDepth > 0) {
+    if (inBatch()) {
         m_batchTouched.back().unite(touched);
         return failed;
     }
@@ -556,11 +561,11 @@ QStringList ProfileCache::endBatch(QStringList *reasons)
 
 void ProfileCache::discardBatch()
 {
-    if (m_batchDepth == 0)
+    if (!inBatch())
         return;
     const QSet<QString> touched = std::move(m_batchTouched.back());
     m_batchTouched.pop_back();
-    const bool outermost = --m_batchDepth == 0;
+    const bool outermost = !inBatch();
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         Entry &e = *it.value();
         // The outermost batch leaves nothing pending at all.
@@ -568,12 +573,7 @@ void ProfileCache::discardBatch()
             continue;
         // The disk still holds the file as it was before the batch, or as another program
         // left it meanwhile; that is what the next read sees.
-        const FileState before = e.state();
-        const bool dropped = load(e, it.key());
-        if (!(before == e.state()))
-            announce(it.key(), Change::Bytes);
-        if (dropped)
-            announce(it.key(), Change::HistoryDropped);
+        reload(e, it.key());
     }
     if (outermost) {
         m_batchLabel.clear();
@@ -639,7 +639,7 @@ private:
 bool ProfileCache::step(const QString &path, bool forward, QString *why)
 {
     m_lastRefusal.clear();
-    if (m_batchDepth > 0)
+    if (inBatch())
         return refuse(why, QStringLiteral("a change is being made"));
     if (path.isEmpty())
         return refuse(why, QStringLiteral("no file name"));

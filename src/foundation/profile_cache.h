@@ -25,6 +25,9 @@ public:
     // The file as it is on disk now (an empty document when it is missing or unreadable).
     // The reference holds until the next call of the cache.
     const ProfileDocument &document(const QString &path);
+    // Whether path is a file, as the cache knows it under the freshness rule (no look at the
+    // disk for every call).
+    bool isFile(const QString &path);
     // The same, kept alive for as long as the caller holds it, whatever the cache does
     // meanwhile (a later change on disk is read into a new document).
     std::shared_ptr<const ProfileDocument> snapshot(const QString &path);
@@ -66,7 +69,7 @@ public:
     // Ends the innermost batch without writing: the files its writes changed (with whatever an
     // enclosing batch wrote to them) are read again from the disk; no step is recorded.
     void discardBatch();
-    bool inBatch() const { return m_batchDepth > 0; }
+    bool inBatch() const { return !m_batchTouched.empty(); }
 
     // The undo history of path (empty when the store never changed it this run).
     const UndoHistory &history(const QString &path) const;
@@ -121,6 +124,9 @@ private:
     Entry &entry(const QString &path);
     bool load(Entry &e, const QString &path);
     void check(Entry &e, const QString &path);
+    // Reads the file again and announces what changed: its bytes, and its history when that
+    // no longer applies.
+    void reload(Entry &e, const QString &path);
     bool sameContent(const Entry &e, const QString &path);
     bool flush(Entry &e, const QString &path, QString *why = nullptr);
     bool writeFile(Entry &e, const QString &path, const std::vector<ProfileDocument::Splice> &splices,
@@ -136,12 +142,11 @@ private:
     QString m_lastPath;
     Entry *m_last = nullptr;
     quint64 m_generation = 1;
-    int m_batchDepth = 0;
     quint64 m_batchNumber = 0;
     QString m_batchLabel;
     int m_batchMergeId = -1;
-    // The files each open batch changed, innermost last; when an inner batch ends, its files
-    // count as the enclosing one's.
+    // The files each open batch changed, innermost last (one set per open batch, so its size
+    // is the nesting depth); when an inner batch ends, its files count as the enclosing one's.
     std::vector<QSet<QString>> m_batchTouched;
     std::unordered_map<QString, History> m_histories;
     // Changes found but not announced yet.

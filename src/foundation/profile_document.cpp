@@ -1160,23 +1160,14 @@ bool ProfileDocument::encode(QStringView text, QByteArray &out) const
     return true;
 }
 
-namespace {
-
-QStringView trimmedName(QStringView name)
-{
-    return trimBlanks(name);
-}
-
-} // namespace
-
 bool ProfileDocument::encodeName(QStringView name, QByteArray &out) const
 {
-    return encode(trimmedName(name), out);
+    return encode(trimBlanks(name), out);
 }
 
 bool ProfileDocument::encodeName(QStringView name, NameBuffer &out) const
 {
-    return encode(trimmedName(name), out);
+    return encode(trimBlanks(name), out);
 }
 
 bool ProfileDocument::encode(QStringView n, NameBuffer &out) const

@@ -258,17 +258,15 @@ WriteResult WriteMissionKeyAt(const QString &path, QStringView section, QStringV
         r.status = WriteProfileString(path, kStrings, stringsKeyOf(cur), value, &r.reason);
     else
         r.status = WriteProfileString(path, section, key, value, &r.reason);
-    if (r.ok())
-        r.reason.clear();
     return r;
 }
 
 ReadResult ReadSettingAt(const QString &path, QStringView section, QStringView key, QStringView defaultValue)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
+    // Catalogues are read a key at a time: the cache knows whether the file is there.
+    if (!ProfileCache::instance().isFile(path))
         return {defaultValue.toString(), false,
-                info.exists() ? QStringLiteral("not a file") : QStringLiteral("no such file")};
+                QFileInfo::exists(path) ? QStringLiteral("not a file") : QStringLiteral("no such file")};
     return {ReadProfileString(path, section, key, defaultValue, kSettingsBuffer), true, {}};
 }
 
@@ -323,8 +321,9 @@ std::vector<WriteResult> WriteBatch::finish()
     m_open = false;
     QStringList reasons;
     const QStringList paths = ProfileCache::instance().endBatch(&reasons);
+    // endBatch gives one reason for each file it could not write.
     for (qsizetype i = 0; i < paths.size(); ++i)
-        failed.push_back({0, paths[i], reasons.value(i, QStringLiteral("the file could not be written"))});
+        failed.push_back({0, paths[i], reasons[i]});
     return failed;
 }
 
