@@ -1044,10 +1044,20 @@ std::vector<ProfileDocument::Splice> ProfileDocument::splices() const
         if (!s.inserted.isEmpty())
             last = s.inserted.back();
         pos = e.at + e.removed;
+        // Keys placed where a removed line began were added after its removal: the line went
+        // first, keeping its last LF as the partner of the CR before it (see below), and the
+        // keys follow that LF, as they would in the file the removal left.
+        const bool keysAfterJoinedRemoval = e.kind == Removal && e.removed > 0 && !out.empty() &&
+                                            out.back().at == e.at && out.back().removed == 0 &&
+                                            !out.back().inserted.isEmpty() && e.at > 0 && d[e.at - 1] == '\r' &&
+                                            d[e.at + e.removed - 1] == '\n' && e.at + e.removed < n &&
+                                            d[e.at + e.removed] == '\n';
         // Touching changes become one, so changes that undo each other are seen as none.
         if (!out.empty() && out.back().at + out.back().removed == s.at) {
             out.back().removed += s.removed;
             out.back().inserted += s.inserted;
+            if (keysAfterJoinedRemoval)
+                out.back().inserted.prepend('\n');
         } else {
             out.push_back(std::move(s));
         }

@@ -520,6 +520,10 @@ TEST_F(ProfileStoreTest, BatchGivesTheBytesOfItsWritesOneByOne)
         {"a key removed between keys added", "[a]\r\nk=1\r\nj=2\r\n;c\r\n",
          {{"a", "x", "v"}, {"a", "j", nullptr}, {"a", "y", "w"}}},
         {"the last key line removed, then a key added", "[a]\r\nk=1", {{"a", "k", nullptr}, {"a", "j", "v"}}},
+        // A removal between a lone CR and a blank LF line keeps its LF; keys added after it follow.
+        {"the only key after a lone CR removed, then a key added", "[a]\rk=1\n\n;c",
+         {{"a", "k", nullptr}, {"a", "j", "v"}}},
+        {"the same with a CR LF key line", "[a]\rk=1\r\n\n;c", {{"a", "k", nullptr}, {"a", "j", "v"}}},
         // An empty value that ends the file sits where the final break and new lines go.
         {"an empty last value set after a new section", "[a]\r\nk=", {{"b", "x", "1"}, {"a", "k", "2"}}},
         {"an empty last value set after a new key", "[a]\r\nk=", {{"a", "j", "1"}, {"a", "k", "2"}}},
