@@ -9,6 +9,8 @@
 #include "foundation/outline.h"
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
+#include "map/map2.h"
+#include "map/map_canvas.h"
 #include "map/map_drawing.h"
 #include "map/map_model.h"
 #include "ui/dialogs.h"
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -281,6 +284,40 @@ void BM_GatherAndRedraw2000Units200Paths(benchmark::State &state)
     }
 }
 BENCHMARK(BM_GatherAndRedraw2000Units200Paths)->Unit(benchmark::kMillisecond);
+
+// A unit dragged with Ctrl held and dropped in the map window: the write of its two
+// coordinates, and the chart gathered and drawn again after it. Each drop moves the unit under
+// the press 30 pixels across and the next one back.
+void BM_WindowDrop2000Units200Paths(benchmark::State &state)
+{
+    BigMission mission;
+    Map2 m;
+    m.show();
+    m.resize(m.size() + kSurface - m.surface()->size());
+    QApplication::processEvents();
+    QWidget *c = m.surface();
+    auto send = [&](QEvent::Type type, QPointF at) {
+        QMouseEvent e(type, at, c->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(c, &e);
+    };
+    const quint64 writes = ProfileCache::instance().counters().writes;
+    double dx = 30;
+    for (auto _ : state) {
+        const SceneUnit &u = m.scene().units.front();
+        const QPointF from = m.projection().toSurface(u.lat, u.lon);
+        const QPointF to = from + QPointF(dx, 0);
+        send(QEvent::MouseButtonPress, from);
+        send(QEvent::MouseMove, to);
+        send(QEvent::MouseButtonRelease, to);
+        QApplication::processEvents();
+        dx = -dx;
+    }
+    // One write per drop, or the drops were not written.
+    state.counters["writes"] = benchmark::Counter(double(ProfileCache::instance().counters().writes - writes),
+                                                  benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WindowDrop2000Units200Paths)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
