@@ -1048,11 +1048,14 @@ void Map2::dragTo(const QPointF &surfacePoint)
 
 void Map2::finishDrag(const QPointF &surfacePoint)
 {
-    Drag drag = std::move(*m_drag);
-    m_drag.reset();
+    // The drag stays set until the move is written, so the store's notice of that write only
+    // marks the file changed, and the drop gathers and redraws once for both.
+    const Drag &drag = *m_drag;
     // A Ctrl+click that never moved changes nothing, not even the coordinate's spelling.
-    if (!drag.moved && surfacePoint == drag.pressedAt)
+    if (!drag.moved && surfacePoint == drag.pressedAt) {
+        m_drag.reset();
         return;
+    }
     const QPointF map = m_projection.toMap(surfacePoint + drag.offset);
     const QString lat = FormatLatitude(float(map.y()));
     const QString lon = FormatLongitude(float(map.x()));
@@ -1062,6 +1065,7 @@ void Map2::finishDrag(const QPointF &surfacePoint)
     // bytes come back and no half record is made.
     const DragRecord now = dragRecord(drag.target, drag.before);
     if (now.held.isEmpty() || now.held != drag.grabbed.held) {
+        m_drag.reset();
         gatherScene();
         redrawFrame();
         const QString what = now.key.isEmpty() ? now.section : now.section + QLatin1Char(' ') + now.key;
@@ -1086,6 +1090,7 @@ void Map2::finishDrag(const QPointF &surfacePoint)
         }
         batch.finish();
     }
+    m_drag.reset();
     BeginAction();
     gatherScene();
     redrawFrame();
