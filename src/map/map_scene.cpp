@@ -62,28 +62,29 @@ QString NotDrawnText(const MapScene &scene)
 
 namespace {
 
-// The look-ups of one gathering; the mission does not change meanwhile, so each unit type
-// and each leading unit is looked up once.
+// The look-ups of one gathering, all on one reading of the file, so the scene is the file as
+// it was at one moment. Each unit type and each leading unit is looked up once, and each
+// section search walks its sections once for the whole gathering.
 class Gatherer
 {
 public:
-    explicit Gatherer(MapScene &scene) : m_scene(scene)
+    explicit Gatherer(MapScene &scene) : m_scene(scene), m_file(appState().MissionFile)
     {
-        m_scene.missionAllegiance = ReadMissionKey(f::mission::section, f::mission::allegiance);
+        m_scene.missionAllegiance = read(f::mission::section, f::mission::allegiance);
     }
 
     void units()
     {
         for (int n = 0;; ++n) {
             const QString section = f::sectionName(f::unit::prefix, n);
-            const QString type = ReadMissionKey(section, f::unit::typeId);
+            const QString type = read(section, f::unit::typeId);
             if (type.isEmpty())
                 break;
             // Only the ground unit families are charted; air units are neither drawn nor counted.
             if (!f::unit::isGroundTypeId(type))
                 continue;
-            const QString latText = ReadMissionKey(section, f::unit::positionLat);
-            const QString lonText = ReadMissionKey(section, f::unit::positionLon);
+            const QString latText = read(section, f::unit::positionLat);
+            const QString lonText = read(section, f::unit::positionLon);
             if (!ReadableCoordinate(latText, true) || !ReadableCoordinate(lonText, false)) {
                 const bool latBad = !ReadableCoordinate(latText, true);
                 m_scene.unreadable.push_back(
@@ -95,7 +96,7 @@ public:
             u.lat = ParseLatitude(latText);
             u.lon = ParseLongitude(lonText);
             u.enemy = unitTypeAllegiance(type) != m_scene.missionAllegiance;
-            u.name = ReadMissionKey(section, f::unit::name);
+            u.name = read(section, f::unit::name);
             m_scene.units.push_back(std::move(u));
         }
     }
@@ -104,7 +105,7 @@ public:
     {
         for (int n = 0;; ++n) {
             const QString section = f::sectionName(f::waypointPath::prefix, n);
-            const QString id = ReadMissionKey(section, f::waypointPath::id);
+            const QString id = read(section, f::waypointPath::id);
             if (id.isEmpty())
                 break;
             ScenePath path;
@@ -113,7 +114,7 @@ public:
             path.owner = ownerOf(id);
             for (int k = 0;; ++k) {
                 const QString key = f::numberedKey(f::waypointPath::waypoint, k);
-                const QString value = ReadMissionKey(section, key);
+                const QString value = read(section, key);
                 if (value.isEmpty())
                     break;
                 const f::Waypoint w = f::parseWaypoint(value);
@@ -128,15 +129,43 @@ public:
     }
 
 private:
+    // The sections a search walks: prefix.0 to prefix.255, as FindSectionIndex does.
+    static constexpr int kSearched = 256;
+
+    QString read(QStringView section, QStringView key) const { return m_file.readMission(section, key); }
+
+    // The value of `key` in each searched section of `prefix`, read once.
+    const QStringList &searched(QStringList &values, QStringView prefix, QStringView key) const
+    {
+        if (values.isEmpty()) {
+            values.reserve(kSearched);
+            for (int i = 0; i < kSearched; ++i)
+                values.append(read(f::sectionName(prefix, i), key));
+        }
+        return values;
+    }
+
+    // FindSectionIndex and FindSectionIndexContaining on this reading: the index of the first
+    // searched section whose value is (or contains) `value`, "" for none.
+    QString indexOf(QStringList &values, QStringView prefix, QStringView key, QStringView value, bool containing) const
+    {
+        const QStringList &all = searched(values, prefix, key);
+        for (int i = 0; i < kSearched; ++i)
+            if (containing ? all[i].contains(value) : all[i] == value)
+                return QString::number(i);
+        return {};
+    }
+
     ScenePath::Owner ownerOf(const QString &id)
     {
-        const QString formation = FindSectionIndexContaining(f::formation::prefix, f::formation::waypointPathId, id);
+        const QString formation =
+            indexOf(m_formationPaths, f::formation::prefix, f::formation::waypointPathId, id, true);
         if (formation.isEmpty())
             return ScenePath::Owner::Nobody;
         const QString fs = f::sectionName(f::formation::prefix, formation);
-        if (ReadMissionKey(fs, f::formation::playersFormation) == f::flag::yes)
+        if (read(fs, f::formation::playersFormation) == f::flag::yes)
             return ScenePath::Owner::Player;
-        QString row = ReadMissionKey(fs, f::numberedKey(f::formation::unitIdPosition, 0));
+        QString row = read(fs, f::numberedKey(f::formation::unitIdPosition, 0));
         const QString leader = NextToken(row, f::catalogue::fieldDelimiter);
         return leaderAllegiance(leader) != m_scene.missionAllegiance ? ScenePath::Owner::Enemy
                                                                        : ScenePath::Owner::Own;
@@ -148,8 +177,8 @@ private:
         const auto it = m_typeAllegiance.constFind(type);
         if (it != m_typeAllegiance.constEnd())
             return it.value();
-        const QString index = FindSectionIndex(f::unitType::prefix, f::unitType::typeId, type);
-        const QString a = ReadMissionKey(f::sectionName(f::unitType::prefix, index), f::unitType::allegiance);
+        const QString index = indexOf(m_typeIds, f::unitType::prefix, f::unitType::typeId, type, false);
+        const QString a = read(f::sectionName(f::unitType::prefix, index), f::unitType::allegiance);
         m_typeAllegiance.insert(type, a);
         return a;
     }
@@ -160,14 +189,16 @@ private:
         const auto it = m_leaderAllegiance.constFind(unitId);
         if (it != m_leaderAllegiance.constEnd())
             return it.value();
-        const QString index = FindSectionIndex(f::unit::prefix, f::unit::id, unitId);
-        const QString type = ReadMissionKey(f::sectionName(f::unit::prefix, index), f::unit::typeId);
+        const QString index = indexOf(m_unitIds, f::unit::prefix, f::unit::id, unitId, false);
+        const QString type = read(f::sectionName(f::unit::prefix, index), f::unit::typeId);
         const QString a = unitTypeAllegiance(type);
         m_leaderAllegiance.insert(unitId, a);
         return a;
     }
 
     MapScene &m_scene;
+    const ProfileReader m_file;
+    QStringList m_formationPaths, m_typeIds, m_unitIds;
     QHash<QString, QString> m_typeAllegiance;
     QHash<QString, QString> m_leaderAllegiance;
 };

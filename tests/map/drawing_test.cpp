@@ -311,6 +311,56 @@ TEST_F(MapDrawing, WaypointPathsColouredByWhoFliesThem)
         EXPECT_EQ(thickness(paper, lat, mapcolour::foreground), 2) << lat;
 }
 
+// Who flies a path decides its colour: the first formation (by number, up to formation.255)
+// whose waypoint_path_id contains the path's id, and the side of its leader, found among
+// unit.0 to unit.255 and through its unit type.
+TEST_F(MapDrawing, WhoFliesAPathIsTheFirstFormationSearchedAndItsLeadersSide)
+{
+    const QByteArray base = "[unit_type.0]\r\ntype_id=4101\r\nallegiance=1\r\n"
+                            "[unit_type.1]\r\ntype_id=2101\r\nallegiance=2\r\n"
+                            "[unit.0]\r\nid=3000\r\ntype_id=4101\r\n"
+                            "[unit.1]\r\nid=3001\r\ntype_id=2101\r\n"
+                            "[unit.2]\r\nid=3002\r\ntype_id=9999\r\n"
+                            "[unit.255]\r\nid=3255\r\ntype_id=4101\r\n"
+                            "[unit.256]\r\nid=3256\r\ntype_id=4101\r\n"
+                            "[waypoint_path.0]\r\nid=5000\r\n";
+    auto led = [](const char *section, const char *pathId, const char *leader) {
+        return QByteArray("[") + section + "]\r\nwaypoint_path_id=" + pathId +
+               "\r\nplayers_formation=0\r\nunit_id_position.0=" + leader + ",0,0,0,0\r\n";
+    };
+    using O = ScenePath::Owner;
+    const struct
+    {
+        const char *name;
+        QByteArray formations;
+        O owner;
+    } cases[] = {
+        {"no formation", "", O::Nobody},
+        {"the player's", "[formation.4]\r\nwaypoint_path_id=5000\r\nplayers_formation=1\r\n", O::Player},
+        {"led by the mission's side", led("formation.0", "5000", "3000"), O::Own},
+        {"led by another side", led("formation.0", "5000", "3001"), O::Enemy},
+        {"led by a unit of no known type", led("formation.0", "5000", "3002"), O::Enemy},
+        {"led by unit.255", led("formation.0", "5000", "3255"), O::Own},
+        {"led by a unit past unit.255", led("formation.0", "5000", "3256"), O::Enemy},
+        {"led by no unit", led("formation.0", "5000", "3999"), O::Enemy},
+        {"flown only by a formation past formation.255",
+         "[formation.256]\r\nwaypoint_path_id=5000\r\nplayers_formation=1\r\n", O::Nobody},
+        {"the lower number wins, by a value containing the id",
+         "[formation.1]\r\nwaypoint_path_id=5000\r\nplayers_formation=1\r\n" + led("formation.0", "x5000", "3001"),
+         O::Enemy},
+        {"the id through a strings reference",
+         "[formation.0]\r\nwaypoint_path_id=%p%\r\nplayers_formation=1\r\n[strings]\r\n\"p\"=5000\r\n",
+         O::Player},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        world.mission(base + c.formations);
+        const MapScene scene = GatherScene();
+        ASSERT_EQ(scene.paths.size(), 1u);
+        EXPECT_EQ(scene.paths[0].owner, c.owner);
+    }
+}
+
 TEST_F(MapDrawing, PrintedPathsAreWider)
 {
     world.mission(pathMission());
