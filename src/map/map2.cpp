@@ -84,16 +84,6 @@ QSettings userSettings()
     return QSettings(QSettings::UserScope, QStringLiteral("Brisca"), QStringLiteral("Brisca"));
 }
 
-bool sameFile(const QString &a, const QString &b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return fa.absoluteFilePath() == fb.absoluteFilePath();
-}
-
 } // namespace
 
 QString RulerText(double lat1, double lon1, double lat2, double lon2)
@@ -547,9 +537,9 @@ void Map2::missionChanged()
 
 void Map2::onMissionFileChanged(const QString &path)
 {
-    if (!sameFile(path, appState().MissionFile))
+    if (!SameMissionFile(path, appState().MissionFile))
         return;
-    if (!sameFile(m_missionPath, appState().MissionFile)) {
+    if (!SameMissionFile(m_missionPath, appState().MissionFile)) {
         missionChanged();
         return;
     }
@@ -574,7 +564,7 @@ void Map2::changeEvent(QEvent *event)
     // since the chart was drawn.
     if (event->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
-    if (!sameFile(m_missionPath, appState().MissionFile) && m_missionPath != appState().MissionFile)
+    if (!SameMissionFile(m_missionPath, appState().MissionFile) && m_missionPath != appState().MissionFile)
         missionChanged();
     else if (m_loaded && !m_drag && StampOf(appState().MissionFile) != m_scene.file)
         onMissionFileChanged(appState().MissionFile);
