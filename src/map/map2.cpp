@@ -521,7 +521,6 @@ void Map2::missionChanged()
         // A mission without an area: an empty, inert chart, as when the window opens on one.
         m_loaded = false;
         m_scene = {};
-        m_projection = {};
         m_lastRedraw = {};
         m_notDrawn->hide();
         m_canvas->clear();
@@ -646,8 +645,6 @@ void Map2::redrawMap(DrawMode mode, OutlineSource source)
         r = PaintMap(painter, surfaceSize(), DrawMode::Show, m_state, m_scene, &m_outline, source, options(),
                      &m_pictures);
     }
-    m_projection = r.projection;
-    m_symbolUnit = r.symbolUnit;
     m_hScale->setText(r.scale.horizontal);
     m_vScale->setText(r.scale.vertical);
     const int errors = r.errors;
@@ -673,20 +670,20 @@ void Map2::redrawFrame()
 void Map2::drawCapturedWaypoints()
 {
     const CapturedWaypointList &list = CapturedWaypoints();
-    if (list.count == 0 || !m_projection.isValid())
+    if (list.count == 0 || !projection().isValid())
         return;
     {
         QPainter p(&m_canvas->image());
         QPen pen{QColor(mapcolour::friendly)};
         pen.setCosmetic(true);
         p.setPen(pen);
-        const double r = std::max(m_symbolUnit * kWaypointRadius, kSmallestRadius);
+        const double r = std::max(m_lastRedraw.symbolUnit * kWaypointRadius, kSmallestRadius);
         for (int i = 1; i <= list.count; ++i) {
             const CapturedWaypoint &w = list.slot(i);
-            const QPointF at = m_projection.toSurface(w.latitude, w.longitude);
+            const QPointF at = projection().toSurface(w.latitude, w.longitude);
             if (i > 1) {
                 const CapturedWaypoint &before = list.slot(i - 1);
-                p.drawLine(m_projection.toSurface(before.latitude, before.longitude), at);
+                p.drawLine(projection().toSurface(before.latitude, before.longitude), at);
             }
             p.drawEllipse(at, r, r);
         }
@@ -707,9 +704,9 @@ void Map2::showPosition(const QPointF &map)
 void Map2::surfaceMoved(const QPointF &position)
 {
     // Without a chart there is no position to read.
-    if (!m_projection.isValid())
+    if (!projection().isValid())
         return;
-    const QPointF map = m_projection.toMap(position);
+    const QPointF map = projection().toMap(position);
     showPosition(map);
     if (m_drag) {
         dragTo(position);
@@ -746,9 +743,9 @@ void Map2::surfaceMoved(const QPointF &position)
 
 void Map2::surfacePressed(Qt::MouseButton button, const QPointF &position, Qt::KeyboardModifiers modifiers)
 {
-    if (!m_projection.isValid())
+    if (!projection().isValid())
         return;
-    const QPointF map = m_projection.toMap(position);
+    const QPointF map = projection().toMap(position);
     // The read-out follows the click even when no move came before it.
     showPosition(map);
     if (button == Qt::LeftButton) {
@@ -757,7 +754,7 @@ void Map2::surfacePressed(Qt::MouseButton button, const QPointF &position, Qt::K
             // that the watcher has not reported yet redraws the chart first.
             BeginAction();
             CheckProfileFile(appState().MissionFile);
-            if (const ChartTarget *t = m_projection.isValid() ? movableTargetAt(position) : nullptr) {
+            if (const ChartTarget *t = projection().isValid() ? movableTargetAt(position) : nullptr) {
                 DragRecord grabbed = dragRecord(*t, m_scene);
                 if (!grabbed.held.isEmpty()) {
                     // The grabbed point of the symbol follows the pointer from here on.
@@ -778,7 +775,7 @@ void Map2::surfacePressed(Qt::MouseButton button, const QPointF &position, Qt::K
     } else if (button == Qt::MiddleButton) {
         m_panning = true;
         m_panView = m_state.currentView;
-        m_panFrame = m_projection;
+        m_panFrame = projection();
         m_panFrom = map;
         beginViewMove();
     } else if (button == Qt::RightButton) {
@@ -852,10 +849,10 @@ void Map2::surfaceReleased(Qt::MouseButton button, const QPointF &position)
 
 void Map2::surfaceWheeled(const QPointF &position, double notches)
 {
-    if (!m_loaded || !m_projection.isValid() || m_drag)
+    if (!m_loaded || !projection().isValid() || m_drag)
         return;
     // Away from the user zooms in, about the position under the pointer.
-    const QPointF centre = m_projection.toMap(position);
+    const QPointF centre = projection().toMap(position);
     const double factor = std::pow(kWheelFactor, notches);
     MapBounds v = m_state.currentView;
     auto scaled = [&](double edge, double about) { return about + (edge - about) / factor; };
@@ -881,7 +878,7 @@ void Map2::surfaceKey(int key, Qt::KeyboardModifiers)
             cancelDrag();
         return;
     }
-    if (!m_loaded || !m_projection.isValid() || m_drag)
+    if (!m_loaded || !projection().isValid() || m_drag)
         return;
     // A quarter of the view in the arrow's direction: east and north are the larger numbers.
     const double dLon = std::abs(m_state.currentView.right - m_state.currentView.left) / 4;
@@ -944,11 +941,11 @@ void Map2::captureWaypointAt(const QPointF &surfacePoint, const QPointF &map)
         p.setPen(pen);
         if (list.count > 0) {
             const CapturedWaypoint &last = list.slot(list.count);
-            p.drawLine(m_projection.toSurface(last.latitude, last.longitude), surfacePoint);
+            p.drawLine(projection().toSurface(last.latitude, last.longitude), surfacePoint);
         } else {
             p.drawPoint(surfacePoint);
         }
-        const double r = std::max(m_symbolUnit * kWaypointRadius, kSmallestRadius);
+        const double r = std::max(m_lastRedraw.symbolUnit * kWaypointRadius, kSmallestRadius);
         p.drawEllipse(surfacePoint, r, r);
     }
     m_canvas->update();
@@ -963,7 +960,7 @@ void Map2::placeUnitAt(const QPointF &surfacePoint)
         QPen pen{QColor(mapcolour::groundPlain)};
         pen.setCosmetic(true);
         p.setPen(pen);
-        const double r = std::max(m_symbolUnit / 8, kSmallestRadius);
+        const double r = std::max(m_lastRedraw.symbolUnit / 8, kSmallestRadius);
         p.drawEllipse(surfacePoint, r, r);
     }
     m_canvas->update();
@@ -1021,7 +1018,7 @@ Map2::DragRecord Map2::dragRecord(const ChartTarget &target, const MapScene &sce
 
 void Map2::dragTo(const QPointF &surfacePoint)
 {
-    const QPointF map = m_projection.toMap(surfacePoint + m_drag->offset);
+    const QPointF map = projection().toMap(surfacePoint + m_drag->offset);
     const ChartTarget &t = m_drag->target;
     if (t.kind == ChartTarget::Kind::Unit) {
         SceneUnit &u = m_scene.units[size_t(t.item)];
@@ -1046,7 +1043,7 @@ void Map2::finishDrag(const QPointF &surfacePoint)
         m_drag.reset();
         return;
     }
-    const QPointF map = m_projection.toMap(surfacePoint + drag.offset);
+    const QPointF map = projection().toMap(surfacePoint + drag.offset);
     const QString lat = FormatLatitude(float(map.y()));
     const QString lon = FormatLongitude(float(map.x()));
     BeginAction();
@@ -1126,12 +1123,12 @@ void Map2::updateRuler()
     const QString text = rulerText();
     m_ruler->setText(text);
     m_ruler->setVisible(!text.isEmpty());
-    if (text.isEmpty() || !m_projection.isValid()) {
+    if (text.isEmpty() || !projection().isValid()) {
         m_canvas->setRulerLine(std::nullopt);
         return;
     }
-    m_canvas->setRulerLine(QLineF(m_projection.toSurface(m_rulerFrom->y(), m_rulerFrom->x()),
-                                  m_projection.toSurface(m_rulerTo->y(), m_rulerTo->x())));
+    m_canvas->setRulerLine(QLineF(projection().toSurface(m_rulerFrom->y(), m_rulerFrom->x()),
+                                  projection().toSurface(m_rulerTo->y(), m_rulerTo->x())));
 }
 
 // --- Tooltips ---------------------------------------------------------------------------------

@@ -46,7 +46,7 @@ public:
     const MapOutline &outline() const { return m_outline; }
     const MapScene &scene() const { return m_scene; }
     // The chart's frame of the last redraw: degrees to surface positions and back.
-    const ChartFrame &projection() const { return m_projection; }
+    const ChartFrame &projection() const { return m_lastRedraw.projection; }
     const RedrawResult &lastRedraw() const { return m_lastRedraw; }
     MapCanvas *surface() const { return m_canvas; }
     // The position text of the last mouse position: latitude "," longitude.
@@ -143,9 +143,7 @@ private:
     MapScene m_scene;
     MapOutline m_outline;
     PictureCache m_pictures;
-    ChartFrame m_projection;
     RedrawResult m_lastRedraw;
-    double m_symbolUnit = 0;
     QString m_positionText;
     bool m_loaded = false;      // the mission has an area to chart
     bool m_chartReady = false;  // outline file, maps list and features are set up
