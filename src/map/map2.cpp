@@ -68,6 +68,8 @@ constexpr double kWheelFactor = 1.25;
 constexpr qint64 kBurstPause = 500;
 // How far from a symbol's edge the pointer may be and still pick it up.
 constexpr double kPickSlack = 3;
+// A tooltip finds even the smallest symbol as if it were drawn at least this large.
+constexpr double kHoverRadius = 4;
 
 // Builds the rows' controls as children of `parent`; returns their buddy labels in row order.
 std::vector<QLabel *> buildRows(std::initializer_list<ControlRow> rows, QWidget *parent)
@@ -754,7 +756,7 @@ void Map2::surfacePressed(Qt::MouseButton button, const QPointF &position, Qt::K
             // that the watcher has not reported yet redraws the chart first.
             BeginAction();
             CheckProfileFile(appState().MissionFile);
-            if (const ChartTarget *t = projection().isValid() ? movableTargetAt(position) : nullptr) {
+            if (const ChartTarget *t = projection().isValid() ? targetAt(position, Reach::Pick) : nullptr) {
                 DragRecord grabbed = dragRecord(*t, m_scene);
                 if (!grabbed.held.isEmpty()) {
                     // The grabbed point of the symbol follows the pointer from here on.
@@ -977,15 +979,17 @@ void Map2::placeUnitAt(const QPointF &surfacePoint)
 
 // --- Moving units and waypoints ---------------------------------------------------------------
 
-const ChartTarget *Map2::movableTargetAt(const QPointF &surfacePoint) const
+const ChartTarget *Map2::targetAt(const QPointF &surfacePoint, Reach reach) const
 {
-    // The symbol drawn last lies on top, so it is the one picked up.
+    // The symbol drawn last lies on top, so it is the one found.
+    const bool movable = reach == Reach::Pick;
+    const double least = movable ? 0 : kHoverRadius;
     const auto &targets = m_lastRedraw.targets;
     for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
-        if (it->kind != ChartTarget::Kind::Unit && it->kind != ChartTarget::Kind::Waypoint)
+        if (movable && it->kind != ChartTarget::Kind::Unit && it->kind != ChartTarget::Kind::Waypoint)
             continue;
         const QPointF d = surfacePoint - it->at;
-        if (std::hypot(d.x(), d.y()) <= it->radius + kPickSlack)
+        if (std::hypot(d.x(), d.y()) <= std::max(it->radius, least) + kPickSlack)
             return &*it;
     }
     return nullptr;
@@ -1136,13 +1140,7 @@ void Map2::updateRuler()
 QString Map2::toolTipAt(const QPointF &surfacePoint) const
 {
     namespace f = fmt;
-    const ChartTarget *hit = nullptr;
-    const auto &targets = m_lastRedraw.targets;
-    for (auto it = targets.rbegin(); it != targets.rend() && !hit; ++it) {
-        const QPointF d = surfacePoint - it->at;
-        if (std::hypot(d.x(), d.y()) <= std::max(it->radius, 4.0) + kPickSlack)
-            hit = &*it;
-    }
+    const ChartTarget *hit = targetAt(surfacePoint, Reach::Hover);
     if (!hit)
         return {};
     auto line = [](const QString &caption, const QString &value) {

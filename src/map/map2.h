@@ -102,8 +102,12 @@ private:
     void endBurst();
     void setView(const MapBounds &view);
 
+    // The symbol at a surface position, for a tooltip (any symbol) or to be picked up and
+    // dragged with Ctrl held (a unit or waypoint).
+    enum class Reach { Hover, Pick };
+    const ChartTarget *targetAt(const QPointF &surfacePoint, Reach reach) const;
+
     // Dragging a unit or waypoint with Ctrl held.
-    const ChartTarget *movableTargetAt(const QPointF &surfacePoint) const;
     // The dragged record as the file holds it now: its section and key, and what says it is
     // still the record that was picked up (a unit's id and position, a path's id and the
     // waypoint's position fields). Empty `held` when the record is no longer in the file.

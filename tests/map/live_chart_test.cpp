@@ -359,6 +359,41 @@ TEST_F(LiveChart, ControlDraggingAUnitWritesItsTwoCoordinatesInOneWrite)
     EXPECT_EQ(writes(), writesBefore + 1);
 }
 
+// A tooltip names a small symbol from a little further off than a Ctrl+press picks it up, and
+// names an airfield, which a Ctrl+press never picks up: a Ctrl+drag from there zooms.
+TEST_F(LiveChart, ATooltipReachesFurtherThanAPickUpAndOnlyUnitsAndWaypointsArePickedUp)
+{
+    world.mission(MapWorld::units({{"4201", "N55 30", "W6 30", "Flak"}}));
+    Map2 &m = open();
+    const QByteArray before = readBytes(appState().MissionFile);
+    const auto &targets = m.lastRedraw().targets;
+    const auto unit = std::find_if(targets.begin(), targets.end(),
+                                   [](const ChartTarget &t) { return t.kind == ChartTarget::Kind::Unit; });
+    ASSERT_NE(unit, targets.end());
+    ASSERT_LT(unit->radius, 4) << "a unit is drawn smaller than a tooltip's least reach";
+    // Between the pick-up's reach (radius and 3) and the tooltip's (4 and 3).
+    const QPoint between = (unit->at + QPointF(unit->radius + 3 + (4 - unit->radius) / 2, 0)).toPoint();
+    const double off = QLineF(unit->at, QPointF(between)).length();
+    ASSERT_GT(off, unit->radius + 3);
+    ASSERT_LT(off, 7.0);
+    EXPECT_TRUE(m.toolTipAt(between).startsWith(QStringLiteral("unit.0\n")));
+    EXPECT_TRUE(m.toolTipAt(unit->at + QPointF(7, 0)).startsWith(QStringLiteral("unit.0\n")));
+    EXPECT_TRUE(m.toolTipAt(unit->at + QPointF(7.5, 0)).isEmpty());
+
+    const QPoint airfield = at(55 + 40.0 / 60, -6.25);
+    ASSERT_TRUE(m.toolTipAt(airfield).startsWith(QStringLiteral("Runway ISLA")));
+    for (const QPoint press : {between, airfield}) {
+        SCOPED_TRACE(press.x());
+        dialogs.expectMessage(QStringLiteral("Zoom to selection"), mb::Question | mb::YesNo, mb::IdNo);
+        QTest::mousePress(canvas(), Qt::LeftButton, Qt::ControlModifier, press);
+        QTest::mouseMove(canvas(), press + QPoint(30, 20));
+        QTest::mouseMove(canvas(), press + QPoint(60, 40));
+        QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::ControlModifier, press + QPoint(60, 40));
+        EXPECT_TRUE(dialogs.allAnswered());
+        EXPECT_EQ(readBytes(appState().MissionFile), before);
+    }
+}
+
 TEST_F(LiveChart, ControlDraggingAWaypointChangesOnlyItsLatitudeAndLongitudeFields)
 {
     world.mission("[waypoint_path.0]\r\nid=5000\r\nwaypoint.0=1,1,N55 30,W6 30, 1000 ,2,3,4,400,7:30,0\r\n"
