@@ -107,16 +107,6 @@ void LabelPlacer::add(const QRectF &r)
         m_cells[size_t(cell)].push_back(index);
 }
 
-QRectF LabelPlacer::place(std::initializer_list<QRectF> candidates)
-{
-    for (const QRectF &r : candidates)
-        if (isFree(r)) {
-            add(r);
-            return r;
-        }
-    return {};
-}
-
 namespace {
 
 namespace f = fmt;
@@ -386,25 +376,21 @@ public:
         m_p.drawText(QPointF(topLeft.x(), topLeft.y() + m_ascent), s);
     }
 
-    // A label on the first free side: `sides` are the top left corners to try, in order.
-    void label(const QString &s, std::initializer_list<QPointF> sides)
+    // A label `width` wide on the first free side: `sides` are the top left corners to try, in
+    // order. The caller measured the text to find the sides, so it is not measured again.
+    void label(const QString &s, double width, std::initializer_list<QPointF> sides)
     {
-        const QSizeF size(m_metrics.horizontalAdvance(s), m_h);
-        QRectF candidates[4];
-        int n = 0;
-        for (const QPointF &topLeft : sides)
-            candidates[n++] = QRectF(topLeft, size);
-        QRectF placed;
-        for (int i = 0; i < n && placed.isNull(); ++i)
-            if (m_labels.isFree(candidates[i]))
-                placed = candidates[i];
-        if (placed.isNull()) {
-            ++m_result.labelsLeftOut;
-            return;
+        const QSizeF size(width, m_h);
+        for (const QPointF &topLeft : sides) {
+            const QRectF r(topLeft, size);
+            if (m_labels.isFree(r)) {
+                m_labels.add(r);
+                m_result.labels.push_back(r);
+                text(r.topLeft(), s);
+                return;
+            }
         }
-        m_labels.add(placed);
-        m_result.labels.push_back(placed);
-        text(placed.topLeft(), s);
+        ++m_result.labelsLeftOut;
     }
 
     // The four sides of a point symbol of radius r, for a label whose first choice has its top
@@ -413,8 +399,9 @@ public:
     void labelAtPoint(const QString &s, const QPointF &p, double r)
     {
         const double w = m_metrics.horizontalAdvance(s);
-        label(s, {p, QPointF(p.x() - w, p.y()), QPointF(p.x() - w / 2, p.y() - r - m_h),
-                  QPointF(p.x() - w / 2, p.y() + std::max(r, m_h))});
+        label(s, w,
+              {p, QPointF(p.x() - w, p.y()), QPointF(p.x() - w / 2, p.y() - r - m_h),
+               QPointF(p.x() - w / 2, p.y() + std::max(r, m_h))});
     }
 
     double circle(const QPointF &centre, double radius)
@@ -629,9 +616,9 @@ public:
             if (!feature.name.isEmpty()) {
                 const double w = m_metrics.horizontalAdvance(feature.name);
                 const double half = symbolWidth / 2;
-                label(feature.name, {QPointF(p.x() + half, p.y() - m_h / 2), QPointF(p.x() - half - w, p.y() - m_h / 2),
-                                     QPointF(p.x() - w / 2, p.y() - m_h / 2 - m_h),
-                                     QPointF(p.x() - w / 2, p.y() + m_h / 2)});
+                label(feature.name, w,
+                      {QPointF(p.x() + half, p.y() - m_h / 2), QPointF(p.x() - half - w, p.y() - m_h / 2),
+                       QPointF(p.x() - w / 2, p.y() - m_h / 2 - m_h), QPointF(p.x() - w / 2, p.y() + m_h / 2)});
             }
             if (airfield && m_options.runways)
                 runwayOutlines(feature);

@@ -132,15 +132,12 @@ QString GridLabel(double degrees, bool latitude);
 // degrees (1, 2, 5, 10) whose lines lie at least `spacing` surface units apart.
 int GridStepMinutes(double xScale, double yScale, double spacing = 64);
 
-// Labels that must not overlap: each is tried on the sides given, in order, and left out when
-// every side overlaps a label placed before.
+// Where the chart's labels went, so none is drawn over another: a label is added only where
+// isFree finds no label placed before it (the chart tries each label's sides in turn).
 class LabelPlacer
 {
 public:
     explicit LabelPlacer(const QSizeF &surface);
-    // The first candidate rectangle that overlaps no placed label; placed and returned. Null
-    // when none is free.
-    QRectF place(std::initializer_list<QRectF> candidates);
     bool isFree(const QRectF &r) const;
     void add(const QRectF &r);
 
