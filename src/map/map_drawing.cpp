@@ -345,6 +345,25 @@ double niceLength(double most)
     return power;
 }
 
+// Clears a screen surface for a redraw, each pixel once: the area in the background colour and
+// the margins beside it (when it keeps its true proportions) in theirs. The strips and the area
+// share their edges, so they meet without a gap or an overlap.
+void clearSurface(QPainter &p, const QRectF &all, const QRectF &area)
+{
+    if (area != all) {
+        const QRectF strips[] = {
+            QRectF(all.topLeft(), QPointF(all.right(), area.top())),
+            QRectF(QPointF(all.left(), area.bottom()), all.bottomRight()),
+            QRectF(QPointF(all.left(), area.top()), area.bottomLeft()),
+            QRectF(area.topRight(), QPointF(all.right(), area.bottom())),
+        };
+        for (const QRectF &strip : strips)
+            if (!strip.isEmpty())
+                p.fillRect(strip, QColor(mapcolour::margin));
+    }
+    p.fillRect(area, QColor(mapcolour::background));
+}
+
 // One redraw: its target, frame, counters and the labels placed so far.
 class Redraw
 {
@@ -416,16 +435,6 @@ public:
     void target(ChartTarget::Kind kind, int item, int waypoint, const QPointF &p, double radius)
     {
         m_result.targets.push_back({kind, item, waypoint, p, radius});
-    }
-
-    void margins()
-    {
-        const QRectF &area = m_frame.area();
-        const QRectF all(QPointF(0, 0), m_frame.surface());
-        if (area == all || m_mode != DrawMode::Show)
-            return;
-        m_p.fillRect(all, QColor(mapcolour::margin));
-        m_p.fillRect(area, QColor(mapcolour::background));
     }
 
     void background(MapOutline *outline, OutlineSource source, PictureCache *pictures)
@@ -743,11 +752,10 @@ RedrawResult PaintMap(QPainter &painter, const QSizeF &surface, DrawMode mode, c
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     if (mode == DrawMode::Show) {
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.fillRect(QRectF(QPointF(0, 0), surface), QColor(mapcolour::background));
+        clearSurface(painter, QRectF(QPointF(0, 0), surface), result.projection.area());
     }
 
     Redraw r(painter, mode, state, scene, options, result);
-    r.margins();
     painter.setClipRect(result.projection.area());
     // A step that fails (memory running out on a huge outline, say) is counted and skipped;
     // the other steps still draw.

@@ -98,6 +98,17 @@ TEST_F(ChartFurniture, TrueProportionsDrawTheAreaInItsTrueShapeCentred)
         if (area.top() > 4) {
             EXPECT_TRUE(isColour(d.image, QPointF(r.surface.width() / 2.0, area.top() / 2), mapcolour::margin));
         }
+        // The margin on the far side too.
+        if (r.surface.width() - area.right() > 4) {
+            EXPECT_TRUE(isColour(d.image,
+                                 QPointF((area.right() + r.surface.width()) / 2, r.surface.height() / 2.0),
+                                 mapcolour::margin));
+        }
+        if (r.surface.height() - area.bottom() > 4) {
+            EXPECT_TRUE(isColour(d.image,
+                                 QPointF(r.surface.width() / 2.0, (area.bottom() + r.surface.height()) / 2),
+                                 mapcolour::margin));
+        }
         EXPECT_TRUE(isColour(d.image, area.center() + QPointF(3, 3), mapcolour::background));
     }
 
