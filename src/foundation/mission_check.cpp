@@ -100,25 +100,12 @@ private:
     std::vector<QString> m_waypointKeys; // "waypoint.0", "waypoint.1", ... as far as any path goes
 };
 
-// Whether the name of a key in the file is `key`, as the reader compares names: ASCII letters
-// in either case. Names arrive as the file's bytes; a non-ASCII byte never equals a key here.
-inline bool isKey(QByteArrayView name, QStringView key)
-{
-    if (name.size() != key.size())
-        return false;
-    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    for (qsizetype i = 0; i < name.size(); ++i)
-        if (fold(char16_t(static_cast<unsigned char>(name[i]))) != fold(key[i].unicode()))
-            return false;
-    return true;
-}
-
 // The number k of a name that numberedKey(prefix, k) makes, or -1: decimal digits after the
 // prefix and its point, without a sign or leading zeros.
 int numberedKeyIndex(QByteArrayView name, QStringView prefix)
 {
     const qsizetype head = prefix.size() + 1;
-    if (name.size() <= head || name.size() > head + 9 || !isKey(name.first(prefix.size()), prefix) ||
+    if (name.size() <= head || name.size() > head + 9 || !SameName(name.first(prefix.size()), prefix) ||
         name[prefix.size()] != char(fmt::indexSeparator.unicode()))
         return -1;
     const QByteArrayView digits = name.sliced(head);
@@ -138,15 +125,6 @@ QString indexName(QStringView prefix, int i)
     return fmt::sectionName(prefix, i);
 }
 
-// Whether two section names are one for the reader: equal but for the case of ASCII letters.
-bool sameName(QStringView a, QStringView b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](QChar x, QChar y) {
-               auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-               return fold(x.unicode()) == fold(y.unicode());
-           });
-}
-
 // s.startsWith(head, Qt::CaseInsensitive), with the sections that start with another ASCII
 // character turned away first: head is ASCII, and an ASCII character only ever matches itself
 // in either case.
@@ -156,8 +134,7 @@ bool startsWithPrefix(const QString &s, const QString &head)
         return false;
     const char16_t c = s.front().unicode();
     if (c < 0x80) {
-        const char16_t folded = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-        if (folded != head.front().unicode())
+        if (foldedChar(c) != head.front().unicode())
             return false;
     }
     return s.startsWith(head, Qt::CaseInsensitive);
@@ -189,7 +166,7 @@ Records Checker::records(QStringView prefix, QStringView presenceKey)
         e.index = indices[n].first;
         e.section = indexName(prefix, e.index);
         for (; n < indices.size() && indices[n].first == e.index; ++n)
-            if (sameName(m_sections[indices[n].second], e.section))
+            if (SameName(m_sections[indices[n].second], e.section))
                 e.places.append(indices[n].second);
         e.presence = read(e.section, presenceKey);
         r.list.push_back(std::move(e));
@@ -217,19 +194,18 @@ bool Checker::readSection(const QString &section, std::span<const QStringView> k
     // numbered keys share everything but their ends.
     QVarLengthArray<bool, 32> found(qsizetype(keys.size()), false);
     QVarLengthArray<std::pair<qsizetype, char16_t>, 32> shapes(qsizetype(keys.size()));
-    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
     for (size_t i = 0; i < keys.size(); ++i) {
         values[i].clear();
-        shapes[qsizetype(i)] = {keys[i].size(), keys[i].isEmpty() ? u'\0' : fold(keys[i].back().unicode())};
+        shapes[qsizetype(i)] = {keys[i].size(), keys[i].isEmpty() ? u'\0' : foldedChar(keys[i].back().unicode())};
     }
     std::vector<std::pair<int, QString>> numbered; // the first waypoint key of each number
     QVarLengthArray<int, 32> seen;
     m_reader.forEachKey(section, [&](QByteArrayView name, QByteArrayView value) {
         markerSeen = markerSeen || (!value.isEmpty() && value.front() == marker);
         const std::pair<qsizetype, char16_t> shape{
-            name.size(), name.isEmpty() ? u'\0' : fold(char16_t(static_cast<unsigned char>(name.back())))};
+            name.size(), name.isEmpty() ? u'\0' : foldedChar(char16_t(static_cast<unsigned char>(name.back())))};
         for (size_t i = 0; i < keys.size(); ++i) {
-            if (shapes[qsizetype(i)] == shape && !found[qsizetype(i)] && isKey(name, keys[i])) {
+            if (shapes[qsizetype(i)] == shape && !found[qsizetype(i)] && SameName(name, keys[i])) {
                 found[qsizetype(i)] = true;
                 values[i] = m_reader.decode(value);
                 return;

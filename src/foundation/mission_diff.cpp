@@ -2,6 +2,7 @@
 
 #include "foundation/formats.h"
 #include "foundation/profile_document.h"
+#include "foundation/text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -426,42 +427,17 @@ MissionDifference Differ::run()
 
 namespace {
 
-inline char16_t foldChar(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
-}
-
 uint32_t foldedHash(QStringView name)
 {
     uint32_t h = 2166136261u;
     for (QChar c : name) {
-        h ^= foldChar(c.unicode());
+        h ^= foldedChar(c.unicode());
         h *= 16777619u;
     }
     return h;
 }
 
 } // namespace
-
-bool SameName(QStringView a, QStringView b)
-{
-    if (a.size() != b.size())
-        return false;
-    if (a == b)
-        return true; // names are nearly always spelt alike
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (foldChar(a[i].unicode()) != foldChar(b[i].unicode()))
-            return false;
-    return true;
-}
-
-QString FoldName(QStringView name)
-{
-    QString folded = name.toString();
-    for (QChar &c : folded)
-        c = QChar(foldChar(c.unicode()));
-    return folded;
-}
 
 bool MissionRecords::NameIndex::build(std::span<const QStringView> names)
 {
@@ -474,8 +450,8 @@ bool MissionRecords::NameIndex::build(std::span<const QStringView> names)
             const QStringView n = names[i];
             marks[i] = n.isEmpty()
                            ? 0
-                           : uint64_t(n.size()) << 32 | uint64_t(foldChar(n.front().unicode())) << 16 |
-                                 foldChar(n.back().unicode());
+                           : uint64_t(n.size()) << 32 | uint64_t(foldedChar(n.front().unicode())) << 16 |
+                                 foldedChar(n.back().unicode());
             for (size_t j = 0; j < i; ++j)
                 if (marks[j] == marks[i] && SameName(names[i], names[j]))
                     return true;

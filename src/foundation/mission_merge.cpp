@@ -3,6 +3,7 @@
 #include "foundation/ansi.h"
 #include "foundation/formats.h"
 #include "foundation/profile_document.h"
+#include "foundation/text.h"
 
 #include <QFile>
 #include <QFileInfo>
