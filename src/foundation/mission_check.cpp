@@ -443,11 +443,10 @@ void Checker::checkStringsReferences()
             if (valueBytes.isEmpty() || valueBytes.front() != char(fmt::strings::referenceMarker.unicode()))
                 return;
             const QString v = m_reader.decode(valueBytes);
-            if (v.size() <= 2 || v.front() != fmt::strings::referenceMarker)
+            if (!isReference(v))
                 return;
             const QString k = m_reader.decode(keyBytes, INT_MAX);
-            const QString name = v.sliced(1, v.size() - 2);
-            const QString quoted = fmt::strings::key(name);
+            const QString quoted = stringsKeyOf(v);
             if (m_reader.read(strings, quoted, u"\x01") == QStringView(u"\x01"))
                 add(Severity::Error, s, k,
                     QStringLiteral("%1 refers to the text %2, which section strings does not hold; it reads as empty")

@@ -144,11 +144,9 @@ QString Differ::usedBy(QStringView stringsKey)
             if (isStrings(s))
                 continue;
             for (const MissionRecords::Key &k : s.keys) {
-                const QStringView v = k.value;
-                if (v.size() <= 2 || v.front() != fmt::strings::referenceMarker)
+                if (!isReference(k.value))
                     continue;
-                m_referrers[FoldName(fmt::strings::key(v.sliced(1, v.size() - 2)))].append(
-                    QStringLiteral("%1 %2").arg(s.name, k.name));
+                m_referrers[FoldName(stringsKeyOf(k.value))].append(QStringLiteral("%1 %2").arg(s.name, k.name));
             }
         }
     }
@@ -694,11 +692,11 @@ const MissionRecords::Section *MissionRecords::find(QStringView name, size_t &hi
 MissionRecords::Reference MissionRecords::reference(QStringView value) const
 {
     Reference r;
-    if (value.size() <= 2 || value.front() != fmt::strings::referenceMarker)
+    if (!isReference(value))
         return r;
     r.isReference = true;
     if (const Section *s = find(fmt::strings::section))
-        r.text = s->value(fmt::strings::key(value.sliced(1, value.size() - 2)));
+        r.text = s->value(stringsKeyOf(value));
     return r;
 }
 
