@@ -581,8 +581,7 @@ void Checker::checkByteOrderMark()
     while (end < line.size() && line[end] != '\r' && line[end] != '\n')
         ++end;
     line = line.first(end);
-    while (!line.isEmpty() && (line.front() == '\t' || line.front() == '\v' || line.front() == '\f' ||
-                               line.front() == '\x1A' || line.front() == ' '))
+    while (!line.isEmpty() && isBlank(line.front()))
         line = line.sliced(1);
     const bool header = line.startsWith('[') && line.contains(']');
     const QString first = m_sections.value(0);

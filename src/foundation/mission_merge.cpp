@@ -116,12 +116,8 @@ QHash<QString, int> lookUpTable(const MissionRecords &m, QStringView kind)
 // outer quote pair would otherwise be lost on reading, so such a value gets quotes.
 QString storedForm(QStringView v)
 {
-    auto blank = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20;
-    };
     const bool quoted = v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front();
-    if (v.isEmpty() || (!blank(v.front()) && !blank(v.back()) && !quoted))
+    if (v.isEmpty() || (!isBlank(v.front()) && !isBlank(v.back()) && !quoted))
         return v.toString();
     return QStringLiteral("\"%1\"").arg(v);
 }
