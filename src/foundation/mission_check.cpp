@@ -4,7 +4,6 @@
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -57,7 +56,7 @@ constexpr QStringView kRunwayKeys[] = {fmt::runway::baseLat, fmt::runway::baseLo
 class Checker
 {
 public:
-    explicit Checker(const QString &path) : m_path(path), m_reader(path) {}
+    explicit Checker(const QString &path) : m_reader(path) {}
     std::vector<Finding> run();
 
 private:
@@ -87,7 +86,6 @@ private:
     void checkStringsReferences();
     void checkByteOrderMark();
 
-    QString m_path;
     ProfileReader m_reader;
     std::vector<Finding> m_findings;
     QStringList m_sections;
@@ -568,15 +566,14 @@ void Checker::checkReferences()
 // Windows 10 do not, so for them the first line begins with three odd bytes.
 void Checker::checkByteOrderMark()
 {
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray head = f.read(64 * 1024);
+    // The bytes the rest of the check reads, not the disk again; only the first 64 KiB count.
+    const QByteArrayView bytes = m_reader.fileBytes();
+    const QByteArrayView head = bytes.first(std::min<qsizetype>(bytes.size(), 64 * 1024));
     const QByteArrayView mark("\xEF\xBB\xBF");
     if (!head.startsWith(mark))
         return;
     // The first line, up to its line break, with the blanks the reader trims left out.
-    QByteArrayView line = QByteArrayView(head).sliced(mark.size());
+    QByteArrayView line = head.sliced(mark.size());
     qsizetype end = 0;
     while (end < line.size() && line[end] != '\r' && line[end] != '\n')
         ++end;
