@@ -635,12 +635,15 @@ bool writable(const QString &path, QString *why)
     return true;
 }
 
-bool writeWhole(const QString &path, const QByteArray &bytes, QString *why)
+// `held`, when given, is what the file was read as for the merge: it is not read again.
+bool writeWhole(const QString &path, const QByteArray &bytes, const QByteArray *held, QString *why)
 {
     if (!writable(path, why))
         return false;
+    if (held && *held == bytes)
+        return true; // already holds the result
     QFile current(path);
-    if (current.exists()) {
+    if (!held && current.exists()) {
         // A file that cannot be read is never replaced: what it holds is unknown.
         if (!current.open(QIODevice::ReadOnly)) {
             if (why)
@@ -704,7 +707,8 @@ int RunMergeCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
     const QString target = output.isEmpty() ? files[1] : output;
-    if (!writeWhole(target, merged, &why)) {
+    // Merged into OURS, whose bytes are at hand; an output file of its own is read to compare.
+    if (!writeWhole(target, merged, output.isEmpty() ? &bytes[1] : nullptr, &why)) {
         err << "brisca-tool: cannot write " << target << ": " << why << '\n';
         return 2;
     }
