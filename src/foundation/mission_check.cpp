@@ -98,24 +98,11 @@ private:
     std::vector<QString> m_waypointKeys; // "waypoint.0", "waypoint.1", ... as far as any path goes
 };
 
-// The number k of a name that numberedKey(prefix, k) makes, or -1: decimal digits after the
-// prefix and its point, without a sign or leading zeros.
+// The number k of a name that numberedKey(prefix, k) makes, of up to nine digits, or -1.
 int numberedKeyIndex(QByteArrayView name, QStringView prefix)
 {
-    const qsizetype head = prefix.size() + 1;
-    if (name.size() <= head || name.size() > head + 9 || !SameName(name.first(prefix.size()), prefix) ||
-        name[prefix.size()] != char(fmt::indexSeparator.unicode()))
-        return -1;
-    const QByteArrayView digits = name.sliced(head);
-    if (digits.size() > 1 && digits.front() == '0')
-        return -1;
-    int k = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return -1;
-        k = k * 10 + (c - '0');
-    }
-    return k;
+    const qint64 k = fmt::numberedIndex(name, prefix);
+    return k <= 999'999'999 ? int(k) : -1;
 }
 
 QString indexName(QStringView prefix, int i)
@@ -141,21 +128,11 @@ bool startsWithPrefix(const QString &s, const QString &head)
 Records Checker::records(QStringView prefix, QStringView presenceKey)
 {
     Records r;
-    const QString head = prefix.toString() + QLatin1Char('.');
     std::vector<std::pair<int, qsizetype>> indices; // index, place in m_sections
     for (qsizetype at = 0; at < m_sections.size(); ++at) {
-        const QString &s = m_sections[at];
-        if (!startsWithPrefix(s, head))
-            continue;
-        const QStringView digits = QStringView(s).sliced(head.size());
-        bool ok = !digits.isEmpty() && (digits.size() == 1 || digits.front() != QLatin1Char('0'));
-        for (QChar c : digits)
-            ok = ok && c.isDigit() && c.unicode() < 128;
-        if (!ok)
-            continue;
-        const int i = digits.toInt(&ok);
-        if (ok)
-            indices.emplace_back(i, at);
+        const qint64 i = fmt::numberedIndex(m_sections[at], prefix);
+        if (i >= 0 && i <= INT_MAX)
+            indices.emplace_back(int(i), at);
     }
     // A name spelt twice ("unit.5", "UNIT.5") is one record: the readers find the first.
     std::sort(indices.begin(), indices.end());

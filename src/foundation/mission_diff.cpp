@@ -28,20 +28,8 @@ constexpr std::array<QStringView, 8> kStatOrder{
 // it the waypoints are compared index by index.
 constexpr qsizetype kMaxAlignCells = 1 << 20;
 
-// "12" -> 12; -1 unless the text is a record number as the editors write it: decimal digits
-// without blanks or leading zeros.
-int recordNumber(QStringView digits)
-{
-    if (digits.isEmpty() || digits.size() > 9 || (digits.size() > 1 && digits.front() == u'0'))
-        return -1;
-    int n = 0;
-    for (QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return -1;
-        n = n * 10 + (c.unicode() - u'0');
-    }
-    return n;
-}
+// Record numbers of up to nine digits are read; longer ones are none.
+constexpr qint64 kLargestRecordNumber = 999'999'999;
 
 // Splits "prefix.N" into its prefix and number; number -1 when it is not one.
 int splitNumbered(QStringView name, QStringView &prefix)
@@ -50,7 +38,8 @@ int splitNumbered(QStringView name, QStringView &prefix)
     if (dot < 0)
         return -1;
     prefix = name.first(dot);
-    return recordNumber(name.sliced(dot + 1));
+    const qint64 n = fmt::indexFromText(name.sliced(dot + 1));
+    return n <= kLargestRecordNumber ? int(n) : -1;
 }
 
 bool isStrings(const MissionRecords::Section &s)

@@ -77,15 +77,8 @@ QStringView referredKind(const Section &formation, QStringView key)
         return {};
     if (SameName(key, fmt::formation::waypointPathId))
         return fmt::waypointPath::prefix;
-    const qsizetype dot = key.lastIndexOf(u'.');
-    if (dot > 0 && SameName(key.first(dot), fmt::formation::unitIdPosition)) {
-        const QStringView digits = key.sliced(dot + 1);
-        bool ok = !digits.isEmpty() && (digits.size() == 1 || digits.front() != u'0');
-        for (QChar c : digits)
-            ok = ok && c >= u'0' && c <= u'9';
-        if (ok)
-            return fmt::unit::prefix;
-    }
+    if (fmt::numberedIndex(key, fmt::formation::unitIdPosition) >= 0)
+        return fmt::unit::prefix;
     return {};
 }
 
