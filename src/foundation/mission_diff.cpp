@@ -595,13 +595,14 @@ MissionRecords::MissionRecords(const QByteArray &fileBytes)
                 s.index = number;
             }
         const size_t begin = m_keys.size();
-        for (const QByteArray &rawKey : doc.keyNames(si)) {
+        // One walk gives each key with the value a read of its name finds.
+        doc.forEachKey(si, [&](QByteArrayView rawKey, QByteArrayView value) {
             Key k;
             k.name = keep(doc, rawKey);
-            k.value = keep(doc, doc.value(si, rawKey));
+            k.value = keep(doc, value);
             m_keys.push_back(k);
             m_keyNames.push_back(k.name);
-        }
+        });
         // The first key of a name wins.
         NameIndex index;
         const std::span<const QStringView> run(m_keyNames.data() + begin, m_keyNames.size() - begin);
