@@ -1,5 +1,6 @@
 #include "foundation/mission_check.h"
 
+#include "foundation/coordinate_input.h"
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
@@ -269,67 +270,17 @@ void Checker::checkDuplicates(QStringView prefix, QStringView key, const Records
 
 CoordinateForm classifyCoordinate(QStringView text, bool latitude, float &signedDegrees)
 {
-    // A scan by hand rather than a regular expression: the map and the checker classify every
-    // coordinate of a mission, tens of thousands at a time. The form is
-    //   letter digits [ blanks ( digits [ "." digits* ] | "." digits+ ) ]
-    // with ASCII digits and spaces only, and one line feed allowed at the very end.
     if (text.isEmpty())
         return CoordinateForm::Empty;
-    const char16_t *p = text.utf16();
-    qsizetype end = text.size();
-    if (p[end - 1] == u'\n')
-        --end;
-    auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    const char16_t letter = p[0];
-    if (end == 0 || !(latitude ? letter == u'N' || letter == u'S' : letter == u'E' || letter == u'W'))
+    const std::optional<FileFormParts> parts =
+        ScanFileForm(text, latitude ? CoordinateAxis::Latitude : CoordinateAxis::Longitude);
+    if (!parts)
         return CoordinateForm::Malformed;
-    qsizetype i = 1;
-    while (i < end && digit(p[i]))
-        ++i;
-    const qsizetype degreesEnd = i;
-    if (degreesEnd == 1)
-        return CoordinateForm::Malformed;
-    qsizetype minutesBegin = i;
-    if (i < end) {
-        if (p[i] != u' ')
-            return CoordinateForm::Malformed;
-        while (i < end && p[i] == u' ')
-            ++i;
-        minutesBegin = i;
-        qsizetype whole = 0, fraction = 0;
-        while (i < end && digit(p[i]))
-            ++i, ++whole;
-        if (i < end && p[i] == u'.') {
-            ++i;
-            while (i < end && digit(p[i]))
-                ++i, ++fraction;
-        } else if (whole == 0) {
-            return CoordinateForm::Malformed;
-        }
-        if ((whole == 0 && fraction == 0) || i != end)
-            return CoordinateForm::Malformed;
-    }
-    // Up to 15 digits a whole number is exact in a double; longer ones take the general readers.
-    const QStringView degreesText = text.sliced(1, degreesEnd - 1);
-    double degrees = 0;
-    if (degreesText.size() <= 15) {
-        quint64 n = 0;
-        for (QChar c : degreesText)
-            n = n * 10 + quint64(c.unicode() - u'0');
-        degrees = double(n);
-    } else {
-        degrees = degreesText.toDouble();
-    }
-    const double minutes =
-        minutesBegin < end ? NumberFromText(text.sliced(minutesBegin, end - minutesBegin)) : 0;
-    if (minutes >= 60 || degrees + minutes / 60 > (latitude ? 90 : 180))
+    const double value = parts->degrees + parts->minutes / 60;
+    if (parts->minutes >= 60 || value > (latitude ? 90 : 180))
         return CoordinateForm::OutOfRange;
     // What ParseLatitude and ParseLongitude make of the text, without reading it again.
-    if (degreesText.size() > 15)
-        degrees = NumberFromText(degreesText);
-    const double value = degrees + minutes / 60;
-    const bool positive = letter == (latitude ? u'N' : u'E');
-    signedDegrees = positive ? float(value) : float(-value);
+    signedDegrees = parts->negative ? float(-value) : float(value);
     return CoordinateForm::Readable;
 }
 
