@@ -1,6 +1,6 @@
 #include "foundation/coordinate_input.h"
 
-#include <QRegularExpression>
+#include "foundation/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,14 +200,6 @@ bool isNegativeLetter(QChar letter)
     return letter == u'S' || letter == u'W';
 }
 
-// The checker's file form: capital letter, whole degrees, optionally blanks and minutes.
-const QRegularExpression &fileForm(CoordinateAxis axis)
-{
-    static const QRegularExpression lat(QStringLiteral("^[NS]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
-    static const QRegularExpression lon(QStringLiteral("^[EW]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
-    return isLatitude(axis) ? lat : lon;
-}
-
 QChar hemisphereLetterOf(QStringView part)
 {
     part = part.trimmed();
@@ -242,6 +234,64 @@ PositionReading readPair(QStringView first, QStringView second)
 
 } // namespace
 
+std::optional<FileFormParts> ScanFileForm(QStringView text, CoordinateAxis axis)
+{
+    // A scan by hand rather than a regular expression: the map and the checker classify every
+    // coordinate of a mission, tens of thousands at a time. The form is
+    //   letter digits [ blanks ( digits [ "." digits* ] | "." digits+ ) ]
+    if (text.isEmpty())
+        return std::nullopt;
+    const char16_t *p = text.utf16();
+    qsizetype end = text.size();
+    if (p[end - 1] == u'\n')
+        --end;
+    auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const char16_t letter = p[0];
+    if (end == 0 || !letterFitsAxis(QChar(letter), axis))
+        return std::nullopt;
+    qsizetype i = 1;
+    while (i < end && digit(p[i]))
+        ++i;
+    const qsizetype degreesEnd = i;
+    if (degreesEnd == 1)
+        return std::nullopt;
+    qsizetype minutesBegin = i;
+    if (i < end) {
+        if (p[i] != u' ')
+            return std::nullopt;
+        while (i < end && p[i] == u' ')
+            ++i;
+        minutesBegin = i;
+        qsizetype whole = 0, fraction = 0;
+        while (i < end && digit(p[i]))
+            ++i, ++whole;
+        if (i < end && p[i] == u'.') {
+            ++i;
+            while (i < end && digit(p[i]))
+                ++i, ++fraction;
+        } else if (whole == 0) {
+            return std::nullopt;
+        }
+        if ((whole == 0 && fraction == 0) || i != end)
+            return std::nullopt;
+    }
+    FileFormParts parts;
+    // Up to 15 digits a whole number is exact in a double; longer ones take the general reader,
+    // which gives what ParseLatitude and ParseLongitude give.
+    const QStringView degreesText = text.sliced(1, degreesEnd - 1);
+    if (degreesText.size() <= 15) {
+        quint64 n = 0;
+        for (QChar c : degreesText)
+            n = n * 10 + quint64(c.unicode() - u'0');
+        parts.degrees = double(n);
+    } else {
+        parts.degrees = NumberFromText(degreesText);
+    }
+    parts.minutes = minutesBegin < end ? NumberFromText(text.sliced(minutesBegin, end - minutesBegin)) : 0;
+    parts.negative = isNegativeLetter(QChar(letter));
+    return parts;
+}
+
 QString CoordinateText(double degrees, CoordinateAxis axis)
 {
     const qint64 thousandths = std::llround(std::fabs(degrees) * double(kThousandthsPerDegree));
@@ -268,17 +318,14 @@ CoordinateReading ReadCoordinateInput(QStringView typed, CoordinateAxis axis)
     };
     const double limit = isLatitude(axis) ? 90 : 180;
 
-    const QRegularExpressionMatch m = fileForm(axis).match(t.toString());
-    if (m.hasMatch()) {
-        const double degrees = m.captured(1).toDouble();
-        const double minutes = m.captured(3).isEmpty() ? 0 : m.captured(3).toDouble();
-        if (minutes >= 60)
+    if (const std::optional<FileFormParts> file = ScanFileForm(t, axis)) {
+        if (file->minutes >= 60)
             return refuse(QStringLiteral("minutes must be below 60"));
-        const double value = degrees + minutes / 60;
+        const double value = file->degrees + file->minutes / 60;
         if (value > limit)
             return refuse(beyondRange(axis));
         r.status = CoordinateReading::Status::FileForm;
-        r.degrees = isNegativeLetter(t.front()) ? -value : value;
+        r.degrees = file->negative ? -value : value;
         return r;
     }
 

@@ -28,6 +28,18 @@ struct CoordinateReading
     bool accepted() const { return status != Status::Refused; }
 };
 
+// The parts of a text in the file's own form as the simulator's readers take it: a capital
+// hemisphere letter of the axis, whole degrees, and optionally blanks and minutes, in ASCII
+// digits and spaces only, with one line feed allowed at the very end ("N51 30.500"). None
+// for any other text. The checker, the map and the boxes all read the form through this.
+struct FileFormParts
+{
+    double degrees = 0; // magnitude, whole
+    double minutes = 0; // magnitude; may be 60 or more, which no reader takes
+    bool negative = false; // S or W
+};
+std::optional<FileFormParts> ScanFileForm(QStringView text, CoordinateAxis axis);
+
 // One box's text, read as a coordinate of `axis`.
 CoordinateReading ReadCoordinateInput(QStringView typed, CoordinateAxis axis);
 

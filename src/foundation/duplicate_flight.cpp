@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <climits>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -78,17 +79,10 @@ public:
     std::vector<int> indicesOf(QStringView prefix) const
     {
         std::vector<int> out;
-        const QString head = prefix.toString() + fmt::indexSeparator;
         for (const QString &s : m_sections) {
-            if (!s.startsWith(head))
-                continue;
-            const QString digits = s.mid(head.size());
-            bool ok = !digits.isEmpty() && (digits.size() == 1 || digits.front() != u'0');
-            for (QChar c : digits)
-                ok = ok && c.unicode() >= u'0' && c.unicode() <= u'9';
-            const int i = ok ? digits.toInt(&ok) : 0;
-            if (ok)
-                out.push_back(i);
+            const qint64 i = fmt::numberedIndex(s, prefix);
+            if (i >= 0 && i <= INT_MAX)
+                out.push_back(int(i));
         }
         return out;
     }

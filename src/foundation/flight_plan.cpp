@@ -92,16 +92,11 @@ double RunningMinutesTo(const QString &missionFile, const QString &section, qint
 {
     // The waypoints the section holds below the shown one, from its key names, so a far index
     // costs no more than the path is long.
-    const QString prefix = wp::waypoint.toString() + QLatin1Char('.');
     std::set<qint64> present;
     for (const QString &key : ProfileKeyNames(missionFile, section)) {
-        if (!key.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        const QString digits = key.sliced(prefix.size());
-        bool ok = false;
-        const qint64 n = digits.toLongLong(&ok);
         // Only the spelling numberedKey gives names the waypoint ("03" is another key).
-        if (ok && n >= 0 && n <= waypoint && QString::number(n) == digits)
+        const qint64 n = fmt::numberedIndex(key, wp::waypoint);
+        if (n >= 0 && n <= waypoint)
             present.insert(n);
     }
     double running = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 
 namespace brisca::fmt {
 namespace {
@@ -23,6 +24,42 @@ QString joined(std::initializer_list<QStringView> parts)
 QString field(QString &list, QChar delimiter = catalogue::fieldDelimiter)
 {
     return NextToken(list, delimiter);
+}
+
+char16_t unit(QChar c)
+{
+    return c.unicode();
+}
+char16_t unit(char c)
+{
+    return char16_t(static_cast<unsigned char>(c));
+}
+
+// indexFromText on UTF-16 text or on a file's bytes.
+template <typename Digits>
+qint64 indexOf(Digits digits)
+{
+    if (digits.isEmpty() || (digits.size() > 1 && unit(digits.front()) == u'0'))
+        return -1;
+    constexpr qint64 kLargest = std::numeric_limits<qint64>::max();
+    qint64 n = 0;
+    for (auto c : digits) {
+        const char16_t u = unit(c);
+        if (u < u'0' || u > u'9')
+            return -1;
+        const int d = u - u'0';
+        n = n > (kLargest - d) / 10 ? kLargest : n * 10 + d;
+    }
+    return n;
+}
+
+template <typename Name>
+qint64 numberedIndexOf(Name name, QStringView prefix)
+{
+    if (name.size() <= prefix.size() + 1 || !SameName(name.first(prefix.size()), prefix) ||
+        unit(name[prefix.size()]) != indexSeparator.unicode())
+        return -1;
+    return indexOf(name.sliced(prefix.size() + 1));
 }
 
 } // namespace
@@ -57,6 +94,21 @@ QString sectionName(QStringView prefix, QStringView indexText)
 QString numberedKey(QStringView prefix, int index)
 {
     return sectionName(prefix, index);
+}
+
+qint64 indexFromText(QStringView digits)
+{
+    return indexOf(digits);
+}
+
+qint64 numberedIndex(QStringView name, QStringView prefix)
+{
+    return numberedIndexOf(name, prefix);
+}
+
+qint64 numberedIndex(QByteArrayView name, QStringView prefix)
+{
+    return numberedIndexOf(name, prefix);
 }
 
 QString numberedKey(QStringView prefix, QStringView indexText)

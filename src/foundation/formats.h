@@ -2,6 +2,7 @@
 // The layout of the mission file, the settings file Brisca.ini and the simulator's files, held
 // as data: section prefixes, keys, code lists and catalogue value layouts. Windows, the map and
 // the import name keys and code labels only through this header; nothing here touches a file.
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,15 @@ QString sectionName(QStringView prefix, QStringView indexText);
 // "waypoint", 12 -> "waypoint.12"; the same rule for keys numbered inside a section.
 QString numberedKey(QStringView prefix, int index);
 QString numberedKey(QStringView prefix, QStringView indexText);
+// The index the digits of a numbered name spell ("12" of "unit.12"), by the rule the two above
+// write it: ASCII decimal digits without sign, blanks or leading zeros. -1 for any other text;
+// an index beyond the range of qint64 reads as the largest one.
+qint64 indexFromText(QStringView digits);
+// The index of `name` as a numbered name of `prefix` ("unit.12" of "unit" -> 12), the prefix
+// matched as the readers match names (ASCII letters in either case); -1 when it is none.
+qint64 numberedIndex(QStringView name, QStringView prefix);
+// The same for a name as the file's bytes.
+qint64 numberedIndex(QByteArrayView name, QStringView prefix);
 
 // A key list read with an empty key: each name followed by one NUL character.
 inline constexpr QChar keyListDelimiter = QChar(u'\0');

@@ -1,10 +1,10 @@
 #include "foundation/mission_check.h"
 
+#include "foundation/coordinate_input.h"
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -57,7 +57,7 @@ constexpr QStringView kRunwayKeys[] = {fmt::runway::baseLat, fmt::runway::baseLo
 class Checker
 {
 public:
-    explicit Checker(const QString &path) : m_path(path), m_reader(path) {}
+    explicit Checker(const QString &path) : m_reader(path) {}
     std::vector<Finding> run();
 
 private:
@@ -87,7 +87,6 @@ private:
     void checkStringsReferences();
     void checkByteOrderMark();
 
-    QString m_path;
     ProfileReader m_reader;
     std::vector<Finding> m_findings;
     QStringList m_sections;
@@ -100,51 +99,16 @@ private:
     std::vector<QString> m_waypointKeys; // "waypoint.0", "waypoint.1", ... as far as any path goes
 };
 
-// Whether the name of a key in the file is `key`, as the reader compares names: ASCII letters
-// in either case. Names arrive as the file's bytes; a non-ASCII byte never equals a key here.
-inline bool isKey(QByteArrayView name, QStringView key)
-{
-    if (name.size() != key.size())
-        return false;
-    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    for (qsizetype i = 0; i < name.size(); ++i)
-        if (fold(char16_t(static_cast<unsigned char>(name[i]))) != fold(key[i].unicode()))
-            return false;
-    return true;
-}
-
-// The number k of a name that numberedKey(prefix, k) makes, or -1: decimal digits after the
-// prefix and its point, without a sign or leading zeros.
+// The number k of a name that numberedKey(prefix, k) makes, of up to nine digits, or -1.
 int numberedKeyIndex(QByteArrayView name, QStringView prefix)
 {
-    const qsizetype head = prefix.size() + 1;
-    if (name.size() <= head || name.size() > head + 9 || !isKey(name.first(prefix.size()), prefix) ||
-        name[prefix.size()] != char(fmt::indexSeparator.unicode()))
-        return -1;
-    const QByteArrayView digits = name.sliced(head);
-    if (digits.size() > 1 && digits.front() == '0')
-        return -1;
-    int k = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return -1;
-        k = k * 10 + (c - '0');
-    }
-    return k;
+    const qint64 k = fmt::numberedIndex(name, prefix);
+    return k <= 999'999'999 ? int(k) : -1;
 }
 
 QString indexName(QStringView prefix, int i)
 {
     return fmt::sectionName(prefix, i);
-}
-
-// Whether two section names are one for the reader: equal but for the case of ASCII letters.
-bool sameName(QStringView a, QStringView b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](QChar x, QChar y) {
-               auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-               return fold(x.unicode()) == fold(y.unicode());
-           });
 }
 
 // s.startsWith(head, Qt::CaseInsensitive), with the sections that start with another ASCII
@@ -156,8 +120,7 @@ bool startsWithPrefix(const QString &s, const QString &head)
         return false;
     const char16_t c = s.front().unicode();
     if (c < 0x80) {
-        const char16_t folded = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-        if (folded != head.front().unicode())
+        if (foldedChar(c) != head.front().unicode())
             return false;
     }
     return s.startsWith(head, Qt::CaseInsensitive);
@@ -166,21 +129,11 @@ bool startsWithPrefix(const QString &s, const QString &head)
 Records Checker::records(QStringView prefix, QStringView presenceKey)
 {
     Records r;
-    const QString head = prefix.toString() + QLatin1Char('.');
     std::vector<std::pair<int, qsizetype>> indices; // index, place in m_sections
     for (qsizetype at = 0; at < m_sections.size(); ++at) {
-        const QString &s = m_sections[at];
-        if (!startsWithPrefix(s, head))
-            continue;
-        const QStringView digits = QStringView(s).sliced(head.size());
-        bool ok = !digits.isEmpty() && (digits.size() == 1 || digits.front() != QLatin1Char('0'));
-        for (QChar c : digits)
-            ok = ok && c.isDigit() && c.unicode() < 128;
-        if (!ok)
-            continue;
-        const int i = digits.toInt(&ok);
-        if (ok)
-            indices.emplace_back(i, at);
+        const qint64 i = fmt::numberedIndex(m_sections[at], prefix);
+        if (i >= 0 && i <= INT_MAX)
+            indices.emplace_back(int(i), at);
     }
     // A name spelt twice ("unit.5", "UNIT.5") is one record: the readers find the first.
     std::sort(indices.begin(), indices.end());
@@ -189,7 +142,7 @@ Records Checker::records(QStringView prefix, QStringView presenceKey)
         e.index = indices[n].first;
         e.section = indexName(prefix, e.index);
         for (; n < indices.size() && indices[n].first == e.index; ++n)
-            if (sameName(m_sections[indices[n].second], e.section))
+            if (SameName(m_sections[indices[n].second], e.section))
                 e.places.append(indices[n].second);
         e.presence = read(e.section, presenceKey);
         r.list.push_back(std::move(e));
@@ -217,19 +170,18 @@ bool Checker::readSection(const QString &section, std::span<const QStringView> k
     // numbered keys share everything but their ends.
     QVarLengthArray<bool, 32> found(qsizetype(keys.size()), false);
     QVarLengthArray<std::pair<qsizetype, char16_t>, 32> shapes(qsizetype(keys.size()));
-    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
     for (size_t i = 0; i < keys.size(); ++i) {
         values[i].clear();
-        shapes[qsizetype(i)] = {keys[i].size(), keys[i].isEmpty() ? u'\0' : fold(keys[i].back().unicode())};
+        shapes[qsizetype(i)] = {keys[i].size(), keys[i].isEmpty() ? u'\0' : foldedChar(keys[i].back().unicode())};
     }
     std::vector<std::pair<int, QString>> numbered; // the first waypoint key of each number
     QVarLengthArray<int, 32> seen;
     m_reader.forEachKey(section, [&](QByteArrayView name, QByteArrayView value) {
         markerSeen = markerSeen || (!value.isEmpty() && value.front() == marker);
         const std::pair<qsizetype, char16_t> shape{
-            name.size(), name.isEmpty() ? u'\0' : fold(char16_t(static_cast<unsigned char>(name.back())))};
+            name.size(), name.isEmpty() ? u'\0' : foldedChar(char16_t(static_cast<unsigned char>(name.back())))};
         for (size_t i = 0; i < keys.size(); ++i) {
-            if (shapes[qsizetype(i)] == shape && !found[qsizetype(i)] && isKey(name, keys[i])) {
+            if (shapes[qsizetype(i)] == shape && !found[qsizetype(i)] && SameName(name, keys[i])) {
                 found[qsizetype(i)] = true;
                 values[i] = m_reader.decode(value);
                 return;
@@ -318,67 +270,17 @@ void Checker::checkDuplicates(QStringView prefix, QStringView key, const Records
 
 CoordinateForm classifyCoordinate(QStringView text, bool latitude, float &signedDegrees)
 {
-    // A scan by hand rather than a regular expression: the map and the checker classify every
-    // coordinate of a mission, tens of thousands at a time. The form is
-    //   letter digits [ blanks ( digits [ "." digits* ] | "." digits+ ) ]
-    // with ASCII digits and spaces only, and one line feed allowed at the very end.
     if (text.isEmpty())
         return CoordinateForm::Empty;
-    const char16_t *p = text.utf16();
-    qsizetype end = text.size();
-    if (p[end - 1] == u'\n')
-        --end;
-    auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    const char16_t letter = p[0];
-    if (end == 0 || !(latitude ? letter == u'N' || letter == u'S' : letter == u'E' || letter == u'W'))
+    const std::optional<FileFormParts> parts =
+        ScanFileForm(text, latitude ? CoordinateAxis::Latitude : CoordinateAxis::Longitude);
+    if (!parts)
         return CoordinateForm::Malformed;
-    qsizetype i = 1;
-    while (i < end && digit(p[i]))
-        ++i;
-    const qsizetype degreesEnd = i;
-    if (degreesEnd == 1)
-        return CoordinateForm::Malformed;
-    qsizetype minutesBegin = i;
-    if (i < end) {
-        if (p[i] != u' ')
-            return CoordinateForm::Malformed;
-        while (i < end && p[i] == u' ')
-            ++i;
-        minutesBegin = i;
-        qsizetype whole = 0, fraction = 0;
-        while (i < end && digit(p[i]))
-            ++i, ++whole;
-        if (i < end && p[i] == u'.') {
-            ++i;
-            while (i < end && digit(p[i]))
-                ++i, ++fraction;
-        } else if (whole == 0) {
-            return CoordinateForm::Malformed;
-        }
-        if ((whole == 0 && fraction == 0) || i != end)
-            return CoordinateForm::Malformed;
-    }
-    // Up to 15 digits a whole number is exact in a double; longer ones take the general readers.
-    const QStringView degreesText = text.sliced(1, degreesEnd - 1);
-    double degrees = 0;
-    if (degreesText.size() <= 15) {
-        quint64 n = 0;
-        for (QChar c : degreesText)
-            n = n * 10 + quint64(c.unicode() - u'0');
-        degrees = double(n);
-    } else {
-        degrees = degreesText.toDouble();
-    }
-    const double minutes =
-        minutesBegin < end ? NumberFromText(text.sliced(minutesBegin, end - minutesBegin)) : 0;
-    if (minutes >= 60 || degrees + minutes / 60 > (latitude ? 90 : 180))
+    const double value = parts->degrees + parts->minutes / 60;
+    if (parts->minutes >= 60 || value > (latitude ? 90 : 180))
         return CoordinateForm::OutOfRange;
     // What ParseLatitude and ParseLongitude make of the text, without reading it again.
-    if (degreesText.size() > 15)
-        degrees = NumberFromText(degreesText);
-    const double value = degrees + minutes / 60;
-    const bool positive = letter == (latitude ? u'N' : u'E');
-    signedDegrees = positive ? float(value) : float(-value);
+    signedDegrees = parts->negative ? float(-value) : float(value);
     return CoordinateForm::Readable;
 }
 
@@ -467,11 +369,10 @@ void Checker::checkStringsReferences()
             if (valueBytes.isEmpty() || valueBytes.front() != char(fmt::strings::referenceMarker.unicode()))
                 return;
             const QString v = m_reader.decode(valueBytes);
-            if (v.size() <= 2 || v.front() != fmt::strings::referenceMarker)
+            if (!isReference(v))
                 return;
             const QString k = m_reader.decode(keyBytes, INT_MAX);
-            const QString name = v.sliced(1, v.size() - 2);
-            const QString quoted = fmt::strings::key(name);
+            const QString quoted = stringsKeyOf(v);
             if (m_reader.read(strings, quoted, u"\x01") == QStringView(u"\x01"))
                 add(Severity::Error, s, k,
                     QStringLiteral("%1 refers to the text %2, which section strings does not hold; it reads as empty")
@@ -593,21 +494,19 @@ void Checker::checkReferences()
 // Windows 10 do not, so for them the first line begins with three odd bytes.
 void Checker::checkByteOrderMark()
 {
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray head = f.read(64 * 1024);
+    // The bytes the rest of the check reads, not the disk again; only the first 64 KiB count.
+    const QByteArrayView bytes = m_reader.fileBytes();
+    const QByteArrayView head = bytes.first(std::min<qsizetype>(bytes.size(), 64 * 1024));
     const QByteArrayView mark("\xEF\xBB\xBF");
     if (!head.startsWith(mark))
         return;
     // The first line, up to its line break, with the blanks the reader trims left out.
-    QByteArrayView line = QByteArrayView(head).sliced(mark.size());
+    QByteArrayView line = head.sliced(mark.size());
     qsizetype end = 0;
     while (end < line.size() && line[end] != '\r' && line[end] != '\n')
         ++end;
     line = line.first(end);
-    while (!line.isEmpty() && (line.front() == '\t' || line.front() == '\v' || line.front() == '\f' ||
-                               line.front() == '\x1A' || line.front() == ' '))
+    while (!line.isEmpty() && isBlank(line.front()))
         line = line.sliced(1);
     const bool header = line.startsWith('[') && line.contains(']');
     const QString first = m_sections.value(0);

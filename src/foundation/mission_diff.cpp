@@ -2,6 +2,7 @@
 
 #include "foundation/formats.h"
 #include "foundation/profile_document.h"
+#include "foundation/text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,20 +28,8 @@ constexpr std::array<QStringView, 8> kStatOrder{
 // it the waypoints are compared index by index.
 constexpr qsizetype kMaxAlignCells = 1 << 20;
 
-// "12" -> 12; -1 unless the text is a record number as the editors write it: decimal digits
-// without blanks or leading zeros.
-int recordNumber(QStringView digits)
-{
-    if (digits.isEmpty() || digits.size() > 9 || (digits.size() > 1 && digits.front() == u'0'))
-        return -1;
-    int n = 0;
-    for (QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return -1;
-        n = n * 10 + (c.unicode() - u'0');
-    }
-    return n;
-}
+// Record numbers of up to nine digits are read; longer ones are none.
+constexpr qint64 kLargestRecordNumber = 999'999'999;
 
 // Splits "prefix.N" into its prefix and number; number -1 when it is not one.
 int splitNumbered(QStringView name, QStringView &prefix)
@@ -49,7 +38,8 @@ int splitNumbered(QStringView name, QStringView &prefix)
     if (dot < 0)
         return -1;
     prefix = name.first(dot);
-    return recordNumber(name.sliced(dot + 1));
+    const qint64 n = fmt::indexFromText(name.sliced(dot + 1));
+    return n <= kLargestRecordNumber ? int(n) : -1;
 }
 
 bool isStrings(const MissionRecords::Section &s)
@@ -143,11 +133,9 @@ QString Differ::usedBy(QStringView stringsKey)
             if (isStrings(s))
                 continue;
             for (const MissionRecords::Key &k : s.keys) {
-                const QStringView v = k.value;
-                if (v.size() <= 2 || v.front() != fmt::strings::referenceMarker)
+                if (!isReference(k.value))
                     continue;
-                m_referrers[FoldName(fmt::strings::key(v.sliced(1, v.size() - 2)))].append(
-                    QStringLiteral("%1 %2").arg(s.name, k.name));
+                m_referrers[FoldName(stringsKeyOf(k.value))].append(QStringLiteral("%1 %2").arg(s.name, k.name));
             }
         }
     }
@@ -426,42 +414,17 @@ MissionDifference Differ::run()
 
 namespace {
 
-inline char16_t foldChar(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
-}
-
 uint32_t foldedHash(QStringView name)
 {
     uint32_t h = 2166136261u;
     for (QChar c : name) {
-        h ^= foldChar(c.unicode());
+        h ^= foldedChar(c.unicode());
         h *= 16777619u;
     }
     return h;
 }
 
 } // namespace
-
-bool SameName(QStringView a, QStringView b)
-{
-    if (a.size() != b.size())
-        return false;
-    if (a == b)
-        return true; // names are nearly always spelt alike
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (foldChar(a[i].unicode()) != foldChar(b[i].unicode()))
-            return false;
-    return true;
-}
-
-QString FoldName(QStringView name)
-{
-    QString folded = name.toString();
-    for (QChar &c : folded)
-        c = QChar(foldChar(c.unicode()));
-    return folded;
-}
 
 bool MissionRecords::NameIndex::build(std::span<const QStringView> names)
 {
@@ -474,8 +437,8 @@ bool MissionRecords::NameIndex::build(std::span<const QStringView> names)
             const QStringView n = names[i];
             marks[i] = n.isEmpty()
                            ? 0
-                           : uint64_t(n.size()) << 32 | uint64_t(foldChar(n.front().unicode())) << 16 |
-                                 foldChar(n.back().unicode());
+                           : uint64_t(n.size()) << 32 | uint64_t(foldedChar(n.front().unicode())) << 16 |
+                                 foldedChar(n.back().unicode());
             for (size_t j = 0; j < i; ++j)
                 if (marks[j] == marks[i] && SameName(names[i], names[j]))
                     return true;
@@ -632,13 +595,14 @@ MissionRecords::MissionRecords(const QByteArray &fileBytes)
                 s.index = number;
             }
         const size_t begin = m_keys.size();
-        for (const QByteArray &rawKey : doc.keyNames(si)) {
+        // One walk gives each key with the value a read of its name finds.
+        doc.forEachKey(si, [&](QByteArrayView rawKey, QByteArrayView value) {
             Key k;
             k.name = keep(doc, rawKey);
-            k.value = keep(doc, doc.value(si, rawKey));
+            k.value = keep(doc, value);
             m_keys.push_back(k);
             m_keyNames.push_back(k.name);
-        }
+        });
         // The first key of a name wins.
         NameIndex index;
         const std::span<const QStringView> run(m_keyNames.data() + begin, m_keyNames.size() - begin);
@@ -718,11 +682,11 @@ const MissionRecords::Section *MissionRecords::find(QStringView name, size_t &hi
 MissionRecords::Reference MissionRecords::reference(QStringView value) const
 {
     Reference r;
-    if (value.size() <= 2 || value.front() != fmt::strings::referenceMarker)
+    if (!isReference(value))
         return r;
     r.isReference = true;
     if (const Section *s = find(fmt::strings::section))
-        r.text = s->value(fmt::strings::key(value.sliced(1, value.size() - 2)));
+        r.text = s->value(stringsKeyOf(value));
     return r;
 }
 

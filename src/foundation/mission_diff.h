@@ -116,12 +116,6 @@ private:
     std::vector<QStringView> m_keyNames;
 };
 
-// Whether two names are the same without regard to ASCII letter case.
-bool SameName(QStringView a, QStringView b);
-
-// Names as they compare: ASCII letters folded to lower case, nothing else touched.
-QString FoldName(QStringView name);
-
 // The record kinds of the mission file, and the key each one is known by.
 bool IsRecordKind(QStringView kind);
 QStringView RecordIdKey(QStringView kind);

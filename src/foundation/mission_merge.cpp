@@ -3,6 +3,7 @@
 #include "foundation/ansi.h"
 #include "foundation/formats.h"
 #include "foundation/profile_document.h"
+#include "foundation/text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -76,15 +77,8 @@ QStringView referredKind(const Section &formation, QStringView key)
         return {};
     if (SameName(key, fmt::formation::waypointPathId))
         return fmt::waypointPath::prefix;
-    const qsizetype dot = key.lastIndexOf(u'.');
-    if (dot > 0 && SameName(key.first(dot), fmt::formation::unitIdPosition)) {
-        const QStringView digits = key.sliced(dot + 1);
-        bool ok = !digits.isEmpty() && (digits.size() == 1 || digits.front() != u'0');
-        for (QChar c : digits)
-            ok = ok && c >= u'0' && c <= u'9';
-        if (ok)
-            return fmt::unit::prefix;
-    }
+    if (fmt::numberedIndex(key, fmt::formation::unitIdPosition) >= 0)
+        return fmt::unit::prefix;
     return {};
 }
 
@@ -115,12 +109,8 @@ QHash<QString, int> lookUpTable(const MissionRecords &m, QStringView kind)
 // outer quote pair would otherwise be lost on reading, so such a value gets quotes.
 QString storedForm(QStringView v)
 {
-    auto blank = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20;
-    };
     const bool quoted = v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front();
-    if (v.isEmpty() || (!blank(v.front()) && !blank(v.back()) && !quoted))
+    if (v.isEmpty() || (!isBlank(v.front()) && !isBlank(v.back()) && !quoted))
         return v.toString();
     return QStringLiteral("\"%1\"").arg(v);
 }
@@ -638,12 +628,15 @@ bool writable(const QString &path, QString *why)
     return true;
 }
 
-bool writeWhole(const QString &path, const QByteArray &bytes, QString *why)
+// `held`, when given, is what the file was read as for the merge: it is not read again.
+bool writeWhole(const QString &path, const QByteArray &bytes, const QByteArray *held, QString *why)
 {
     if (!writable(path, why))
         return false;
+    if (held && *held == bytes)
+        return true; // already holds the result
     QFile current(path);
-    if (current.exists()) {
+    if (!held && current.exists()) {
         // A file that cannot be read is never replaced: what it holds is unknown.
         if (!current.open(QIODevice::ReadOnly)) {
             if (why)
@@ -707,7 +700,8 @@ int RunMergeCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
     const QString target = output.isEmpty() ? files[1] : output;
-    if (!writeWhole(target, merged, &why)) {
+    // Merged into OURS, whose bytes are at hand; an output file of its own is read to compare.
+    if (!writeWhole(target, merged, output.isEmpty() ? &bytes[1] : nullptr, &why)) {
         err << "brisca-tool: cannot write " << target << ": " << why << '\n';
         return 2;
     }

@@ -224,6 +224,11 @@ QString ProfileReader::decode(QByteArrayView bytes, int bufferSize) const
     return m_doc->decode(bytes, bufferSize - 1);
 }
 
+QByteArrayView ProfileReader::fileBytes() const
+{
+    return m_doc->fileBytes();
+}
+
 QString ReadMissionKeyAt(const QString &path, QStringView section, QStringView key)
 {
     QString v = ReadProfileString(path, section, key, u"", kMissionBuffer);

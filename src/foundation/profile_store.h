@@ -108,6 +108,8 @@ public:
                     const std::function<void(QByteArrayView name, QByteArrayView value)> &f) const;
     // The text of bytes handed out above, cut as a read with that buffer would cut it.
     QString decode(QByteArrayView bytes, int bufferSize = kMissionBuffer) const;
+    // The file's bytes as they were read, byte-order mark included; valid while the reader is.
+    QByteArrayView fileBytes() const;
 
 private:
     std::shared_ptr<const ProfileDocument> m_doc;

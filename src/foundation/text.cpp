@@ -127,6 +127,36 @@ QStringView trimBlanks(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
+bool SameName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a == b)
+        return true; // names are nearly always spelt alike
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (foldedChar(a[i].unicode()) != foldedChar(b[i].unicode()))
+            return false;
+    return true;
+}
+
+bool SameName(QByteArrayView name, QStringView asciiName)
+{
+    if (name.size() != asciiName.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (foldedChar(char16_t(static_cast<unsigned char>(name[i]))) != foldedChar(asciiName[i].unicode()))
+            return false;
+    return true;
+}
+
+QString FoldName(QStringView name)
+{
+    QString folded = name.toString();
+    for (QChar &c : folded)
+        c = QChar(foldedChar(c.unicode()));
+    return folded;
+}
+
 bool isReference(QStringView value)
 {
     return value.size() > 2 && value.front() == fmt::strings::referenceMarker;

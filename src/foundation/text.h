@@ -1,6 +1,7 @@
 #pragma once
 // Small pure helpers shared by every window: list splitting, angles, coordinate text,
 // path forms and the editor's two number conventions.
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 #include <QStringView>
@@ -24,6 +25,18 @@ constexpr bool isBlank(char c)
 }
 // `text` without the blanks at either end.
 QStringView trimBlanks(QStringView text);
+
+// Names of sections and keys compare as the readers compare them: ASCII letters in either
+// case, every other character only equal to itself.
+constexpr char16_t foldedChar(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+bool SameName(QStringView a, QStringView b);
+// The same for a name as the file's bytes: a byte from 0x80 up never equals an ASCII name.
+bool SameName(QByteArrayView name, QStringView asciiName);
+// A name as it compares: ASCII letters folded to lower case, nothing else touched.
+QString FoldName(QStringView name);
 
 // A mission value longer than 2 characters that starts with "%" refers to a shared text in
 // section "strings": "%name%" stands for the key "name" there, double quotes included (its

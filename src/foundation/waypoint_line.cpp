@@ -1,18 +1,12 @@
 #include "foundation/waypoint_line.h"
 
 #include "foundation/formats.h"
+#include "foundation/text.h"
 
 #include <vector>
 
 namespace brisca {
 namespace {
-
-// The blanks NextToken trims from a field.
-bool isBlank(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20;
-}
 
 struct Span
 {

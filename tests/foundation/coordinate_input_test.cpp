@@ -3,6 +3,8 @@
 #include "foundation/text.h"
 #include "support/temp_files.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,6 +118,44 @@ TEST(CoordinateInput, StoresEachFormInTheFilesFormOrRefusesIt)
                 EXPECT_NEAR(back, r.degrees, 0.0005 / 60 + 1e-5);
             }
         }
+    }
+}
+
+// The file's form as it was first told apart, by regular expression: the status, reason and
+// degrees it gave. The hand scan that replaced it must agree on the texts near its edges.
+CoordinateReading byExpression(const QString &t, CoordinateAxis axis)
+{
+    static const QRegularExpression lat(QStringLiteral("^[NS]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
+    static const QRegularExpression lon(QStringLiteral("^[EW]([0-9]+)( +([0-9]+(\\.[0-9]*)?|\\.[0-9]+))?$"));
+    CoordinateReading r;
+    const QRegularExpressionMatch m = (axis == Lat ? lat : lon).match(t);
+    if (!m.hasMatch())
+        return r;
+    const double degrees = m.captured(1).toDouble();
+    const double minutes = m.captured(3).isEmpty() ? 0 : m.captured(3).toDouble();
+    const double value = degrees + minutes / 60;
+    r.status = minutes >= 60 || value > (axis == Lat ? 90 : 180) ? Status::Refused : Status::FileForm;
+    r.degrees = r.status == Status::Refused ? 0 : t.front() == u'S' || t.front() == u'W' ? -value : value;
+    return r;
+}
+
+TEST(CoordinateInput, TheFilesFormReadsAsTheExpressionReadIt)
+{
+    for (const char16_t *typed :
+         {u"N51 30.", u"N51 .5", u"N51  30.5", u"N0051 07", u"S0", u"N90", u"N90 0.000", u"N89 59.9999999",
+          u"N89 60", u"E179 60", u"E180", u"W180 0.0001", u"N000000000000000000000051",
+          u"N51 0000000000000000000059.9", u"N1000000000000000000000", u"N18446744073709551616",
+          u"S12345678901234567", u"W1 0.333333333333333333333333", u"N51 30.500000000000000001"}) {
+        const QString text = QString::fromUtf16(typed);
+        SCOPED_TRACE(text.toStdString());
+        const CoordinateAxis axis = text.front() == u'N' || text.front() == u'S' ? Lat : Lon;
+        const CoordinateReading want = byExpression(text, axis);
+        ASSERT_NE(want.status, Status::Empty) << "the expression takes the form";
+        const CoordinateReading got = ReadCoordinateInput(text, axis);
+        EXPECT_EQ(got.status, want.status);
+        EXPECT_EQ(got.degrees, want.degrees);
+        if (got.status == Status::FileForm)
+            EXPECT_EQ(got.text, text);
     }
 }
 

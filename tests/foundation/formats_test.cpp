@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <ostream>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +45,51 @@ TEST(FormatNames, IndexTextIsTakenAsTyped)
     // The editors name sections after the index box as it stands: "03" is not "3".
     EXPECT_EQ(fmt::numberedKey(fmt::waypointPath::waypointTip, u"03"), u"waypointtip.03"_s);
     EXPECT_EQ(fmt::sectionName(fmt::formation::prefix, u"007"), u"formation.007"_s);
+}
+
+// A numbered name's index is read back only in the spelling sectionName and numberedKey give
+// it, with the prefix in either case of its letters; in text and in a file's bytes alike.
+TEST(FormatNames, NumberedNamesReadBackTheirIndex)
+{
+    constexpr qint64 kLargest = std::numeric_limits<qint64>::max();
+    const struct
+    {
+        const char *name;
+        qint64 index;
+    } cases[] = {
+        {"unit.0", 0},
+        {"unit.12", 12},
+        {"UNIT.12", 12},
+        {"Unit.2147483648", 2147483648},
+        {"unit.9223372036854775807", kLargest},
+        {"unit.99999999999999999999999", kLargest}, // past qint64: an index still, the largest
+        {"unit.012", -1},
+        {"unit.00", -1},
+        {"unit.", -1},
+        {"unit", -1},
+        {"unit12", -1},
+        {"unit_12", -1},
+        {"unit.+1", -1},
+        {"unit.-1", -1},
+        {"unit. 1", -1},
+        {"unit.1 ", -1},
+        {"unit.1e2", -1},
+        {"unit.1.2", -1},
+        {"unit_type.3", -1}, // another prefix that starts alike
+        {"uni.3", -1},
+        {"\xC3\x9Anit.3", -1}, // a non-ASCII letter is never an ASCII one
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes(c.name);
+        EXPECT_EQ(fmt::numberedIndex(QString::fromUtf8(bytes), u"unit"), c.index);
+        EXPECT_EQ(fmt::numberedIndex(QByteArrayView(bytes), u"unit"), c.index);
+        const qsizetype dot = bytes.indexOf('.');
+        if (dot == 4)
+            EXPECT_EQ(fmt::indexFromText(QString::fromUtf8(bytes.sliced(5))), c.index);
+    }
+    EXPECT_EQ(fmt::indexFromText(u"\u0661"), -1); // digits of another script
+    EXPECT_EQ(fmt::indexFromText(u""), -1);
 }
 
 TEST(FormatNames, SharedTextKeyIsTheQuotedName)

@@ -5,6 +5,7 @@
 #include "foundation/profile_document.h"
 #include "support/temp_files.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -412,6 +413,46 @@ TEST(MissionMerge, CommandStatusAndFiles)
         if (c.toOut) {
             EXPECT_EQ(test::readBytes(ours), oursBytes) << "OURS stays as it was";
         }
+    }
+}
+
+// A result the target already holds is not written again: the file keeps its time. The
+// target is OURS (its bytes read for the merge) or OUT (read to compare).
+TEST(MissionMerge, CommandLeavesATargetThatHoldsTheResultAlone)
+{
+    const QByteArray theirs = edited(kBase, {{"speed=300", "speed=310"}});
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-2);
+    struct Case
+    {
+        const char *what;
+        QByteArray theirs;
+        bool toOut;
+        QByteArray outBefore; // what OUT holds before, when it is the target
+        bool written;
+    } cases[] = {
+        {"OURS already is the result", kBase, false, {}, false},
+        {"OURS changes", theirs, false, {}, true},
+        {"OUT already is the result", theirs, true, theirs, false},
+        {"OUT holds something else", theirs, true, kBase, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const QString base = dir.write(S("base.mis"), kBase);
+        const QString ours = dir.write(S("ours.mis"), kBase);
+        const QString theirsFile = dir.write(S("theirs.mis"), c.theirs);
+        const QString target = c.toOut ? dir.write(S("out.mis"), c.outBefore) : ours;
+        {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        QStringList args = {base, ours, theirsFile};
+        if (c.toOut)
+            args << S("-o") << target;
+        ASSERT_EQ(merge(args).status, 0);
+        EXPECT_EQ(test::readBytes(target), c.theirs);
+        EXPECT_EQ(QFileInfo(target).lastModified() != old, c.written);
     }
 }
 
