@@ -47,6 +47,18 @@ bool syncFile(QFileDevice &file, QString *why = nullptr);
 // Makes folder the process's current folder; false with the system's reason in `why`.
 bool setCurrentFolder(const QString &folder, QString *why = nullptr);
 
+// The calling thread's last system error (POSIX errno, Windows GetLastError()), read after a
+// run of calls so a failure among them can be told apart; clearSystemError() sets it to none
+// before the run.
+int systemError();
+void clearSystemError();
+// The system's words for such an error; for 0, its words for an input or output that failed
+// without saying why.
+QString systemErrorText(int error);
+// Whether a write failed for want of room on the disk (or in the user's quota): by the
+// system's error, or by the reason's words where only the text of it was kept.
+bool isDiskFull(int error, const QString &reason);
+
 // Makes a write beyond the file-size limit fail with an error instead of ending the program
 // (POSIX SIGXFSZ); nothing to do on Windows.
 void ignoreFileSizeSignal();

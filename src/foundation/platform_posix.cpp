@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -118,6 +119,26 @@ bool setCurrentFolder(const QString &folder, QString *why)
     if (why)
         *why = qt_error_string(errno);
     return false;
+}
+
+int systemError()
+{
+    return errno;
+}
+
+void clearSystemError()
+{
+    errno = 0;
+}
+
+QString systemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO));
+}
+
+bool isDiskFull(int error, const QString &reason)
+{
+    return error == ENOSPC || error == EDQUOT || reason.contains(QLatin1String("No space left"));
 }
 
 void ignoreFileSizeSignal()
