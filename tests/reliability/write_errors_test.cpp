@@ -3,6 +3,7 @@
 #include "reliability_fixture.h"
 
 #include "foundation/platform.h"
+#include "print/kneeboard.h"
 #include "ui/window_links.h"
 
 #include <QDir>
@@ -119,6 +120,28 @@ TEST_F(WriteErrorTest, MissionHeaderSaveUnderTheLimitKeepsTheOldFile)
     }
     EXPECT_EQ(missionBytes(), bytes);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// Kneeboard cards that cannot all be written leave the old PDF whole and say why, with no
+// temporary file beside it.
+TEST_F(WriteErrorTest, KneeboardCardsThatFailPartWayKeepTheOldFile)
+{
+    useMission("[mission]\r\ntitle=Cards\r\n[waypoint_path.0]\r\nid=5000\r\n"
+               "waypoint.0=1,0,N50 0.000,E1 0.000,1500,,,,300,,0\r\n"
+               "waypoint.1=1,0,N51 0.000,E2 0.000,1000,,,,250,,1\r\n");
+    const QString pdf = dir.write(QStringLiteral("cards.pdf"), "old cards");
+    QString error;
+    {
+        platform::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(WriteKneeboard(mission, pdf, &error));
+    }
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write ") + pdf)) << error.toStdString();
+    EXPECT_EQ(readBytes(pdf), QByteArray("old cards"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary file is left";
+
+    ASSERT_TRUE(WriteKneeboard(mission, pdf, &error)) << error.toStdString();
+    EXPECT_TRUE(readBytes(pdf).startsWith("%PDF"));
 }
 
 } // namespace
