@@ -588,8 +588,21 @@ void BriscaMenu::updateUndoButtons()
 void BriscaMenu::missionFileChanged(const QString &path)
 {
     updateUndoButtons();
-    if (SameMissionFile(QFileInfo(path).absolutePath(), m_filePath))
+    if (!SameMissionFile(QFileInfo(path).absolutePath(), m_filePath))
+        return;
+    // New bytes in a listed file leave the folder's list as it is; a mission file that
+    // appeared (a first save) or went (an undone creation, another program) changes it.
+    const bool listable = path.endsWith(QStringLiteral(".mis"), Qt::CaseInsensitive) && QFileInfo(path).isFile();
+    if (isListed(path) != listable)
         refreshMissionList();
+}
+
+bool BriscaMenu::isListed(const QString &path) const
+{
+    for (int i = 0; i < m_fileList->count(); ++i)
+        if (SameMissionFile(missionPathOf(m_fileList->item(i)->text()), path))
+            return true;
+    return false;
 }
 
 void BriscaMenu::editButtonClicked(int index)

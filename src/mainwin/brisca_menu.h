@@ -83,6 +83,8 @@ private:
     void recentChosen(int index);
     void selectCurrentRow();
     void missionFileChanged(const QString &path);
+    // Whether File1 lists the file at `path`.
+    bool isListed(const QString &path) const;
     // Undo and Redo enabled and named after the current mission's history.
     void updateUndoButtons();
 
