@@ -506,9 +506,7 @@ void BriscaMenu::importMission()
     const QString source = AskImportSource(listedDirectory());
     if (source.isEmpty())
         return;
-    bool written = false;
-    const ImportResult r = RunImportMission(source, &written);
-    m_status->setStatus(ImportStatusText(r, source, written));
+    m_status->setStatus(ImportStatusText(RunImportMission(source), source));
 }
 
 void BriscaMenu::rememberRecent(const QString &path)

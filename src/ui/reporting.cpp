@@ -1,7 +1,6 @@
 #include "ui/reporting.h"
 
 #include "foundation/app_state.h"
-#include "foundation/profile_cache.h"
 #include "ui/mission_events.h"
 
 #include <QDir>
@@ -15,11 +14,6 @@ namespace {
 
 // Start-up's own boxes carry the short product name.
 const QString kStartUpTitle = QStringLiteral("Brisca");
-
-quint64 fileWrites()
-{
-    return ProfileCache::instance().counters().writes;
-}
 
 QString counted(int n, const char *one, const char *many)
 {
@@ -135,23 +129,19 @@ QString AskImportSource(const QString &folder)
     }
 }
 
-ImportResult RunImportMission(const QString &source, bool *written)
+ImportResult RunImportMission(const QString &source)
 {
-    const quint64 before = fileWrites();
     dialogs().setPointer(Pointer::Busy);
     const ImportResult r = ImportMission(source);
     dialogs().setPointer(Pointer::Normal);
     ReportWrites(r.failures);
-    const bool changed = fileWrites() != before;
-    if (written)
-        *written = changed;
     return r;
 }
 
-QString ImportStatusText(const ImportResult &result, const QString &source, bool written)
+QString ImportStatusText(const ImportResult &result, const QString &source)
 {
     const QString from = QDir::toNativeSeparators(source);
-    if (!written)
+    if (!result.written)
         return QStringLiteral("Nothing was imported from ") + from;
     return QStringLiteral("Imported ") + counted(result.units, "unit", "units") + QStringLiteral(", ") +
            counted(result.unitTypes, "unit type", "unit types") + QStringLiteral(", ") +
