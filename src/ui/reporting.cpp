@@ -1,7 +1,6 @@
 #include "ui/reporting.h"
 
 #include "foundation/app_state.h"
-#include "ui/mission_events.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -192,8 +191,6 @@ bool UndoMission(bool redo)
         return false;
     QString why;
     const bool done = redo ? RedoProfile(path, &why) : UndoProfile(path, &why);
-    if (done)
-        emit MissionEvents::instance().missionRestored(path);
     if (!done && !why.isEmpty())
         dialogs().message((redo ? QStringLiteral("Cannot redo: ") : QStringLiteral("Cannot undo: ")) + why,
                           mb::Exclamation | mb::OkOnly, AppTitle);
