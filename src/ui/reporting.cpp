@@ -92,11 +92,8 @@ ReportingWriteBatch::ReportingWriteBatch() = default;
 
 bool ReportingWriteBatch::finish()
 {
-    if (!m_open)
-        return true;
-    m_open = false;
-    const std::vector<WriteResult> failed = m_batch.finish();
-    return ReportWrites(failed);
+    // A second call finds nothing more to write, so shows nothing.
+    return ReportWrites(m_batch.finish());
 }
 
 QString ReadSetting(QStringView section, QStringView key, QStringView defaultValue)

@@ -56,7 +56,6 @@ public:
 
 private:
     WriteBatch m_batch;
-    bool m_open = true;
 };
 
 // Asks for the mission to import from until the answer is "" (returned as "") or names an
