@@ -28,18 +28,15 @@ void ShowInfo(const QString &message)
 
 QString WriteReasonText(const QString &reason)
 {
-    // The store's reasons as sentences; anything else is the system's own text.
+    // The store's reasons that need other words; the rest ("the disk is full") and the
+    // system's own texts become a sentence as they are.
     static const struct
     {
         const char *reason;
         const char *sentence;
     } known[] = {
-        {"the file is read-only", "The file is read-only."},
-        {"the folder does not exist", "The folder does not exist."},
-        {"the disk is full", "The disk is full."},
         {"no file name", "No mission file is chosen."},
         {"not a file", "The name is not that of a file."},
-        {"the file cannot be read", "The file cannot be read."},
         {"the folder cannot be written", "The folder cannot be written to."},
         {"a character the file cannot hold", "The text holds a character the file cannot store."},
         {"a line break or NUL in the text", "The text holds a line break or a NUL character."},
