@@ -147,11 +147,12 @@ BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
     setFilePath(here);
 
     AppState &state = appState();
-    refreshRecentList();
     if (!state.CommandArgument.isEmpty()) {
         state.MissionFile = state.CommandArgument;
         setLabel(m_title, ReadMissionKey(fmt::mission::section, fmt::mission::title));
         rememberRecent(state.MissionFile);
+    } else {
+        refreshRecentList();
     }
     setUpPrintFile();
     connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
@@ -511,15 +512,21 @@ void BriscaMenu::importMission()
 
 void BriscaMenu::rememberRecent(const QString &path)
 {
-    SetRecentMissions(WithRecentMission(RecentMissions(), path));
-    refreshRecentList();
+    const QStringList recent = WithRecentMission(RecentMissions(), path);
+    SetRecentMissions(recent);
+    showRecentList(recent);
 }
 
 void BriscaMenu::refreshRecentList()
 {
+    showRecentList(RecentMissions());
+}
+
+void BriscaMenu::showRecentList(const QStringList &paths)
+{
     const QSignalBlocker block(m_recent);
     m_recent->clear();
-    for (const QString &p : RecentMissions()) {
+    for (const QString &p : paths) {
         m_recent->addItem(QDir::toNativeSeparators(p), p);
         m_recent->setItemData(m_recent->count() - 1, QDir::toNativeSeparators(p), Qt::ToolTipRole);
     }
@@ -539,8 +546,9 @@ void BriscaMenu::recentChosen(int index)
         dialogs().message(QDir::toNativeSeparators(path) +
                               QStringLiteral(" no longer exists; it is taken off the Recent list."),
                           mb::Exclamation | mb::OkOnly, AppTitle);
-        SetRecentMissions(WithoutRecentMission(RecentMissions(), path));
-        refreshRecentList();
+        const QStringList recent = WithoutRecentMission(RecentMissions(), path);
+        SetRecentMissions(recent);
+        showRecentList(recent);
         return;
     }
     // As a click in the mission list: the editors close first (a click on the current one

@@ -80,6 +80,8 @@ private:
     // Makes `path` the current mission as a click in the list does (the editors were closed).
     void makeCurrent(const QString &path, const QString &shownName);
     void rememberRecent(const QString &path);
+    // The Recent list shows `paths`, the current mission chosen.
+    void showRecentList(const QStringList &paths);
     void recentChosen(int index);
     void selectCurrentRow();
     void missionFileChanged(const QString &path);
