@@ -12,6 +12,7 @@
 #include "mainwin/drives.h"
 #include "foundation/mission_import.h"
 #include "ui/twips.h"
+#include "ui/undo_keys.h"
 #include "ui/mission_events.h"
 #include "ui/recent_missions.h"
 #include "ui/reporting.h"
@@ -21,8 +22,6 @@
 #include "ui/window_registry.h"
 
 #include <QCloseEvent>
-#include <QKeySequence>
-#include <QShortcut>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -248,10 +247,7 @@ void BriscaMenu::buildControls()
     m_redo->setObjectName(QStringLiteral("cRedo"));
     connect(m_undo, &QPushButton::clicked, this, [] { UndoMission(false); });
     connect(m_redo, &QPushButton::clicked, this, [] { UndoMission(true); });
-    new QShortcut(QKeySequence::Undo, this, [] { UndoMission(false); });
-    auto *redoKeys = new QShortcut(this);
-    redoKeys->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    connect(redoKeys, &QShortcut::activated, this, [] { UndoMission(true); });
+    AddMissionUndoRedoKeys(this);
     connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this,
             [this] { updateUndoButtons(); });
     connect(&MissionEvents::instance(), &MissionEvents::historyDropped, this, [this](const QString &path) {

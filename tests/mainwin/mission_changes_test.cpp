@@ -164,4 +164,36 @@ TEST_F(MissionChangesTest, TheListIsFilledAgainOnlyWhenAMissionFileComesOrGoes)
     EXPECT_EQ(listed(), QStringList{S("Patrol.mis")});
 }
 
+// The main window's keys take back and do again the mission's newest step, whichever window
+// made it.
+TEST_F(MissionChangesTest, TheMainWindowsKeysUndoAndRedoTheMissionsNewestStep)
+{
+    openMenu(cfs());
+    clickMission(S("Patrol.mis"));
+    click("Command1_0"); // Mission
+    typeOver(in<QLineEdit>(windows::Mission, "MTitle"), S("Dawn patrol"));
+    QTest::mouseClick(window(windows::Mission)->findChild<QPushButton *>(S("cSave")), Qt::LeftButton);
+    window(windows::Mission)->close();
+    menu->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(menu.get()));
+
+    const struct
+    {
+        const char *what;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+        const char *title;
+    } keys[] = {
+        {"Ctrl+Z", Qt::ControlModifier, Qt::Key_Z, "Patrol"},
+        {"Ctrl+Shift+Z", Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z, "Dawn patrol"},
+        {"Ctrl+Z again", Qt::ControlModifier, Qt::Key_Z, "Patrol"},
+        {"Ctrl+Y", Qt::ControlModifier, Qt::Key_Y, "Dawn patrol"},
+    };
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.what);
+        QTest::keyClick(menu.get(), k.key, k.modifiers);
+        EXPECT_EQ(ReadProfileString(m, u"mission", u"title", u"", kMissionBuffer), S(k.title));
+    }
+}
+
 } // namespace
