@@ -2,8 +2,8 @@
 // so with the write error, and leaves no temporary file behind.
 #include "reliability_fixture.h"
 
-#include "foundation/platform.h"
 #include "print/kneeboard.h"
+#include "support/system_faults.h"
 #include "ui/window_links.h"
 
 #include <QDir>
@@ -21,12 +21,12 @@ public:
     SmallFileSystem(const QString &folder, int kilobytes) : m_folder(folder)
     {
         QDir().mkpath(folder);
-        m_ok = platform::mountSmallDisk(folder, qint64(kilobytes) * 1024);
+        m_ok = mountSmallDisk(folder, qint64(kilobytes) * 1024);
     }
     ~SmallFileSystem()
     {
         if (m_ok)
-            platform::unmountSmallDisk(m_folder);
+            unmountSmallDisk(m_folder);
     }
     bool ok() const { return m_ok; }
 
@@ -83,7 +83,7 @@ TEST_F(WriteErrorTest, ASaveThatFailsPartWayKeepsTheOldFileAndSaysSo)
 
     prompts.expectMessage(writeError(mission, "File too large."), mb::Exclamation);
     {
-        platform::FileSizeLimit limit(bytes.size() / 2);
+        FileSizeLimit limit(bytes.size() / 2);
         ASSERT_TRUE(limit.ok());
         click(w, QStringLiteral("cSave"));
     }
@@ -114,7 +114,7 @@ TEST_F(WriteErrorTest, MissionHeaderSaveUnderTheLimitKeepsTheOldFile)
     typeOver(box(w, "MTitle"), QStringLiteral("Bigger"));
     prompts.expectMessage(writeError(mission, "File too large."), mb::Exclamation);
     {
-        platform::FileSizeLimit limit(4096);
+        FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.ok());
         click(w, QStringLiteral("cSave"));
     }
@@ -132,7 +132,7 @@ TEST_F(WriteErrorTest, KneeboardCardsThatFailPartWayKeepTheOldFile)
     const QString pdf = dir.write(QStringLiteral("cards.pdf"), "old cards");
     QString error;
     {
-        platform::FileSizeLimit limit(1024);
+        FileSizeLimit limit(1024);
         ASSERT_TRUE(limit.ok());
         EXPECT_FALSE(WriteKneeboard(mission, pdf, &error));
     }
