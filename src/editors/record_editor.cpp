@@ -5,6 +5,7 @@
 #include "foundation/profile_store.h"
 #include "ui/mission_events.h"
 #include "ui/reporting.h"
+#include "ui/undo_keys.h"
 
 #include <QCheckBox>
 #include <QScopedValueRollback>
@@ -118,10 +119,7 @@ FieldEditor::FieldEditor(QWidget *parent) : QWidget(parent)
             save();
     });
     new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
-    new QShortcut(QKeySequence::Undo, this, [this] { undoKey(); });
-    auto *redo = new QShortcut(this);
-    redo->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    connect(redo, &QShortcut::activated, this, [this] { redoKey(); });
+    AddUndoRedoKeys(this, [this] { undoKey(); }, [this] { redoKey(); });
     // What no text box takes back is a step of the mission's own history.
     connect(this, &FieldEditor::undoRequested, this, [] { UndoMission(false); });
     connect(this, &FieldEditor::redoRequested, this, [] { UndoMission(true); });

@@ -2,6 +2,7 @@
 
 #include "foundation/app_state.h"
 #include "foundation/formats.h"
+#include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
 
@@ -251,8 +252,11 @@ ImportResult ImportMission(const QString &source, const QString &dest)
                        .arg(result.units)
                        .arg(result.unitTypes)
                        .arg(result.runways));
+    // The batch's end is the import's one write of the file, if it makes one.
+    const quint64 writesBefore = ProfileCache::instance().counters().writes;
     for (WriteResult &r : batch.finish())
         result.failures.push_back(std::move(r));
+    result.written = ProfileCache::instance().counters().writes != writesBefore;
     return result;
 }
 

@@ -29,6 +29,9 @@ struct ImportResult : ImportCounts
     // written at all (nothing is then copied), otherwise each refused key and then each file
     // whose final write failed.
     std::vector<WriteResult> failures;
+    // Whether the import wrote the destination's file: false when it brought nothing new or
+    // the file could not be written (and when an enclosing batch is left to write it).
+    bool written = false;
     bool ok() const { return failures.empty(); }
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 // The few things the program asks of the operating system itself, behind one interface with
 // a POSIX and a Windows implementation: what identifies a file on disk, whether a folder takes
-// new files, two clocks, pushing a written file to the disk, the current folder, and the
-// file-size-limit signal; and for the tests and benchmarks, what a process's memory peaked
-// at, a file-size cap, a small disk and a FIFO. Everything else goes through Qt.
+// new files, two clocks, pushing a written file to the disk, what a failed write's error was,
+// the current folder, and the file-size-limit signal; and for the tests and benchmarks, what a
+// process's memory peaked at. Everything else goes through Qt.
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -47,6 +47,18 @@ bool syncFile(QFileDevice &file, QString *why = nullptr);
 // Makes folder the process's current folder; false with the system's reason in `why`.
 bool setCurrentFolder(const QString &folder, QString *why = nullptr);
 
+// The calling thread's last system error (POSIX errno, Windows GetLastError()), read after a
+// run of calls so a failure among them can be told apart; clearSystemError() sets it to none
+// before the run.
+int systemError();
+void clearSystemError();
+// The system's words for such an error; for 0, its words for an input or output that failed
+// without saying why.
+QString systemErrorText(int error);
+// Whether a write failed for want of room on the disk (or in the user's quota): by the
+// system's error, or by the reason's words where only the text of it was kept.
+bool isDiskFull(int error, const QString &reason);
+
 // Makes a write beyond the file-size limit fail with an error instead of ending the program
 // (POSIX SIGXFSZ); nothing to do on Windows.
 void ignoreFileSizeSignal();
@@ -76,37 +88,6 @@ struct MeasuredRun
 // this process's. Qt's processes end unmeasured, hence this.
 MeasuredRun runMeasured(const QString &program, const QStringList &arguments, const QString &outputFile,
                         ChildErrors errors);
-
-// Caps the size of every file this process writes, as a nearly full disk does: a write past the
-// cap fails (POSIX EFBIG) instead of ending the process. The cap and the signal's handling
-// before it come back when the object goes. Windows has no such cap: ok() is false there.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(qint64 bytes);
-    ~FileSizeLimit();
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-    bool ok() const { return m_ok; }
-
-private:
-    quint64 m_oldSoft = 0;
-    quint64 m_oldHard = 0;
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_ok = false;
-};
-
-// Mounts an empty file system of `bytes` on folder (which must exist), as a small disk: a write
-// past its size fails for lack of room. Needs the right to mount (root on Linux); false with
-// the system's reason otherwise, and always off Linux, where there is no such file system.
-bool mountSmallDisk(const QString &folder, qint64 bytes, QString *why = nullptr);
-// Takes it away again, even while files on it are open.
-void unmountSmallDisk(const QString &folder);
-
-// Makes a FIFO (a named pipe in the file system) at path, readable and writable by its owner
-// and readable by others; false with the system's reason where it cannot, and always on
-// Windows, whose pipes are not files.
-bool makeFifo(const QString &path, QString *why = nullptr);
 
 // What the profile cache asks about files and time. The default answers from the system;
 // tests install their own to drive the freshness rules (a file whose identity stays the same

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -17,10 +18,6 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-
-#if defined(Q_OS_LINUX)
-#include <sys/mount.h>
-#endif
 
 #if defined(Q_OS_DARWIN)
 #include <crt_externs.h>
@@ -120,6 +117,26 @@ bool setCurrentFolder(const QString &folder, QString *why)
     return false;
 }
 
+int systemError()
+{
+    return errno;
+}
+
+void clearSystemError()
+{
+    errno = 0;
+}
+
+QString systemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO));
+}
+
+bool isDiskFull(int error, const QString &reason)
+{
+    return error == ENOSPC || error == EDQUOT || reason.contains(QLatin1String("No space left"));
+}
+
 void ignoreFileSizeSignal()
 {
     std::signal(SIGXFSZ, SIG_IGN);
@@ -196,67 +213,6 @@ MeasuredRun runMeasured(const QString &program, const QStringList &arguments, co
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.peakBytes = maxRssBytes(usage);
     return run;
-}
-
-FileSizeLimit::FileSizeLimit(qint64 bytes)
-{
-    rlimit old{};
-    if (getrlimit(RLIMIT_FSIZE, &old) != 0)
-        return;
-    m_oldSoft = quint64(old.rlim_cur);
-    m_oldHard = quint64(old.rlim_max);
-    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old;
-    limit.rlim_cur = rlim_t(bytes);
-    m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    if (!m_ok)
-        std::signal(SIGXFSZ, m_oldHandler);
-}
-
-FileSizeLimit::~FileSizeLimit()
-{
-    if (!m_ok)
-        return;
-    rlimit old{};
-    old.rlim_cur = rlim_t(m_oldSoft);
-    old.rlim_max = rlim_t(m_oldHard);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, m_oldHandler);
-}
-
-bool mountSmallDisk(const QString &folder, qint64 bytes, QString *why)
-{
-#if defined(Q_OS_LINUX)
-    const QByteArray options = "size=" + QByteArray::number(bytes);
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0)
-        return true;
-    if (why)
-        *why = qt_error_string(errno);
-#else
-    Q_UNUSED(folder);
-    Q_UNUSED(bytes);
-    if (why)
-        *why = QStringLiteral("this system has no file system that lives in memory with a set size");
-#endif
-    return false;
-}
-
-void unmountSmallDisk(const QString &folder)
-{
-#if defined(Q_OS_LINUX)
-    ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
-#else
-    Q_UNUSED(folder);
-#endif
-}
-
-bool makeFifo(const QString &path, QString *why)
-{
-    if (::mkfifo(QFile::encodeName(path).constData(), 0644) == 0)
-        return true;
-    if (why)
-        *why = qt_error_string(errno);
-    return false;
 }
 
 } // namespace brisca::platform

@@ -172,6 +172,30 @@ bool setCurrentFolder(const QString &folder, QString *why)
     return false;
 }
 
+int systemError()
+{
+    return int(GetLastError());
+}
+
+void clearSystemError()
+{
+    SetLastError(ERROR_SUCCESS);
+}
+
+QString systemErrorText(int error)
+{
+    return qt_error_string(error != 0 ? error : int(ERROR_WRITE_FAULT));
+}
+
+bool isDiskFull(int error, const QString &reason)
+{
+    if (error == int(ERROR_DISK_FULL) || error == int(ERROR_HANDLE_DISK_FULL))
+        return true;
+    // Qt keeps a failed write's reason as the system's text of its error, in the user's language.
+    return !reason.isEmpty() && (reason.contains(qt_error_string(int(ERROR_DISK_FULL))) ||
+                                 reason.contains(qt_error_string(int(ERROR_HANDLE_DISK_FULL))));
+}
+
 void ignoreFileSizeSignal()
 {
     // Windows has no such signal: a write beyond a limit simply fails.
@@ -250,36 +274,6 @@ MeasuredRun runMeasured(const QString &program, const QStringList &arguments, co
     CloseHandle(pi.hProcess);
     CloseHandle(job);
     return run;
-}
-
-FileSizeLimit::FileSizeLimit(qint64 bytes)
-{
-    // Windows caps no file's size per process.
-    Q_UNUSED(bytes);
-}
-
-FileSizeLimit::~FileSizeLimit() = default;
-
-bool mountSmallDisk(const QString &folder, qint64 bytes, QString *why)
-{
-    Q_UNUSED(folder);
-    Q_UNUSED(bytes);
-    if (why)
-        *why = QStringLiteral("this system has no file system that lives in memory with a set size");
-    return false;
-}
-
-void unmountSmallDisk(const QString &folder)
-{
-    Q_UNUSED(folder);
-}
-
-bool makeFifo(const QString &path, QString *why)
-{
-    Q_UNUSED(path);
-    if (why)
-        *why = QStringLiteral("pipes are not files on this system");
-    return false;
 }
 
 } // namespace brisca::platform

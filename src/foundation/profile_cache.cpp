@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <cstring>
 
 namespace brisca {
@@ -432,7 +431,7 @@ bool ProfileCache::writeFile(Entry &e, const QString &path, const std::vector<Pr
         return f.write(v.data(), v.size()) == v.size();
     };
     QString reason;
-    errno = 0;
+    platform::clearSystemError();
     // The new copy is streamed from the old bytes and the changes, and is on the disk before
     // it takes the old one's name, so even a power failure leaves one whole file.
     bool ok = f.open(QIODevice::WriteOnly) && (whole ? sink(*whole) : e.doc->write(splices, sink)) && f.flush();
@@ -440,7 +439,7 @@ bool ProfileCache::writeFile(Entry &e, const QString &path, const std::vector<Pr
         ok = false;
     else if (!ok)
         reason = f.errorString();
-    const int error = errno;
+    const int error = platform::systemError();
     if (ok && !f.commit()) {
         ok = false;
         reason = f.errorString();
@@ -449,14 +448,14 @@ bool ProfileCache::writeFile(Entry &e, const QString &path, const std::vector<Pr
         f.cancelWriting();
         if (why) {
             // A full disk is named as such; any other failure in the system's own words.
-            if (error == ENOSPC || error == EDQUOT || reason.contains(QLatin1String("No space left")))
+            if (platform::isDiskFull(error, reason))
                 *why = QStringLiteral("the disk is full");
             else if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
                 *why = QStringLiteral("the folder does not exist");
             else if (error != 0)
-                *why = QString::fromLocal8Bit(std::strerror(error));
+                *why = platform::systemErrorText(error);
             else
-                *why = reason.isEmpty() ? QString::fromLocal8Bit(std::strerror(EIO)) : reason;
+                *why = reason.isEmpty() ? platform::systemErrorText(0) : reason;
         }
         return false;
     }

@@ -12,6 +12,7 @@
 #include "mainwin/drives.h"
 #include "foundation/mission_import.h"
 #include "ui/twips.h"
+#include "ui/undo_keys.h"
 #include "ui/mission_events.h"
 #include "ui/recent_missions.h"
 #include "ui/reporting.h"
@@ -21,8 +22,6 @@
 #include "ui/window_registry.h"
 
 #include <QCloseEvent>
-#include <QKeySequence>
-#include <QShortcut>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -147,11 +146,12 @@ BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
     setFilePath(here);
 
     AppState &state = appState();
-    refreshRecentList();
     if (!state.CommandArgument.isEmpty()) {
         state.MissionFile = state.CommandArgument;
         setLabel(m_title, ReadMissionKey(fmt::mission::section, fmt::mission::title));
         rememberRecent(state.MissionFile);
+    } else {
+        refreshRecentList();
     }
     setUpPrintFile();
     connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
@@ -247,10 +247,7 @@ void BriscaMenu::buildControls()
     m_redo->setObjectName(QStringLiteral("cRedo"));
     connect(m_undo, &QPushButton::clicked, this, [] { UndoMission(false); });
     connect(m_redo, &QPushButton::clicked, this, [] { UndoMission(true); });
-    new QShortcut(QKeySequence::Undo, this, [] { UndoMission(false); });
-    auto *redoKeys = new QShortcut(this);
-    redoKeys->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    connect(redoKeys, &QShortcut::activated, this, [] { UndoMission(true); });
+    AddMissionUndoRedoKeys(this);
     connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this,
             [this] { updateUndoButtons(); });
     connect(&MissionEvents::instance(), &MissionEvents::historyDropped, this, [this](const QString &path) {
@@ -506,22 +503,26 @@ void BriscaMenu::importMission()
     const QString source = AskImportSource(listedDirectory());
     if (source.isEmpty())
         return;
-    bool written = false;
-    const ImportResult r = RunImportMission(source, &written);
-    m_status->setStatus(ImportStatusText(r, source, written));
+    m_status->setStatus(ImportStatusText(RunImportMission(source), source));
 }
 
 void BriscaMenu::rememberRecent(const QString &path)
 {
-    SetRecentMissions(WithRecentMission(RecentMissions(), path));
-    refreshRecentList();
+    const QStringList recent = WithRecentMission(RecentMissions(), path);
+    SetRecentMissions(recent);
+    showRecentList(recent);
 }
 
 void BriscaMenu::refreshRecentList()
 {
+    showRecentList(RecentMissions());
+}
+
+void BriscaMenu::showRecentList(const QStringList &paths)
+{
     const QSignalBlocker block(m_recent);
     m_recent->clear();
-    for (const QString &p : RecentMissions()) {
+    for (const QString &p : paths) {
         m_recent->addItem(QDir::toNativeSeparators(p), p);
         m_recent->setItemData(m_recent->count() - 1, QDir::toNativeSeparators(p), Qt::ToolTipRole);
     }
@@ -541,8 +542,9 @@ void BriscaMenu::recentChosen(int index)
         dialogs().message(QDir::toNativeSeparators(path) +
                               QStringLiteral(" no longer exists; it is taken off the Recent list."),
                           mb::Exclamation | mb::OkOnly, AppTitle);
-        SetRecentMissions(WithoutRecentMission(RecentMissions(), path));
-        refreshRecentList();
+        const QStringList recent = WithoutRecentMission(RecentMissions(), path);
+        SetRecentMissions(recent);
+        showRecentList(recent);
         return;
     }
     // As a click in the mission list: the editors close first (a click on the current one
@@ -588,8 +590,21 @@ void BriscaMenu::updateUndoButtons()
 void BriscaMenu::missionFileChanged(const QString &path)
 {
     updateUndoButtons();
-    if (SameMissionFile(QFileInfo(path).absolutePath(), m_filePath))
+    if (!SameMissionFile(QFileInfo(path).absolutePath(), m_filePath))
+        return;
+    // New bytes in a listed file leave the folder's list as it is; a mission file that
+    // appeared (a first save) or went (an undone creation, another program) changes it.
+    const bool listable = path.endsWith(QStringLiteral(".mis"), Qt::CaseInsensitive) && QFileInfo(path).isFile();
+    if (isListed(path) != listable)
         refreshMissionList();
+}
+
+bool BriscaMenu::isListed(const QString &path) const
+{
+    for (int i = 0; i < m_fileList->count(); ++i)
+        if (SameMissionFile(missionPathOf(m_fileList->item(i)->text()), path))
+            return true;
+    return false;
 }
 
 void BriscaMenu::editButtonClicked(int index)

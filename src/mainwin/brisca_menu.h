@@ -80,9 +80,13 @@ private:
     // Makes `path` the current mission as a click in the list does (the editors were closed).
     void makeCurrent(const QString &path, const QString &shownName);
     void rememberRecent(const QString &path);
+    // The Recent list shows `paths`, the current mission chosen.
+    void showRecentList(const QStringList &paths);
     void recentChosen(int index);
     void selectCurrentRow();
     void missionFileChanged(const QString &path);
+    // Whether File1 lists the file at `path`.
+    bool isListed(const QString &path) const;
     // Undo and Redo enabled and named after the current mission's history.
     void updateUndoButtons();
 

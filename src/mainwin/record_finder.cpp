@@ -96,11 +96,6 @@ void RecordFinder::setDelay(int milliseconds)
     m_timer->setInterval(std::max(0, milliseconds));
 }
 
-int RecordFinder::delay() const
-{
-    return m_timer->interval();
-}
-
 void RecordFinder::search()
 {
     m_timer->stop();

@@ -24,7 +24,6 @@ public:
     // Milliseconds between the last change of the text and the search, so typing into a large
     // mission does not wait for a search at every key; 0 searches at each change.
     void setDelay(int milliseconds);
-    int delay() const;
     const std::vector<RecordMatch> &matches() const { return m_matches; }
 
 public slots:

@@ -17,12 +17,12 @@
 #include "ui/dialogs.h"
 #include "ui/reporting.h"
 #include "ui/twips.h"
+#include "ui/undo_keys.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 
 #include <QSaveFile>
 #include <QKeySequence>
-#include <QShortcut>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -106,10 +106,7 @@ Map2::Map2(QWidget *parent) : QMainWindow(parent)
     // Ctrl+Shift+Z (or Ctrl+Y) take back and do again the mission's newest step.
     connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this, [this] { missionChanged(); });
     connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, &Map2::onMissionFileChanged);
-    new QShortcut(QKeySequence::Undo, this, [] { UndoMission(false); });
-    auto *redoKeys = new QShortcut(this);
-    redoKeys->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    connect(redoKeys, &QShortcut::activated, this, [] { UndoMission(true); });
+    AddMissionUndoRedoKeys(this);
 
     setObjectName(QStringLiteral("Map2"));
     buildControls();

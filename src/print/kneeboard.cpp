@@ -12,10 +12,8 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTextDocument>
-
-#include <filesystem>
-#include <system_error>
 
 namespace brisca {
 
@@ -91,10 +89,15 @@ bool WriteKneeboard(const QString &mission, const QString &pdfPath, QString *err
         return false;
     }
 
-    // The cards go to a file beside the target first, which then replaces it in one step.
-    const QString partial = target.absoluteFilePath() + QStringLiteral(".part");
+    // The cards go to a file beside the target first, which replaces it only once they are
+    // all written; a failed write leaves the old file as it was.
+    QSaveFile file(target.absoluteFilePath());
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral("Cannot write ") + pdfPath);
+        return false;
+    }
     {
-        QPdfWriter pdf(partial);
+        QPdfWriter pdf(&file);
         pdf.setResolution(1200);
         pdf.setPageSize(QPageSize(QPageSize::A5));
         pdf.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
@@ -112,18 +115,13 @@ bool WriteKneeboard(const QString &mission, const QString &pdfPath, QString *err
         doc.setPageSize(pdf.pageLayout().paintRectPixels(pdf.resolution()).size());
         doc.print(&pdf);
     }
-    if (QFileInfo(partial).size() <= 0) {
-        QFile::remove(partial);
+    if (file.size() <= 0) {
+        file.cancelWriting();
         setError(error, QStringLiteral("Cannot write ") + pdfPath);
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(partial.toStdWString()),
-                            std::filesystem::path(target.absoluteFilePath().toStdWString()), ec);
-    if (ec) {
-        QFile::remove(partial);
-        setError(error,
-                 QStringLiteral("Cannot write %1: %2").arg(pdfPath, QString::fromLocal8Bit(ec.message())));
+    if (!file.commit()) {
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(pdfPath, file.errorString()));
         return false;
     }
     return true;

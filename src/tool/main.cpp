@@ -23,7 +23,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 using namespace brisca;
@@ -45,6 +44,7 @@ struct Command
     const char *arguments; // the arguments after the name; [X] is optional, X... one or more
     const char *help;      // lines of --help, each printed indented
     Run run;
+    bool needsGui = false; // lays out text, which takes Qt Gui (never a window)
 };
 
 int runGet(const QStringList &args);
@@ -152,7 +152,7 @@ const Command kCommands[] = {
      "path: title, path id and per waypoint its name, heading, distance, leg time, ETA,\n"
      "altitude and speed, as the flight plan prints them. Exits 1 when OUT.pdf cannot\n"
      "be written or the mission has no waypoint path.",
-     runKneeboard},
+     runKneeboard, true},
 };
 
 const char kIntro[] = "Reads and writes the keys of mission files (and any other profile file) the way the\n"
@@ -491,9 +491,14 @@ const Command *find(const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    // Laying out the kneeboard's text needs Qt Gui; no window is ever shown, so the
-    // offscreen platform serves everywhere. Every other command stays on Qt Core.
-    const bool needsGui = argc > 1 && std::strcmp(argv[1], "kneeboard") == 0;
+    // The command is known before the application is made, which is a Gui one only for the
+    // commands that lay out text; no window is ever shown, so the offscreen platform serves
+    // everywhere. Every other command stays on Qt Core.
+    QStringList called;
+    for (int i = 1; i < argc; ++i)
+        called.append(QString::fromLocal8Bit(argv[i]));
+    const Command *command = find(called);
+    const bool needsGui = command && command->needsGui;
     if (needsGui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =
@@ -507,7 +512,6 @@ int main(int argc, char **argv)
         std::fputs(helpText().constData(), stdout);
         return kDone;
     }
-    const Command *command = find(args);
     if (!command)
         return usage();
     const QStringList rest = args.mid(words(command->name).size());

@@ -24,8 +24,6 @@ signals:
     void currentMissionChanged(const QString &path);
     // Another program changed the file, so the steps recorded before can no longer be undone.
     void historyDropped(const QString &path);
-    // The user undid or redid a step of the file (after missionFileChanged).
-    void missionRestored(const QString &path);
 
 private:
     MissionEvents();

@@ -1,8 +1,6 @@
 #include "ui/reporting.h"
 
 #include "foundation/app_state.h"
-#include "foundation/profile_cache.h"
-#include "ui/mission_events.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,11 +13,6 @@ namespace {
 
 // Start-up's own boxes carry the short product name.
 const QString kStartUpTitle = QStringLiteral("Brisca");
-
-quint64 fileWrites()
-{
-    return ProfileCache::instance().counters().writes;
-}
 
 QString counted(int n, const char *one, const char *many)
 {
@@ -35,18 +28,15 @@ void ShowInfo(const QString &message)
 
 QString WriteReasonText(const QString &reason)
 {
-    // The store's reasons as sentences; anything else is the system's own text.
+    // The store's reasons that need other words; the rest ("the disk is full") and the
+    // system's own texts become a sentence as they are.
     static const struct
     {
         const char *reason;
         const char *sentence;
     } known[] = {
-        {"the file is read-only", "The file is read-only."},
-        {"the folder does not exist", "The folder does not exist."},
-        {"the disk is full", "The disk is full."},
         {"no file name", "No mission file is chosen."},
         {"not a file", "The name is not that of a file."},
-        {"the file cannot be read", "The file cannot be read."},
         {"the folder cannot be written", "The folder cannot be written to."},
         {"a character the file cannot hold", "The text holds a character the file cannot store."},
         {"a line break or NUL in the text", "The text holds a line break or a NUL character."},
@@ -99,11 +89,8 @@ ReportingWriteBatch::ReportingWriteBatch() = default;
 
 bool ReportingWriteBatch::finish()
 {
-    if (!m_open)
-        return true;
-    m_open = false;
-    const std::vector<WriteResult> failed = m_batch.finish();
-    return ReportWrites(failed);
+    // A second call finds nothing more to write, so shows nothing.
+    return ReportWrites(m_batch.finish());
 }
 
 QString ReadSetting(QStringView section, QStringView key, QStringView defaultValue)
@@ -135,23 +122,19 @@ QString AskImportSource(const QString &folder)
     }
 }
 
-ImportResult RunImportMission(const QString &source, bool *written)
+ImportResult RunImportMission(const QString &source)
 {
-    const quint64 before = fileWrites();
     dialogs().setPointer(Pointer::Busy);
     const ImportResult r = ImportMission(source);
     dialogs().setPointer(Pointer::Normal);
     ReportWrites(r.failures);
-    const bool changed = fileWrites() != before;
-    if (written)
-        *written = changed;
     return r;
 }
 
-QString ImportStatusText(const ImportResult &result, const QString &source, bool written)
+QString ImportStatusText(const ImportResult &result, const QString &source)
 {
     const QString from = QDir::toNativeSeparators(source);
-    if (!written)
+    if (!result.written)
         return QStringLiteral("Nothing was imported from ") + from;
     return QStringLiteral("Imported ") + counted(result.units, "unit", "units") + QStringLiteral(", ") +
            counted(result.unitTypes, "unit type", "unit types") + QStringLiteral(", ") +
@@ -202,8 +185,6 @@ bool UndoMission(bool redo)
         return false;
     QString why;
     const bool done = redo ? RedoProfile(path, &why) : UndoProfile(path, &why);
-    if (done)
-        emit MissionEvents::instance().missionRestored(path);
     if (!done && !why.isEmpty())
         dialogs().message((redo ? QStringLiteral("Cannot redo: ") : QStringLiteral("Cannot undo: ")) + why,
                           mb::Exclamation | mb::OkOnly, AppTitle);

@@ -56,7 +56,6 @@ public:
 
 private:
     WriteBatch m_batch;
-    bool m_open = true;
 };
 
 // Asks for the mission to import from until the answer is "" (returned as "") or names an
@@ -65,12 +64,11 @@ private:
 QString AskImportSource(const QString &folder = QString());
 
 // Imports `source` into the current mission with the busy pointer, then shows each refused
-// write as WriteMissionKey shows it, and announces the change of the mission. `written`, when
-// given, tells whether the mission's file changed.
-ImportResult RunImportMission(const QString &source, bool *written = nullptr);
+// write as WriteMissionKey shows it, and announces the change of the mission.
+ImportResult RunImportMission(const QString &source);
 // What an import did, for the status line: "Imported 28 units, 9 unit types, 2 runways from
-// <full path>", or that nothing was imported when the mission could not be written.
-QString ImportStatusText(const ImportResult &result, const QString &source, bool written);
+// <full path>", or that nothing was imported when the mission's file was not written.
+QString ImportStatusText(const ImportResult &result, const QString &source);
 
 // Appends lines to the print file (PrintFile) and tells the user when that cannot be done.
 bool AppendToPrintFile(const QStringList &lines);

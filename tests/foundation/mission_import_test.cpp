@@ -50,6 +50,7 @@ TEST_F(MissionImport, ReadsAndWritesTheNamedFilesOnly)
     const QString dest = file("[unit.0]\r\nid=1012\r\n");
     const ImportResult r = ImportMission(src, dest);
     EXPECT_TRUE(r.ok());
+    EXPECT_TRUE(r.written);
     EXPECT_EQ(r.unitTypes, 1);
     EXPECT_EQ(r.units, 1);
     EXPECT_EQ(r.runways, 1);
@@ -112,10 +113,21 @@ TEST_F(MissionImport, ADestinationThatCannotBeWrittenIsOneRefusal)
         EXPECT_EQ(r.failures[0].file, c.dest);
         EXPECT_FALSE(r.failures[0].reason.isEmpty());
         EXPECT_EQ(r.units, 0) << "nothing is copied";
+        EXPECT_FALSE(r.written);
         if (!c.dest.isEmpty()) {
             EXPECT_EQ(QFile::exists(c.dest) ? readBytes(c.dest) : QByteArray(), before);
         }
     }
+}
+
+// A source with nothing to bring leaves the destination's file unwritten, and says so.
+TEST_F(MissionImport, NothingToImportWritesNothing)
+{
+    const QString dest = file("[unit.0]\r\nid=1012\r\n");
+    const ImportResult r = ImportMission(file("[mission]\r\ntitle=Empty\r\n"), dest);
+    EXPECT_TRUE(r.ok());
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(readBytes(dest), QByteArray("[unit.0]\r\nid=1012\r\n"));
 }
 
 TEST(FlightPlan, OfANamedMissionIsTheCurrentOnesWhenItIsCurrent)

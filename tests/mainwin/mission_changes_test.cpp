@@ -134,4 +134,66 @@ TEST_F(MissionChangesTest, ANewMissionSavedAppearsInTheListAndTheCheckWindowFoll
     EXPECT_EQ(appState().MissionFile, cfs() + S("/Fresh.mis"));
 }
 
+// New bytes in a listed mission leave the list as it is; a mission file that comes (a first
+// save) or goes (its creation undone) fills it again.
+TEST_F(MissionChangesTest, TheListIsFilledAgainOnlyWhenAMissionFileComesOrGoes)
+{
+    openMenu(cfs());
+    {
+        ScriptedDialogs d;
+        d.expectInput(S("Mission filename"), S("Fresh"));
+        click("Command2");
+    }
+    click("Command1_0"); // Mission
+    QPushButton *save = window(windows::Mission)->findChild<QPushButton *>(S("cSave"));
+    typeOver(in<QLineEdit>(windows::Mission, "MTitle"), S("Fresh start"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_EQ(listed(), (QStringList{S("Fresh.mis"), S("Patrol.mis")}));
+
+    // A mark on a row survives only as long as the row does.
+    constexpr int kMark = Qt::UserRole + 100;
+    files()->item(0)->setData(kMark, true);
+    typeOver(in<QLineEdit>(windows::Mission, "MTitle"), S("Fresh again"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    click("cUndo");
+    EXPECT_TRUE(files()->item(0)->data(kMark).toBool()) << "a change of a listed file keeps the list's rows";
+    EXPECT_EQ(files()->currentRow(), 0);
+
+    click("cUndo"); // takes back the first save, which made the file
+    ASSERT_FALSE(QFileInfo::exists(cfs() + S("/Fresh.mis")));
+    EXPECT_EQ(listed(), QStringList{S("Patrol.mis")});
+}
+
+// The main window's keys take back and do again the mission's newest step, whichever window
+// made it.
+TEST_F(MissionChangesTest, TheMainWindowsKeysUndoAndRedoTheMissionsNewestStep)
+{
+    openMenu(cfs());
+    clickMission(S("Patrol.mis"));
+    click("Command1_0"); // Mission
+    typeOver(in<QLineEdit>(windows::Mission, "MTitle"), S("Dawn patrol"));
+    QTest::mouseClick(window(windows::Mission)->findChild<QPushButton *>(S("cSave")), Qt::LeftButton);
+    window(windows::Mission)->close();
+    menu->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(menu.get()));
+
+    const struct
+    {
+        const char *what;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+        const char *title;
+    } keys[] = {
+        {"Ctrl+Z", Qt::ControlModifier, Qt::Key_Z, "Patrol"},
+        {"Ctrl+Shift+Z", Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z, "Dawn patrol"},
+        {"Ctrl+Z again", Qt::ControlModifier, Qt::Key_Z, "Patrol"},
+        {"Ctrl+Y", Qt::ControlModifier, Qt::Key_Y, "Dawn patrol"},
+    };
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.what);
+        QTest::keyClick(menu.get(), k.key, k.modifiers);
+        EXPECT_EQ(ReadProfileString(m, u"mission", u"title", u"", kMissionBuffer), S(k.title));
+    }
+}
+
 } // namespace

@@ -3,8 +3,8 @@
 // merely looking at a mission never writes it.
 #include "reliability_fixture.h"
 
-#include "foundation/platform.h"
 #include "support/fake_probe.h"
+#include "support/system_faults.h"
 #include "ui/window_links.h"
 
 #include <QDir>
@@ -65,7 +65,7 @@ void makeFifo(const QString &p)
 {
     ASSERT_TRUE(QFile::remove(p));
     QString why;
-    ASSERT_TRUE(platform::makeFifo(p, &why)) << why.toStdString();
+    ASSERT_TRUE(test::makeFifo(p, &why)) << why.toStdString();
 }
 
 void makeDanglingLink(const QString &p)

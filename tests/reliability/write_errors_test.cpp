@@ -2,7 +2,8 @@
 // so with the write error, and leaves no temporary file behind.
 #include "reliability_fixture.h"
 
-#include "foundation/platform.h"
+#include "print/kneeboard.h"
+#include "support/system_faults.h"
 #include "ui/window_links.h"
 
 #include <QDir>
@@ -20,12 +21,12 @@ public:
     SmallFileSystem(const QString &folder, int kilobytes) : m_folder(folder)
     {
         QDir().mkpath(folder);
-        m_ok = platform::mountSmallDisk(folder, qint64(kilobytes) * 1024);
+        m_ok = mountSmallDisk(folder, qint64(kilobytes) * 1024);
     }
     ~SmallFileSystem()
     {
         if (m_ok)
-            platform::unmountSmallDisk(m_folder);
+            unmountSmallDisk(m_folder);
     }
     bool ok() const { return m_ok; }
 
@@ -82,7 +83,7 @@ TEST_F(WriteErrorTest, ASaveThatFailsPartWayKeepsTheOldFileAndSaysSo)
 
     prompts.expectMessage(writeError(mission, "File too large."), mb::Exclamation);
     {
-        platform::FileSizeLimit limit(bytes.size() / 2);
+        FileSizeLimit limit(bytes.size() / 2);
         ASSERT_TRUE(limit.ok());
         click(w, QStringLiteral("cSave"));
     }
@@ -113,12 +114,34 @@ TEST_F(WriteErrorTest, MissionHeaderSaveUnderTheLimitKeepsTheOldFile)
     typeOver(box(w, "MTitle"), QStringLiteral("Bigger"));
     prompts.expectMessage(writeError(mission, "File too large."), mb::Exclamation);
     {
-        platform::FileSizeLimit limit(4096);
+        FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.ok());
         click(w, QStringLiteral("cSave"));
     }
     EXPECT_EQ(missionBytes(), bytes);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// Kneeboard cards that cannot all be written leave the old PDF whole and say why, with no
+// temporary file beside it.
+TEST_F(WriteErrorTest, KneeboardCardsThatFailPartWayKeepTheOldFile)
+{
+    useMission("[mission]\r\ntitle=Cards\r\n[waypoint_path.0]\r\nid=5000\r\n"
+               "waypoint.0=1,0,N50 0.000,E1 0.000,1500,,,,300,,0\r\n"
+               "waypoint.1=1,0,N51 0.000,E2 0.000,1000,,,,250,,1\r\n");
+    const QString pdf = dir.write(QStringLiteral("cards.pdf"), "old cards");
+    QString error;
+    {
+        FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(WriteKneeboard(mission, pdf, &error));
+    }
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write ") + pdf)) << error.toStdString();
+    EXPECT_EQ(readBytes(pdf), QByteArray("old cards"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary file is left";
+
+    ASSERT_TRUE(WriteKneeboard(mission, pdf, &error)) << error.toStdString();
+    EXPECT_TRUE(readBytes(pdf).startsWith("%PDF"));
 }
 
 } // namespace

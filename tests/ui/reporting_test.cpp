@@ -102,6 +102,7 @@ TEST_F(Reporting, RefusedWritesSayWhy)
         const char *sentence;
     } texts[] = {
         {"the disk is full", "The disk is full."},
+        {"the file cannot be read", "The file cannot be read."},
         {"File too large", "File too large."},
         {"Permission denied.", "Permission denied."},
         {"", ""},

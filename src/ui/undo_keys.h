@@ -1,0 +1,19 @@
+#pragma once
+// The keys that take back and do again a step, the same in every window: the platform's Undo
+// key (Ctrl+Z) undoes; Ctrl+Shift+Z and Ctrl+Y redo.
+#include <QtGlobal>
+
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class QWidget;
+QT_END_NAMESPACE
+
+namespace brisca {
+
+// Shortcuts of `window` (while it or one of its children has the keys) that call undo and redo.
+void AddUndoRedoKeys(QWidget *window, std::function<void()> undo, std::function<void()> redo);
+// The same for the newest step of the current mission, whichever window made it (UndoMission).
+void AddMissionUndoRedoKeys(QWidget *window);
+
+} // namespace brisca
