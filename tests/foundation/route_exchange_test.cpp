@@ -261,8 +261,10 @@ TEST_F(ExportFixture, RoundTripKeepsPositionsWithinAThousandthOfAMinute)
             EXPECT_EQ(route.points[i].name,
                       format == ExchangeFormat::Gpx ? QString::fromLatin1(path0[i].name) : QString());
         }
-        // Into path 1 of the mission: the positions are written in the file's form again.
-        const QString copy = dir.write(QStringLiteral("copy.mis"), kMission);
+        // Into path 1 of a fresh mission: the positions are written in the file's form again. A
+        // file of its own per format, since rewriting one behind the store's back within the same
+        // action is not something the store is asked to notice.
+        const QString copy = dir.write(QStringLiteral("copy-%1.mis").arg(ExchangeFormatName(format)), kMission);
         const RouteImportResult r = ApplyRouteImport(copy, PlanRouteImport(copy, 1, route.points));
         ASSERT_EQ(r.status, RouteImportResult::Status::Written) << r.message.toStdString();
         for (int i = 0; i < 3; ++i) {
