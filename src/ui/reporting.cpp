@@ -4,9 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
-#include <algorithm>
 
 namespace brisca {
 namespace {
