@@ -20,10 +20,8 @@ public:
     explicit CoordinateBox(QWidget *parent = nullptr);
 
     void setAxis(CoordinateAxis axis);
-    CoordinateAxis axis() const { return m_axis; }
     // The box of the other axis of the same position; a pair pasted into either fills both.
     void setPartner(CoordinateBox *partner);
-    CoordinateBox *partner() const { return m_partner; }
     // A box without a partner may still take a pair: its owner splits it (the waypoint table).
     void setAcceptsPair(bool accepts);
 

@@ -115,8 +115,6 @@ FieldEditor::FieldEditor(QWidget *parent) : QWidget(parent)
     new QShortcut(QKeySequence::Save, this, [this] {
         if (auto *button = findChild<QPushButton *>(editorControls::save))
             button->click();
-        else
-            save();
     });
     new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
     AddUndoRedoKeys(this, [this] { undoKey(); }, [this] { redoKey(); });

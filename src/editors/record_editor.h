@@ -33,9 +33,7 @@ namespace brisca {
 namespace editorText {
 inline const QString saveChanges = QStringLiteral("Save Changes ?");
 inline const QString noChanges = QStringLiteral("No Changes to save!");
-inline const QString save = QStringLiteral("Save");
-inline const QString close = QStringLiteral("Close");
-// The same captions on the buttons, with their Alt mnemonics.
+// The captions of the Save and Close buttons, with their Alt mnemonics.
 inline const QString saveButton = QStringLiteral("&Save");
 inline const QString closeButton = QStringLiteral("&Close");
 } // namespace editorText

@@ -61,7 +61,6 @@ public:
         ColEta,
         ColumnCount
     };
-    QTableWidget *waypointTable() const { return m_table; }
 
 protected:
     void afterLoad() override;
