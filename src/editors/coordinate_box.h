@@ -66,8 +66,5 @@ QString MarkedCoordinateTip(const QString &ownTip, const QString &reason);
 // Makes `lat` and `lon` the latitude and longitude boxes of one position (either may be null)
 // and adds to their tooltips which forms they take.
 void PairCoordinateBoxes(CoordinateBox *lat, CoordinateBox *lon);
-// The check that has Save settle `box` (bound to `field`) and ask before writing text that
-// cannot be read.
-SaveCheck CoordinateSaveCheck(int field, CoordinateBox *box);
 
 } // namespace brisca

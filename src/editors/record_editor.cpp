@@ -1,5 +1,7 @@
 #include "editors/record_editor.h"
 
+#include "editors/coordinate_box.h"
+
 #include "foundation/app_state.h"
 #include "ui/dialogs.h"
 #include "foundation/profile_store.h"
@@ -236,6 +238,19 @@ void FieldEditor::addRows(std::vector<FieldRow> rows)
             continue;
         m_fields.push_back({std::move(row), built.control, false});
         track(int(m_fields.size()) - 1);
+    }
+}
+
+void FieldEditor::addCoordinateBoxes(CoordinateBox *lat, CoordinateBox *lon)
+{
+    PairCoordinateBoxes(lat, lon);
+    for (CoordinateBox *box : {lat, lon}) {
+        if (!box)
+            continue;
+        addSaveCheck({.field = fieldOf(box), .review = [box] {
+                          box->settle();
+                          return box->saveQuestion();
+                      }});
     }
 }
 

@@ -29,6 +29,8 @@ class QVBoxLayout;
 
 namespace brisca {
 
+class CoordinateBox;
+
 // The texts every record editor shows.
 namespace editorText {
 inline const QString saveChanges = QStringLiteral("Save Changes ?");
@@ -169,6 +171,9 @@ protected:
     int fieldOf(const QWidget *control) const; // -1 when the control is bound to no field
     int fieldCount() const { return int(m_fields.size()); }
     void addSaveCheck(SaveCheck check) { m_checks.push_back(std::move(check)); }
+    // Makes `lat` and `lon` the boxes of one position (PairCoordinateBoxes) and has Save settle
+    // each bound one and ask before writing text the simulator cannot read; either may be null.
+    void addCoordinateBoxes(CoordinateBox *lat, CoordinateBox *lon);
 
     void markChanged(int index);
     void markChanged(const QString &key);

@@ -157,13 +157,11 @@ MissionEditor::MissionEditor(QWidget *parent) : FieldEditor(parent)
          .key = key(f::postVideo), .loadPos = 24, .savePos = 24},
     });
     m_title->setMinimumWidth(twips(4800));
-    for (CoordinateBox *bound : {m_top, m_left, m_bottom, m_right}) {
+    for (CoordinateBox *bound : {m_top, m_left, m_bottom, m_right})
         bound->setMinimumWidth(twips(1500));
-        addSaveCheck(CoordinateSaveCheck(fieldOf(bound), bound));
-    }
     // A pair pasted into a corner's boxes fills both: top with left, bottom with right.
-    PairCoordinateBoxes(m_top, m_left);
-    PairCoordinateBoxes(m_bottom, m_right);
+    addCoordinateBoxes(m_top, m_left);
+    addCoordinateBoxes(m_bottom, m_right);
 
     auto *outer = new QVBoxLayout(this);
     auto *columns = new QHBoxLayout;
