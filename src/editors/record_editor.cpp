@@ -278,6 +278,8 @@ void FieldEditor::track(int index)
         connect(combo, &QComboBox::activated, this, mark);
     } else if (auto *box = qobject_cast<QLineEdit *>(e.control)) {
         connect(box, &QLineEdit::textChanged, this, mark);
+    } else if (auto *text = qobject_cast<QPlainTextEdit *>(e.control)) {
+        connect(text, &QPlainTextEdit::textChanged, this, mark);
     } else if (auto *check = qobject_cast<QCheckBox *>(e.control)) {
         connect(check, &QCheckBox::clicked, this, mark);
     }
@@ -336,6 +338,8 @@ QString FieldEditor::valueOf(int index) const
             return combo->currentText();
         if (auto *box = qobject_cast<QLineEdit *>(e.control))
             return box->text();
+        if (auto *text = qobject_cast<QPlainTextEdit *>(e.control))
+            return text->toPlainText();
         return {};
     case Binding::Coded:
         if (auto *combo = qobject_cast<QComboBox *>(e.control))
@@ -368,6 +372,8 @@ void FieldEditor::showValue(int index, const QString &value)
                 combo->setCurrentText(value);
         } else if (auto *box = qobject_cast<QLineEdit *>(e.control)) {
             box->setText(value);
+        } else if (auto *text = qobject_cast<QPlainTextEdit *>(e.control)) {
+            text->setPlainText(value);
         }
         break;
     case Binding::Coded:

@@ -50,7 +50,7 @@ inline const QString close = QStringLiteral("cCancel");
 
 // How a field's control shows a stored value and what Save writes back.
 enum class Binding {
-    Text,   // QLineEdit or editable QComboBox: the value as stored, the text as typed
+    Text,   // QLineEdit, editable QComboBox or QPlainTextEdit: the value as stored, the text as typed
     Coded,  // QComboBox of "code - label" items: shows " - ???" for unknown codes, stores the first character
     Flag,   // QCheckBox: checked for "1"; stores "1" or "0"
     Custom, // the window supplies show and value and marks the field itself
