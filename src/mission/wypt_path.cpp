@@ -2,7 +2,6 @@
 #include "ui/mission_events.h"
 
 #include "foundation/app_state.h"
-#include "foundation/geodesy.h"
 #include "foundation/profile_store.h"
 #include "foundation/captured_waypoints.h"
 #include "foundation/flight_plan.h"
@@ -416,19 +415,17 @@ void WyptPathEditor::missionFileChanged(const QString &path)
 void WyptPathEditor::showLegs()
 {
     const QString section = currentSection();
-    const WaypointFix from = ReadWaypointFix(m_pos->text());
-    const QString next = ReadMissionKey(section, waypointKey(f::waypoint, m_current + 1));
-    double metres = 0;
-    if (!next.isEmpty()) {
-        const WaypointFix to = ReadWaypointFix(next);
-        m_hdg->setText(DegreesText(gcBearing(from.latitude, from.longitude, to.latitude, to.longitude)));
-        metres = gcDistMtrs(from.latitude, from.longitude, to.latitude, to.longitude);
-    } else {
+    const WaypointLeg leg =
+        LegBetween(m_pos->text(), ReadMissionKey(section, waypointKey(f::waypoint, m_current + 1)));
+    if (leg.hasNext)
+        m_hdg->setText(leg.heading);
+    else
         m_hdg->clear();
-    }
-    if (from.speed > 0) {
-        m_for->setText(MinutesText(LegMinutes(metres, from.speed)));
-        m_miles->setText(MilesText(metres));
+    // Unlike the table, the boxes show a moving last waypoint's leg as 0:00 and 0 miles, and
+    // no distance for a waypoint without speed.
+    if (ReadWaypointFix(m_pos->text()).speed > 0) {
+        m_for->setText(MinutesText(leg.minutes));
+        m_miles->setText(MilesText(leg.metres));
     } else {
         m_for->clear();
         m_miles->clear();
