@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace brisca {
 
@@ -131,9 +132,16 @@ void FieldEditor::missionChanged(const QString &path)
     // The window's own save already shows what it wrote; the fields holding edits keep them.
     if (m_saving || m_section.isEmpty() || !SameMissionFile(path, appState().MissionFile))
         return;
+    std::vector<int> all(m_fields.size());
+    std::iota(all.begin(), all.end(), 0);
+    showStoredValues(all);
+}
+
+void FieldEditor::showStoredValues(std::span<const int> indices)
+{
     std::vector<int> untouched;
-    for (int i = 0; i < fieldCount(); ++i)
-        if (!m_fields[std::size_t(i)].changed)
+    for (int i : indices)
+        if (i >= 0 && i < fieldCount() && !m_fields[std::size_t(i)].changed)
             untouched.push_back(i);
     if (untouched.empty())
         return;

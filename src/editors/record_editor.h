@@ -183,6 +183,9 @@ protected:
     // Reads only these fields (in load order) and clears their flags, not the dirty flag.
     void loadFields(std::span<const int> indices);
     void clearChanges();
+    // Every field of `indices` that holds no unsaved edit shows its stored value again; that is
+    // no edit, and the dirty flag stays as it is.
+    void showStoredValues(std::span<const int> indices);
     void setCurrentSection(const QString &section) { m_section = section; }
     QString keyOf(int index) const;
     // What Save would write for the field now, unsaved edits included.
@@ -219,7 +222,8 @@ private:
     // Drops every text box's own undo and redo history, keeping texts and cursors.
     void forgetTyping();
     // The mission file changed (an undo, a redo, the map, another window or program): every
-    // field that holds no unsaved edit shows its stored value again.
+    // field that holds no unsaved edit shows its stored value again (not after the window's
+    // own save, which already shows what it wrote).
     void missionChanged(const QString &path);
 
     std::vector<Entry> m_fields;

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QApplication>
@@ -155,18 +156,23 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
                     Placement::BottomRight, /*emptyIndexBeforePrompt=*/true},
                    parent)
 {
-    // A change of the file from anywhere (a save elsewhere, the map, an undo, another program)
-    // shows the waypoint again in every box without an edit of its own; the base shows the
-    // other fields again.
+    // A change of the file from anywhere (a save here or elsewhere, the map, an undo, another
+    // program) shows the waypoint again in every box without an edit of its own, its legs and
+    // the table.
     connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
             &WyptPathEditor::missionFileChanged);
 
-    // The waypoint keys follow the waypoint being edited; the window fills their boxes itself,
-    // from the number in WPIx, so a path load leaves them to showWaypoint().
+    // The waypoint keys follow the waypoint being edited. Showing a stored value is no edit and
+    // fills no tip; a path load shows waypoint 0 afterwards (afterLoad).
     auto waypointField = [this](ControlRow control, QStringView prefix, QLineEdit *const *box, int savePos) {
         return FieldRow{.control = std::move(control), .binding = Binding::Custom, .savePos = savePos,
                         .keyOf = [this, prefix] { return waypointKey(prefix, m_current); },
-                        .show = [](const QString &) {},
+                        .show = [this, box](const QString &value) {
+                            if ((*box)->text() == value)
+                                return;
+                            const QScopedValueRollback showing(m_showing, true);
+                            (*box)->setText(value);
+                        },
                         .value = [box] { return (*box)->text(); }};
     };
     const QString toNext = QStringLiteral(" to the next waypoint, worked out from the two waypoints' settings");
@@ -391,19 +397,12 @@ void WyptPathEditor::showWaypoint()
 
 void WyptPathEditor::missionFileChanged(const QString &path)
 {
-    const QString section = currentSection();
-    if (section.isEmpty() || !SameMissionFile(path, appState().MissionFile))
+    if (currentSection().isEmpty() || !SameMissionFile(path, appState().MissionFile))
         return;
-    m_showing = true;
-    for (QLineEdit *box : {m_name, m_pos, m_tip}) {
-        const int field = fieldOf(box);
-        if (isChanged(keyOf(field)))
-            continue;
-        const QString stored = ReadMissionKey(section, keyOf(field));
-        if (box->text() != stored)
-            box->setText(stored);
-    }
-    m_showing = false;
+    // After this window's own save as well, which the base leaves alone: the waypoint boxes then
+    // read as the file does (without the blanks and outer quotes a read drops).
+    const int waypointFields[] = {m_nameField, m_posField, m_tipField};
+    showStoredValues(waypointFields);
     showLegs();
     // A cell being typed into keeps its typing: the table follows once its editor closes.
     if (editingCell(m_table))
