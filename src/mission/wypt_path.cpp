@@ -313,8 +313,8 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     connect(m_importRoute, &QPushButton::clicked, this, &WyptPathEditor::importRoute);
     connect(m_kneeboard, &QPushButton::clicked, this, &WyptPathEditor::writeKneeboard);
     // The table shows the boxes' text for the shown waypoint, saved or not.
-    connect(m_name, &QLineEdit::textChanged, this, [this] { if (!m_showing) refreshTable(); });
-    connect(m_pos, &QLineEdit::textChanged, this, [this] { if (!m_showing) refreshTable(); });
+    connect(m_name, &QLineEdit::textChanged, this, [this] { if (!m_showing && !m_writing) refreshTable(); });
+    connect(m_pos, &QLineEdit::textChanged, this, [this] { if (!m_showing && !m_writing) refreshTable(); });
     addSaveCheck({.field = m_posField, .review = [this] { return cellPositionQuestion(); },
                   .drop = [this] { dropCellPositions(); }});
 
@@ -397,7 +397,7 @@ void WyptPathEditor::showWaypoint()
 
 void WyptPathEditor::missionFileChanged(const QString &path)
 {
-    if (currentSection().isEmpty() || !SameMissionFile(path, appState().MissionFile))
+    if (m_writing || currentSection().isEmpty() || !SameMissionFile(path, appState().MissionFile))
         return;
     // After this window's own save as well, which the base leaves alone: the waypoint boxes then
     // read as the file does (without the blanks and outer quotes a read drops).
@@ -455,6 +455,9 @@ void WyptPathEditor::insertWaypoint()
     const qint64 shown = m_current;
     const qint64 end = pathEnd(shown);
     {
+        // The waypoint is shown again below. When a save question comes first, the window
+        // follows the file at once, so the question is asked over the path as it now is.
+        const QScopedValueRollback writing(m_writing, !isDirty());
         ReportingWriteBatch batch;
         for (qint64 n = end; n > shown; --n)
             copyWaypoint(n - 1, n);
@@ -473,6 +476,7 @@ void WyptPathEditor::deleteWaypoint()
     const qint64 shown = m_current;
     const qint64 end = pathEnd(shown);
     {
+        const QScopedValueRollback writing(m_writing, true);
         ReportingWriteBatch batch;
         for (qint64 i = shown; i < end; ++i)
             copyWaypoint(i + 1, i);
@@ -489,6 +493,8 @@ void WyptPathEditor::importWaypoints()
     const CapturedWaypointList &captured = CapturedWaypoints();
     const QString section = currentSection();
     {
+        // The boxes take each captured waypoint on the way; the window is shown once, below.
+        const QScopedValueRollback writing(m_writing, true);
         ReportingWriteBatch batch;
         if (m_id->text().isEmpty()) {
             const qint64 path = recordNumber();

@@ -99,6 +99,9 @@ private:
     // An Id edit outlives a "No" at the waypoint prompt: it is saved with the next edit.
     bool m_idPending = false;
     bool m_showing = false;
+    // Insert, Delete or Import is writing: the window shows the waypoint again once it is done,
+    // not for the file's change notice as well.
+    bool m_writing = false;
     bool m_filling = false;
     // The file changed while a cell editor was open; the table is filled again when it closes.
     bool m_tableStale = false;

@@ -3,6 +3,7 @@
 // coordinate cells' refusal.
 #include "wypt_path_support.h"
 
+#include "foundation/captured_waypoints.h"
 #include "ui/mission_events.h"
 
 #include <QHeaderView>
@@ -285,6 +286,48 @@ TEST_F(WaypointTable, AChangeOfTheFileShowsTheWaypointAgainButKeepsTyping)
     click(w, QStringLiteral("cSave"));
     EXPECT_EQ(missionBytes().toStdString(), expected.toStdString());
     EXPECT_TRUE(prompts.allAnswered());
+}
+
+// Insert, Delete and Import write the path in one go and then show the waypoint again: the
+// table lists the path as the file now holds it, with the shown waypoint's row selected.
+TEST_F(WaypointTable, InsertDeleteAndImportLeaveTheTableAsTheFileHoldsThePath)
+{
+    CapturedWaypoint captured;
+    captured.latitude = 51.5;
+    captured.longitude = -0.25;
+    captured.altitude = 900;
+    captured.speed = 320;
+    const struct
+    {
+        const char *button;
+        const char *names;  // the Name column afterwards
+        const char *shown;  // the Lat to Speed cells of the shown waypoint's row
+    } cases[] = {
+        {"cInsWPt", "Start,Turn,Turn,Cruise,Home", "N50 26.971|E1 0.000|1500|600"},
+        {"cDelWpt", "Start,Cruise,Home", "N50 26.971|E1 42.240|1500|"},
+        {"cImport", "Start,ETA 0:00,Cruise,Home", "N51 30.000|W0 15.000|900|320"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        useMission(kPath);
+        CapturedWaypoints() = {};
+        CapturedWaypoints().slot(++CapturedWaypoints().count) = captured;
+        WyptPathEditor *w = openPaths();
+        typeWaypoint(w, QStringLiteral("1"));
+        click(w, QString::fromLatin1(c.button));
+        QTableWidget *t = table(w);
+        QStringList names;
+        for (int r = 0; r < t->rowCount(); ++r)
+            names << cell(w, r, W::ColName);
+        EXPECT_EQ(names.join(u','), QString::fromLatin1(c.names));
+        EXPECT_EQ(row(w, 1, W::ColLat, W::ColSpeed), QString::fromLatin1(c.shown));
+        EXPECT_EQ(t->currentRow(), 1);
+        ASSERT_EQ(t->selectionModel()->selectedRows().size(), 1);
+        EXPECT_EQ(t->selectionModel()->selectedRows().front().row(), 1);
+        w->hide();
+        WindowRegistry::instance().forgetAll();
+    }
+    CapturedWaypoints() = {};
 }
 
 TEST_F(WaypointTable, ACellTextThatWouldMoveOtherFieldsIsRefused)
