@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
+#include "window_bench_main.h"
 
 #include <map>
 #include <memory>
@@ -135,11 +136,5 @@ BENCHMARK(BM_StepWaypoint)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }
