@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
+#include "window_bench_main.h"
 
 #include <memory>
 
@@ -152,11 +153,5 @@ BENCHMARK(BM_FindBox)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

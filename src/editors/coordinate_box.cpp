@@ -163,12 +163,4 @@ void PairCoordinateBoxes(CoordinateBox *lat, CoordinateBox *lon)
             box->setToolTip(box->ownToolTip() + kFormsHint);
 }
 
-SaveCheck CoordinateSaveCheck(int field, CoordinateBox *box)
-{
-    return {.field = field, .review = [box] {
-                box->settle();
-                return box->saveQuestion();
-            }};
-}
-
 } // namespace brisca

@@ -20,10 +20,8 @@ public:
     explicit CoordinateBox(QWidget *parent = nullptr);
 
     void setAxis(CoordinateAxis axis);
-    CoordinateAxis axis() const { return m_axis; }
     // The box of the other axis of the same position; a pair pasted into either fills both.
     void setPartner(CoordinateBox *partner);
-    CoordinateBox *partner() const { return m_partner; }
     // A box without a partner may still take a pair: its owner splits it (the waypoint table).
     void setAcceptsPair(bool accepts);
 
@@ -68,8 +66,5 @@ QString MarkedCoordinateTip(const QString &ownTip, const QString &reason);
 // Makes `lat` and `lon` the latitude and longitude boxes of one position (either may be null)
 // and adds to their tooltips which forms they take.
 void PairCoordinateBoxes(CoordinateBox *lat, CoordinateBox *lon);
-// The check that has Save settle `box` (bound to `field`) and ask before writing text that
-// cannot be read.
-SaveCheck CoordinateSaveCheck(int field, CoordinateBox *box);
 
 } // namespace brisca

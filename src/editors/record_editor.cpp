@@ -1,5 +1,7 @@
 #include "editors/record_editor.h"
 
+#include "editors/coordinate_box.h"
+
 #include "foundation/app_state.h"
 #include "ui/dialogs.h"
 #include "foundation/profile_store.h"
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace brisca {
 
@@ -115,8 +118,6 @@ FieldEditor::FieldEditor(QWidget *parent) : QWidget(parent)
     new QShortcut(QKeySequence::Save, this, [this] {
         if (auto *button = findChild<QPushButton *>(editorControls::save))
             button->click();
-        else
-            save();
     });
     new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
     AddUndoRedoKeys(this, [this] { undoKey(); }, [this] { redoKey(); });
@@ -131,9 +132,16 @@ void FieldEditor::missionChanged(const QString &path)
     // The window's own save already shows what it wrote; the fields holding edits keep them.
     if (m_saving || m_section.isEmpty() || !SameMissionFile(path, appState().MissionFile))
         return;
+    std::vector<int> all(m_fields.size());
+    std::iota(all.begin(), all.end(), 0);
+    showStoredValues(all);
+}
+
+void FieldEditor::showStoredValues(std::span<const int> indices)
+{
     std::vector<int> untouched;
-    for (int i = 0; i < fieldCount(); ++i)
-        if (!m_fields[std::size_t(i)].changed)
+    for (int i : indices)
+        if (i >= 0 && i < fieldCount() && !m_fields[std::size_t(i)].changed)
             untouched.push_back(i);
     if (untouched.empty())
         return;
@@ -241,6 +249,19 @@ void FieldEditor::addRows(std::vector<FieldRow> rows)
     }
 }
 
+void FieldEditor::addCoordinateBoxes(CoordinateBox *lat, CoordinateBox *lon)
+{
+    PairCoordinateBoxes(lat, lon);
+    for (CoordinateBox *box : {lat, lon}) {
+        if (!box)
+            continue;
+        addSaveCheck({.field = fieldOf(box), .review = [box] {
+                          box->settle();
+                          return box->saveQuestion();
+                      }});
+    }
+}
+
 QLabel *FieldEditor::addLabelled(QGridLayout *grid, int row, int column, QWidget *control, int span) const
 {
     QLabel *label = labelOf(control);
@@ -265,6 +286,8 @@ void FieldEditor::track(int index)
         connect(combo, &QComboBox::activated, this, mark);
     } else if (auto *box = qobject_cast<QLineEdit *>(e.control)) {
         connect(box, &QLineEdit::textChanged, this, mark);
+    } else if (auto *text = qobject_cast<QPlainTextEdit *>(e.control)) {
+        connect(text, &QPlainTextEdit::textChanged, this, mark);
     } else if (auto *check = qobject_cast<QCheckBox *>(e.control)) {
         connect(check, &QCheckBox::clicked, this, mark);
     }
@@ -323,6 +346,8 @@ QString FieldEditor::valueOf(int index) const
             return combo->currentText();
         if (auto *box = qobject_cast<QLineEdit *>(e.control))
             return box->text();
+        if (auto *text = qobject_cast<QPlainTextEdit *>(e.control))
+            return text->toPlainText();
         return {};
     case Binding::Coded:
         if (auto *combo = qobject_cast<QComboBox *>(e.control))
@@ -355,6 +380,8 @@ void FieldEditor::showValue(int index, const QString &value)
                 combo->setCurrentText(value);
         } else if (auto *box = qobject_cast<QLineEdit *>(e.control)) {
             box->setText(value);
+        } else if (auto *text = qobject_cast<QPlainTextEdit *>(e.control)) {
+            text->setPlainText(value);
         }
         break;
     case Binding::Coded:

@@ -29,13 +29,13 @@ class QVBoxLayout;
 
 namespace brisca {
 
+class CoordinateBox;
+
 // The texts every record editor shows.
 namespace editorText {
 inline const QString saveChanges = QStringLiteral("Save Changes ?");
 inline const QString noChanges = QStringLiteral("No Changes to save!");
-inline const QString save = QStringLiteral("Save");
-inline const QString close = QStringLiteral("Close");
-// The same captions on the buttons, with their Alt mnemonics.
+// The captions of the Save and Close buttons, with their Alt mnemonics.
 inline const QString saveButton = QStringLiteral("&Save");
 inline const QString closeButton = QStringLiteral("&Close");
 } // namespace editorText
@@ -50,7 +50,7 @@ inline const QString close = QStringLiteral("cCancel");
 
 // How a field's control shows a stored value and what Save writes back.
 enum class Binding {
-    Text,   // QLineEdit or editable QComboBox: the value as stored, the text as typed
+    Text,   // QLineEdit, editable QComboBox or QPlainTextEdit: the value as stored, the text as typed
     Coded,  // QComboBox of "code - label" items: shows " - ???" for unknown codes, stores the first character
     Flag,   // QCheckBox: checked for "1"; stores "1" or "0"
     Custom, // the window supplies show and value and marks the field itself
@@ -171,6 +171,9 @@ protected:
     int fieldOf(const QWidget *control) const; // -1 when the control is bound to no field
     int fieldCount() const { return int(m_fields.size()); }
     void addSaveCheck(SaveCheck check) { m_checks.push_back(std::move(check)); }
+    // Makes `lat` and `lon` the boxes of one position (PairCoordinateBoxes) and has Save settle
+    // each bound one and ask before writing text the simulator cannot read; either may be null.
+    void addCoordinateBoxes(CoordinateBox *lat, CoordinateBox *lon);
 
     void markChanged(int index);
     void markChanged(const QString &key);
@@ -180,6 +183,9 @@ protected:
     // Reads only these fields (in load order) and clears their flags, not the dirty flag.
     void loadFields(std::span<const int> indices);
     void clearChanges();
+    // Every field of `indices` that holds no unsaved edit shows its stored value again; that is
+    // no edit, and the dirty flag stays as it is.
+    void showStoredValues(std::span<const int> indices);
     void setCurrentSection(const QString &section) { m_section = section; }
     QString keyOf(int index) const;
     // What Save would write for the field now, unsaved edits included.
@@ -216,7 +222,8 @@ private:
     // Drops every text box's own undo and redo history, keeping texts and cursors.
     void forgetTyping();
     // The mission file changed (an undo, a redo, the map, another window or program): every
-    // field that holds no unsaved edit shows its stored value again.
+    // field that holds no unsaved edit shows its stored value again (not after the window's
+    // own save, which already shows what it wrote).
     void missionChanged(const QString &path);
 
     std::vector<Entry> m_fields;

@@ -97,9 +97,7 @@ UnitEditor::UnitEditor(QWidget *parent)
          .key = f::damage.toString(), .binding = Binding::Coded, .codes = fmt::codes::damage},
     });
     m_name->setMinimumContentsLength(24);
-    PairCoordinateBoxes(m_lat, m_long);
-    for (CoordinateBox *box : {m_lat, m_long})
-        addSaveCheck(CoordinateSaveCheck(fieldOf(box), box));
+    addCoordinateBoxes(m_lat, m_long);
 
     QGridLayout *grid = body();
     addLabelled(grid, 0, 0, m_id);

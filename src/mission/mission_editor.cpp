@@ -78,12 +78,6 @@ MissionEditor::MissionEditor(QWidget *parent) : FieldEditor(parent)
     // Centred on the screen when it first opens.
     SetDefaultSpot(this, WindowSpot::Centre);
 
-    // The two wrapped boxes are no line edits, so the window supplies their binding.
-    auto wrapped = [](WrappedLineBox *const *box) {
-        return std::pair{[box](const QString &v) { (*box)->setPlainText(v); }, [box] { return (*box)->toPlainText(); }};
-    };
-    const auto [showSummary, summaryValue] = wrapped(&m_summary);
-    const auto [showObjective, objectiveValue] = wrapped(&m_objective);
     auto key = [](QStringView k) { return k.toString(); };
     // Rows in the window's order; loadPos and savePos give the orders a load and Save use.
     // The map may fill the bounds from the catalogue, so the stored bounds are read after it.
@@ -100,12 +94,10 @@ MissionEditor::MissionEditor(QWidget *parent) : FieldEditor(parent)
          .key = key(f::situation), .loadPos = 4, .savePos = 6},
         {.control = {&m_summary, QStringLiteral("MSummary"), QStringLiteral("Summary:"),
                      QStringLiteral("Summary briefing, one line of the file however it wraps")},
-         .key = key(f::summary), .binding = Binding::Custom, .loadPos = 5, .savePos = 3, .show = showSummary,
-         .value = summaryValue},
+         .key = key(f::summary), .loadPos = 5, .savePos = 3},
         {.control = {&m_objective, QStringLiteral("MObjective"), QStringLiteral("Objective:"),
                      QStringLiteral("Objective briefing, one line of the file however it wraps")},
-         .key = key(f::objective), .binding = Binding::Custom, .loadPos = 6, .savePos = 4, .show = showObjective,
-         .value = objectiveValue},
+         .key = key(f::objective), .loadPos = 6, .savePos = 4},
         {.control = {&m_tip, QStringLiteral("Tip"), QStringLiteral("Tip:"), QStringLiteral("Tip for the player")},
          .key = key(f::tip), .loadPos = 7, .savePos = 5},
         {.control = {&m_allegiance, QStringLiteral("Allegiance"), QStringLiteral("Allegiance:"),
@@ -157,13 +149,11 @@ MissionEditor::MissionEditor(QWidget *parent) : FieldEditor(parent)
          .key = key(f::postVideo), .loadPos = 24, .savePos = 24},
     });
     m_title->setMinimumWidth(twips(4800));
-    for (CoordinateBox *bound : {m_top, m_left, m_bottom, m_right}) {
+    for (CoordinateBox *bound : {m_top, m_left, m_bottom, m_right})
         bound->setMinimumWidth(twips(1500));
-        addSaveCheck(CoordinateSaveCheck(fieldOf(bound), bound));
-    }
     // A pair pasted into a corner's boxes fills both: top with left, bottom with right.
-    PairCoordinateBoxes(m_top, m_left);
-    PairCoordinateBoxes(m_bottom, m_right);
+    addCoordinateBoxes(m_top, m_left);
+    addCoordinateBoxes(m_bottom, m_right);
 
     auto *outer = new QVBoxLayout(this);
     auto *columns = new QHBoxLayout;
@@ -222,11 +212,6 @@ MissionEditor::MissionEditor(QWidget *parent) : FieldEditor(parent)
     buttons->addWidget(m_print);
     buttons->addWidget(m_close);
     outer->addLayout(buttons);
-
-    const int summaryField = fieldIndex(key(f::summary));
-    const int objectiveField = fieldIndex(key(f::objective));
-    connect(m_summary, &QPlainTextEdit::textChanged, this, [this, summaryField] { markChanged(summaryField); });
-    connect(m_objective, &QPlainTextEdit::textChanged, this, [this, objectiveField] { markChanged(objectiveField); });
 
     // The main window shows the title as it is typed, saved or not.
     connect(m_title, &QLineEdit::textChanged, this, [](const QString &text) { SetMainWindowTitle(text); });

@@ -59,9 +59,7 @@ RunwayEditor::RunwayEditor(QWidget *parent)
          .key = f::landingStopPos.toString(), .loadPos = 8, .savePos = 11},
     });
     m_id->setMinimumContentsLength(20);
-    PairCoordinateBoxes(m_baseLat, m_baseLon);
-    for (CoordinateBox *box : {m_baseLat, m_baseLon})
-        addSaveCheck(CoordinateSaveCheck(fieldOf(box), box));
+    addCoordinateBoxes(m_baseLat, m_baseLon);
 
     QGridLayout *grid = body();
     addLabelled(grid, 0, 0, m_id, 3);

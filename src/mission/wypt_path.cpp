@@ -2,7 +2,6 @@
 #include "ui/mission_events.h"
 
 #include "foundation/app_state.h"
-#include "foundation/geodesy.h"
 #include "foundation/profile_store.h"
 #include "foundation/captured_waypoints.h"
 #include "foundation/flight_plan.h"
@@ -12,6 +11,7 @@
 #include "print/kneeboard.h"
 #include "ui/reporting.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
@@ -24,7 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QApplication>
 #include <QTableWidget>
@@ -88,6 +90,9 @@ CoordinateAxis axisOfField(int field)
 
 // No path is this long; the table stops here rather than read without end.
 constexpr int kMaxTableRows = 100000;
+
+// The background of a Lat or Long cell the simulator cannot read.
+const QColor kRefusedCell(255, 205, 205);
 
 // Lat and Long cells are edited in coordinate boxes: decimal and degrees-minutes-seconds input
 // is stored in the file's form, and a pair typed into either cell fills both.
@@ -156,18 +161,23 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
                     Placement::BottomRight, /*emptyIndexBeforePrompt=*/true},
                    parent)
 {
-    // A change of the file from anywhere (a save elsewhere, the map, an undo, another program)
-    // shows the waypoint again in every box without an edit of its own; the base shows the
-    // other fields again.
+    // A change of the file from anywhere (a save here or elsewhere, the map, an undo, another
+    // program) shows the waypoint again in every box without an edit of its own, its legs and
+    // the table.
     connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
             &WyptPathEditor::missionFileChanged);
 
-    // The waypoint keys follow the waypoint being edited; the window fills their boxes itself,
-    // from the number in WPIx, so a path load leaves them to showWaypoint().
+    // The waypoint keys follow the waypoint being edited. Showing a stored value is no edit and
+    // fills no tip; a path load shows waypoint 0 afterwards (afterLoad).
     auto waypointField = [this](ControlRow control, QStringView prefix, QLineEdit *const *box, int savePos) {
         return FieldRow{.control = std::move(control), .binding = Binding::Custom, .savePos = savePos,
                         .keyOf = [this, prefix] { return waypointKey(prefix, m_current); },
-                        .show = [](const QString &) {},
+                        .show = [this, box](const QString &value) {
+                            if ((*box)->text() == value)
+                                return;
+                            const QScopedValueRollback showing(m_showing, true);
+                            (*box)->setText(value);
+                        },
                         .value = [box] { return (*box)->text(); }};
     };
     const QString toNext = QStringLiteral(" to the next waypoint, worked out from the two waypoints' settings");
@@ -308,8 +318,8 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     connect(m_importRoute, &QPushButton::clicked, this, &WyptPathEditor::importRoute);
     connect(m_kneeboard, &QPushButton::clicked, this, &WyptPathEditor::writeKneeboard);
     // The table shows the boxes' text for the shown waypoint, saved or not.
-    connect(m_name, &QLineEdit::textChanged, this, [this] { if (!m_showing) refreshTable(); });
-    connect(m_pos, &QLineEdit::textChanged, this, [this] { if (!m_showing) refreshTable(); });
+    connect(m_name, &QLineEdit::textChanged, this, &WyptPathEditor::showBoxesInTable);
+    connect(m_pos, &QLineEdit::textChanged, this, &WyptPathEditor::showBoxesInTable);
     addSaveCheck({.field = m_posField, .review = [this] { return cellPositionQuestion(); },
                   .drop = [this] { dropCellPositions(); }});
 
@@ -392,19 +402,12 @@ void WyptPathEditor::showWaypoint()
 
 void WyptPathEditor::missionFileChanged(const QString &path)
 {
-    const QString section = currentSection();
-    if (section.isEmpty() || !SameMissionFile(path, appState().MissionFile))
+    if (m_writing || currentSection().isEmpty() || !SameMissionFile(path, appState().MissionFile))
         return;
-    m_showing = true;
-    for (QLineEdit *box : {m_name, m_pos, m_tip}) {
-        const int field = fieldOf(box);
-        if (isChanged(keyOf(field)))
-            continue;
-        const QString stored = ReadMissionKey(section, keyOf(field));
-        if (box->text() != stored)
-            box->setText(stored);
-    }
-    m_showing = false;
+    // After this window's own save as well, which the base leaves alone: the waypoint boxes then
+    // read as the file does (without the blanks and outer quotes a read drops).
+    const int waypointFields[] = {m_nameField, m_posField, m_tipField};
+    showStoredValues(waypointFields);
     showLegs();
     // A cell being typed into keeps its typing: the table follows once its editor closes.
     if (editingCell(m_table))
@@ -416,19 +419,17 @@ void WyptPathEditor::missionFileChanged(const QString &path)
 void WyptPathEditor::showLegs()
 {
     const QString section = currentSection();
-    const WaypointFix from = ReadWaypointFix(m_pos->text());
-    const QString next = ReadMissionKey(section, waypointKey(f::waypoint, m_current + 1));
-    double metres = 0;
-    if (!next.isEmpty()) {
-        const WaypointFix to = ReadWaypointFix(next);
-        m_hdg->setText(DegreesText(gcBearing(from.latitude, from.longitude, to.latitude, to.longitude)));
-        metres = gcDistMtrs(from.latitude, from.longitude, to.latitude, to.longitude);
-    } else {
+    const WaypointLeg leg =
+        LegBetween(m_pos->text(), ReadMissionKey(section, waypointKey(f::waypoint, m_current + 1)));
+    if (leg.hasNext)
+        m_hdg->setText(leg.heading);
+    else
         m_hdg->clear();
-    }
-    if (from.speed > 0) {
-        m_for->setText(MinutesText(LegMinutes(metres, from.speed)));
-        m_miles->setText(MilesText(metres));
+    // Unlike the table, the boxes show a moving last waypoint's leg as 0:00 and 0 miles, and
+    // no distance for a waypoint without speed.
+    if (ReadWaypointFix(m_pos->text()).speed > 0) {
+        m_for->setText(MinutesText(leg.minutes));
+        m_miles->setText(MilesText(leg.metres));
     } else {
         m_for->clear();
         m_miles->clear();
@@ -459,6 +460,9 @@ void WyptPathEditor::insertWaypoint()
     const qint64 shown = m_current;
     const qint64 end = pathEnd(shown);
     {
+        // The waypoint is shown again below. When a save question comes first, the window
+        // follows the file at once, so the question is asked over the path as it now is.
+        const QScopedValueRollback writing(m_writing, !isDirty());
         ReportingWriteBatch batch;
         for (qint64 n = end; n > shown; --n)
             copyWaypoint(n - 1, n);
@@ -477,6 +481,7 @@ void WyptPathEditor::deleteWaypoint()
     const qint64 shown = m_current;
     const qint64 end = pathEnd(shown);
     {
+        const QScopedValueRollback writing(m_writing, true);
         ReportingWriteBatch batch;
         for (qint64 i = shown; i < end; ++i)
             copyWaypoint(i + 1, i);
@@ -493,6 +498,8 @@ void WyptPathEditor::importWaypoints()
     const CapturedWaypointList &captured = CapturedWaypoints();
     const QString section = currentSection();
     {
+        // The boxes take each captured waypoint on the way; the window is shown once, below.
+        const QScopedValueRollback writing(m_writing, true);
         ReportingWriteBatch batch;
         if (m_id->text().isEmpty()) {
             const qint64 path = recordNumber();
@@ -609,65 +616,165 @@ void WyptPathEditor::refreshTable()
         return;
     // The file's waypoints up to the first empty one, with the shown waypoint as its boxes hold it.
     const QString section = currentSection();
-    QStringList values, names;
+    m_rowValues.clear();
+    m_rowNames.clear();
     for (int k = 0; k < kMaxTableRows; ++k) {
         const QString value = ReadMissionKey(section, waypointKey(f::waypoint, k));
         if (value.isEmpty())
             break;
-        values << value;
-        names << ReadMissionKey(section, waypointKey(f::waypointName, k));
+        m_rowValues << value;
+        m_rowNames << ReadMissionKey(section, waypointKey(f::waypointName, k));
     }
-    if (m_current < values.size()) {
-        values[m_current] = m_pos->text();
-        names[m_current] = m_name->text();
-    } else if (m_current == values.size() && !m_pos->text().isEmpty() && values.size() < kMaxTableRows) {
-        values << m_pos->text();
-        names << m_name->text();
+    m_fileRows = m_rowValues.size();
+    if (m_current < m_fileRows) {
+        m_rowValues[m_current] = m_pos->text();
+        m_rowNames[m_current] = m_name->text();
+    } else if (hasRowAfterPath()) {
+        m_rowValues << m_pos->text();
+        m_rowNames << m_name->text();
     }
+    const int rows = int(m_rowValues.size());
+    m_rowLegs.resize(std::size_t(rows));
+    for (int k = 0; k < rows; ++k)
+        m_rowLegs[std::size_t(k)] = legOfRow(k);
 
     m_tableStale = false;
     m_filling = true;
-    m_table->setRowCount(int(values.size()));
-    auto set = [this](int row, int column, const QString &text, bool editable) {
-        QTableWidgetItem *item = m_table->item(row, column);
-        if (!item) {
-            item = new QTableWidgetItem;
-            m_table->setItem(row, column, item);
-        }
-        item->setText(text);
-        item->setFlags(editable ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable
-                                : Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        item->setToolTip(QString());
-        item->setData(Qt::BackgroundRole, QVariant());
-        return item;
-    };
-    double running = 0, metres = 0;
-    for (int k = 0; k < int(values.size()); ++k) {
-        const fmt::Waypoint w = fmt::parseWaypoint(values[k]);
-        const WaypointLeg leg = LegBetween(values[k], k + 1 < values.size() ? values[k + 1] : QString());
-        set(k, ColNumber, QString::number(k), false);
-        set(k, ColName, names[k], true);
-        for (int c = ColLat; c <= ColCap; ++c) {
-            const int field = fieldOfColumn(c);
-            QTableWidgetItem *item = set(k, c, fieldText(w, field), true);
-            if (c != ColLat && c != ColLong)
-                continue;
-            const CoordinateReading r = ReadCoordinateInput(item->text(), axisOfField(field));
-            if (!r.accepted()) {
-                item->setBackground(QColor(255, 205, 205));
-                item->setToolTip(MarkedCoordinateTip({}, r.reason));
+    m_table->setRowCount(rows);
+    setCells([&] {
+        for (int k = 0; k < rows; ++k)
+            showRow(k);
+        showRunningTimes(0);
+    });
+    selectShownRow();
+    m_filling = false;
+}
+
+void WyptPathEditor::showBoxesInTable()
+{
+    if (m_showing || m_writing || !m_table)
+        return;
+    // A change of the file the table has not taken in yet, or a row after the path's end that
+    // comes or goes with the settings box: the table is filled again.
+    if (m_tableStale || m_fileRows + (hasRowAfterPath() ? 1 : 0) != m_rowValues.size()) {
+        refreshTable();
+        return;
+    }
+    m_filling = true;
+    if (m_current < m_rowValues.size()) {
+        const int row = int(m_current);
+        m_rowNames[row] = m_name->text();
+        const bool moved = m_rowValues[row] != m_pos->text();
+        setCells([&] {
+            if (moved) {
+                // The legs into and out of the waypoint change, and with them the running times
+                // after it.
+                m_rowValues[row] = m_pos->text();
+                m_rowLegs[std::size_t(row)] = legOfRow(row);
+                if (row > 0) {
+                    m_rowLegs[std::size_t(row - 1)] = legOfRow(row - 1);
+                    showLeg(row - 1);
+                }
             }
+            showRow(row);
+            if (moved)
+                showRunningTimes(row);
+        });
+    }
+    selectShownRow();
+    m_filling = false;
+}
+
+bool WyptPathEditor::hasRowAfterPath() const
+{
+    return m_current == m_fileRows && !m_pos->text().isEmpty() && m_fileRows < kMaxTableRows;
+}
+
+WaypointLeg WyptPathEditor::legOfRow(int row) const
+{
+    return LegBetween(m_rowValues[row], row + 1 < m_rowValues.size() ? m_rowValues[row + 1] : QString());
+}
+
+void WyptPathEditor::setCells(const std::function<void()> &set)
+{
+    // Told of each cell on its own, a table whose columns fit their contents measures every row
+    // again for each one: the view hears once of the cells that changed.
+    QAbstractItemModel *model = m_table->model();
+    m_changedCells = QRect();
+    {
+        const QSignalBlocker quiet(model);
+        set();
+    }
+    if (m_changedCells.isValid())
+        emit model->dataChanged(model->index(m_changedCells.top(), m_changedCells.left()),
+                                model->index(m_changedCells.bottom(), m_changedCells.right()));
+}
+
+void WyptPathEditor::setCell(int row, int column, const QString &text, bool editable, const QString &refusal)
+{
+    const Qt::ItemFlags flags = editable ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable
+                                         : Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const QVariant background = refusal.isEmpty() ? QVariant() : QVariant(QBrush(kRefusedCell));
+    QTableWidgetItem *item = m_table->item(row, column);
+    // Only a cell that differs is set.
+    if (item && item->text() == text && item->flags() == flags && item->toolTip() == refusal &&
+        item->data(Qt::BackgroundRole) == background)
+        return;
+    if (!item) {
+        item = new QTableWidgetItem;
+        m_table->setItem(row, column, item);
+    }
+    item->setText(text);
+    if (item->flags() != flags)
+        item->setFlags(flags);
+    item->setToolTip(refusal);
+    item->setData(Qt::BackgroundRole, background);
+    m_changedCells |= QRect(column, row, 1, 1);
+}
+
+void WyptPathEditor::showRow(int row)
+{
+    const fmt::Waypoint w = fmt::parseWaypoint(m_rowValues[row]);
+    setCell(row, ColNumber, QString::number(row), false);
+    setCell(row, ColName, m_rowNames[row], true);
+    for (int c = ColLat; c <= ColCap; ++c) {
+        const int field = fieldOfColumn(c);
+        const QString text = fieldText(w, field);
+        QString refusal;
+        if (c == ColLat || c == ColLong) {
+            const CoordinateReading r = ReadCoordinateInput(text, axisOfField(field));
+            if (!r.accepted())
+                refusal = MarkedCoordinateTip({}, r.reason);
         }
-        set(k, ColHdg, leg.heading, false);
-        set(k, ColDist, leg.miles, false);
-        set(k, ColLeg, leg.time, false);
-        set(k, ColEta, MinutesText(running), false);
-        running += leg.minutes;
-        metres += leg.metres;
+        setCell(row, c, text, true, refusal);
+    }
+    showLeg(row);
+}
+
+void WyptPathEditor::showLeg(int row)
+{
+    const WaypointLeg &leg = m_rowLegs[std::size_t(row)];
+    setCell(row, ColHdg, leg.heading, false);
+    setCell(row, ColDist, leg.miles, false);
+    setCell(row, ColLeg, leg.time, false);
+}
+
+void WyptPathEditor::showRunningTimes(int from)
+{
+    double running = 0, metres = 0;
+    for (int k = 0; k < int(m_rowLegs.size()); ++k) {
+        if (k >= from)
+            setCell(k, ColEta, MinutesText(running), false);
+        running += m_rowLegs[std::size_t(k)].minutes;
+        metres += m_rowLegs[std::size_t(k)].metres;
     }
     m_totals->setText(QStringLiteral("Total: %1 mi (%2 km), %3")
                           .arg(MilesText(metres), QString::number(metres / 1000, 'f', 1), MinutesText(running)));
-    if (m_current < values.size()) {
+}
+
+void WyptPathEditor::selectShownRow()
+{
+    if (m_current < m_rowValues.size()) {
         // The current cell moves only when it is on another row: moving it would close a cell
         // editor whose edit is being taken in.
         const QModelIndex at = m_table->model()->index(int(m_current), std::max(0, m_table->currentColumn()));
@@ -678,7 +785,6 @@ void WyptPathEditor::refreshTable()
         m_table->setCurrentCell(-1, -1);
         m_table->clearSelection();
     }
-    m_filling = false;
 }
 
 void WyptPathEditor::tableRowChosen(int row)

@@ -5,8 +5,13 @@
 // the flight plan of every path. The table "Waypoints" lists the whole path and edits one field
 // of a waypoint at a time; routes come in from map tools, kneeboard cards go out as PDF.
 #include "editors/record_editor.h"
+#include "foundation/flight_plan.h"
 
+#include <QRect>
 #include <QSet>
+#include <QStringList>
+
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -61,7 +66,6 @@ public:
         ColEta,
         ColumnCount
     };
-    QTableWidget *waypointTable() const { return m_table; }
 
 protected:
     void afterLoad() override;
@@ -80,7 +84,23 @@ private:
     void copyWaypoint(qint64 from, qint64 to);
     QString waypointKey(QStringView prefix, qint64 index) const;
     void buildTable();
+    // Fills the table from the file, with the shown waypoint as its boxes hold it.
     void refreshTable();
+    // The shown waypoint's Name or Settings box changed: its row, the legs into and out of it
+    // and the running times follow; the whole table is filled again only when rows come or go.
+    void showBoxesInTable();
+    // Whether the table has a row for a shown waypoint just after the path's end (its boxes hold
+    // settings that are not saved yet).
+    bool hasRowAfterPath() const;
+    WaypointLeg legOfRow(int row) const;
+    // Runs `set`, which sets cells with setCell, and then tells the view of the cells that changed.
+    void setCells(const std::function<void()> &set);
+    void setCell(int row, int column, const QString &text, bool editable, const QString &refusal = {});
+    void showRow(int row);
+    void showLeg(int row);
+    // The ETA column from row `from` on and the totals, from the rows' legs.
+    void showRunningTimes(int from);
+    void selectShownRow();
     void tableRowChosen(int row);
     void cellEdited(QTableWidgetItem *item);
     QString cellPositionQuestion() const;
@@ -100,9 +120,19 @@ private:
     // An Id edit outlives a "No" at the waypoint prompt: it is saved with the next edit.
     bool m_idPending = false;
     bool m_showing = false;
+    // Insert, Delete or Import is writing: the window shows the waypoint again once it is done,
+    // not for the file's change notice as well.
+    bool m_writing = false;
     bool m_filling = false;
     // The file changed while a cell editor was open; the table is filled again when it closes.
     bool m_tableStale = false;
+    // What the table shows: each row's settings and name (the shown waypoint's as its boxes hold
+    // them) and its leg to the next row. The file held the first m_fileRows of them.
+    QStringList m_rowValues, m_rowNames;
+    std::vector<WaypointLeg> m_rowLegs;
+    qsizetype m_fileRows = 0;
+    // The cells setCell changed: columns across, rows down.
+    QRect m_changedCells;
     // Lat and Long fields of WPos edited in the table since the waypoint was shown; Save asks
     // about them when they do not read as coordinates.
     QSet<int> m_cellPositions;

@@ -3,6 +3,7 @@
 // coordinate cells' refusal.
 #include "wypt_path_support.h"
 
+#include "foundation/captured_waypoints.h"
 #include "ui/mission_events.h"
 
 #include <QHeaderView>
@@ -284,6 +285,105 @@ TEST_F(WaypointTable, AChangeOfTheFileShowsTheWaypointAgainButKeepsTyping)
                       "E1 0.000,3000,,,,650,", "E1 0.000,2222,,,,650,");
     click(w, QStringLiteral("cSave"));
     EXPECT_EQ(missionBytes().toStdString(), expected.toStdString());
+    EXPECT_TRUE(prompts.allAnswered());
+}
+
+// Insert, Delete and Import write the path in one go and then show the waypoint again: the
+// table lists the path as the file now holds it, with the shown waypoint's row selected.
+TEST_F(WaypointTable, InsertDeleteAndImportLeaveTheTableAsTheFileHoldsThePath)
+{
+    CapturedWaypoint captured;
+    captured.latitude = 51.5;
+    captured.longitude = -0.25;
+    captured.altitude = 900;
+    captured.speed = 320;
+    const struct
+    {
+        const char *button;
+        const char *names;  // the Name column afterwards
+        const char *shown;  // the Lat to Speed cells of the shown waypoint's row
+    } cases[] = {
+        {"cInsWPt", "Start,Turn,Turn,Cruise,Home", "N50 26.971|E1 0.000|1500|600"},
+        {"cDelWpt", "Start,Cruise,Home", "N50 26.971|E1 42.240|1500|"},
+        {"cImport", "Start,ETA 0:00,Cruise,Home", "N51 30.000|W0 15.000|900|320"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        useMission(kPath);
+        CapturedWaypoints() = {};
+        CapturedWaypoints().slot(++CapturedWaypoints().count) = captured;
+        WyptPathEditor *w = openPaths();
+        typeWaypoint(w, QStringLiteral("1"));
+        click(w, QString::fromLatin1(c.button));
+        QTableWidget *t = table(w);
+        QStringList names;
+        for (int r = 0; r < t->rowCount(); ++r)
+            names << cell(w, r, W::ColName);
+        EXPECT_EQ(names.join(u','), QString::fromLatin1(c.names));
+        EXPECT_EQ(row(w, 1, W::ColLat, W::ColSpeed), QString::fromLatin1(c.shown));
+        EXPECT_EQ(t->currentRow(), 1);
+        ASSERT_EQ(t->selectionModel()->selectedRows().size(), 1);
+        EXPECT_EQ(t->selectionModel()->selectedRows().front().row(), 1);
+        w->hide();
+        WindowRegistry::instance().forgetAll();
+    }
+    CapturedWaypoints() = {};
+}
+
+// Typing into the shown waypoint's boxes updates the table in place; it must show what filling
+// it again from the file and the boxes shows, cell for cell.
+TEST_F(WaypointTable, TypingIntoTheBoxesShowsWhatAFullFillShows)
+{
+    auto snapshot = [this](WyptPathEditor *w) {
+        QTableWidget *t = table(w);
+        QStringList cells;
+        for (int r = 0; r < t->rowCount(); ++r)
+            for (int c = 0; c < t->columnCount(); ++c) {
+                const QTableWidgetItem *item = t->item(r, c);
+                cells << (item ? QStringLiteral("%1/%2/%3/%4")
+                                     .arg(item->text(), QString::number(int(item->flags())), item->toolTip(),
+                                          item->background().color().name())
+                               : QStringLiteral("<none>"));
+            }
+        QStringList selected;
+        for (const QModelIndex &i : t->selectionModel()->selectedRows())
+            selected << QString::number(i.row());
+        return cells.join(u'\n') + QStringLiteral("\nrows ") + QString::number(t->rowCount()) +
+               QStringLiteral(" selected ") + selected.join(u',') + QLatin1Char(' ') +
+               child<QLabel>(w, QStringLiteral("WaypointTotals"))->text();
+    };
+    const struct
+    {
+        const char *waypoint;
+        const char *box;
+        const char *typed;
+    } edits[] = {
+        {"1", "WPName", "Turn east"},
+        {"1", "WPos", "1,0,N50 26.971,E1 0.000,1500,,,,450,,0"},   // the speed: every later ETA
+        {"1", "WPos", "1,0,N50 40.000,E1 10.000,1500,,,,600,,0"},  // the position: both legs
+        {"1", "WPos", "1,0,n50 40.000,E1 10.000,1500,,,,600,,0"},  // a refused latitude
+        {"0", "WPos", ""},                                         // the first row's fields emptied
+        {"3", "WPos", "0,1,N51 0.000,E2 0.000,1000,,,,250,12:30,1,extra"},
+        {"4", "WPos", "1,0,N51 10.000,E2 0.000,900,,,,300,,0"},    // a row after the path's end
+        {"4", "WPName", "Beyond"},
+        {"4", "WPos", ""},                                         // and that row gone again
+        {"6", "WPos", "1,0,N51 10.000,E2 0.000,900,,,,300,,0"},    // no row for a waypoint further on
+    };
+    useMission(kPath);
+    WyptPathEditor *w = openPaths();
+    for (const auto &e : edits) {
+        SCOPED_TRACE(std::string(e.waypoint) + " " + e.box + " " + e.typed);
+        if (wpIx(w)->text() != QString::fromLatin1(e.waypoint)) {
+            if (w->isDirty())
+                prompts.expectMessage(QStringLiteral("Save Changes ?"), 36, mb::IdNo);
+            typeWaypoint(w, QString::fromLatin1(e.waypoint));
+        }
+        typeOver(box(w, e.box), QString::fromLatin1(e.typed));
+        const QString typed = snapshot(w);
+        NotifyMissionChanged(mission); // fills the table again, keeping the boxes' edits
+        EXPECT_EQ(typed.toStdString(), snapshot(w).toStdString());
+    }
+    EXPECT_EQ(writes(), 0u);
     EXPECT_TRUE(prompts.allAnswered());
 }
 

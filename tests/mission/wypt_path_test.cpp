@@ -156,6 +156,23 @@ TEST_F(WyptPathTest, SaveWritesTheEditedKeysOfTheShownWaypointInItsOrder)
     EXPECT_TRUE(missionBytes().contains("waypointname.1=renamed\r\nwaypoint.1=1,0,N51"));
 }
 
+// A value is written as typed but read without its outer quotes and blanks: after a save the
+// waypoint's boxes show what the file now reads, the other boxes keep what was typed.
+TEST_F(WyptPathTest, AfterASaveTheWaypointBoxesReadAsTheFileDoes)
+{
+    useMission(letterPath("AB"));
+    WyptPathEditor *w = openPaths();
+    typeOver(box(w, "WPName"), QStringLiteral("\"Start\""));
+    typeOver(box(w, "WPTip"), QStringLiteral("'climb'"));
+    typeOver(box(w, "Id"), QStringLiteral("\"5999\""));
+    click(w, QStringLiteral("cSave"));
+    EXPECT_TRUE(missionBytes().contains("waypointname.0=\"Start\"\r\n"));
+    EXPECT_EQ(text(w, QStringLiteral("WPName")), QStringLiteral("Start"));
+    EXPECT_EQ(text(w, QStringLiteral("WPTip")), QStringLiteral("climb"));
+    EXPECT_EQ(text(w, QStringLiteral("Id")), QStringLiteral("\"5999\""));
+    EXPECT_FALSE(w->isDirty());
+}
+
 TEST_F(WyptPathTest, MovingToAnotherWaypointOffersToSaveIntoTheOneShownSoFar)
 {
     useMission(letterPath("ABC"));
