@@ -154,8 +154,9 @@ TEST(CoordinateInput, TheFilesFormReadsAsTheExpressionReadIt)
         const CoordinateReading got = ReadCoordinateInput(text, axis);
         EXPECT_EQ(got.status, want.status);
         EXPECT_EQ(got.degrees, want.degrees);
-        if (got.status == Status::FileForm)
+        if (got.status == Status::FileForm) {
             EXPECT_EQ(got.text, text);
+        }
     }
 }
 

@@ -85,8 +85,9 @@ TEST(FormatNames, NumberedNamesReadBackTheirIndex)
         EXPECT_EQ(fmt::numberedIndex(QString::fromUtf8(bytes), u"unit"), c.index);
         EXPECT_EQ(fmt::numberedIndex(QByteArrayView(bytes), u"unit"), c.index);
         const qsizetype dot = bytes.indexOf('.');
-        if (dot == 4)
+        if (dot == 4) {
             EXPECT_EQ(fmt::indexFromText(QString::fromUtf8(bytes.sliced(5))), c.index);
+        }
     }
     EXPECT_EQ(fmt::indexFromText(u"\u0661"), -1); // digits of another script
     EXPECT_EQ(fmt::indexFromText(u""), -1);
