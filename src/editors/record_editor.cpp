@@ -155,10 +155,11 @@ namespace {
 
 bool isUndoOrRedoKey(const QKeyEvent *key)
 {
-    const QKeyCombination combo = key->keyCombination();
-    return key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
-           combo == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z) ||
-           combo == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
+        return true;
+    const QKeySequence pressed(key->keyCombination());
+    const QList<QKeySequence> redo = RedoKeys();
+    return std::find(redo.begin(), redo.end(), pressed) != redo.end();
 }
 
 // Undoes (or redoes) the typing `w` holds of its own; false when it holds none. An index box

@@ -3,6 +3,9 @@
 // key (Ctrl+Z) undoes; Ctrl+Shift+Z and Ctrl+Y redo.
 #include <QtGlobal>
 
+#include <QKeySequence>
+#include <QList>
+
 #include <functional>
 
 QT_BEGIN_NAMESPACE
@@ -10,6 +13,9 @@ class QWidget;
 QT_END_NAMESPACE
 
 namespace brisca {
+
+// The keys that redo.
+QList<QKeySequence> RedoKeys();
 
 // Shortcuts of `window` (while it or one of its children has the keys) that call undo and redo.
 void AddUndoRedoKeys(QWidget *window, std::function<void()> undo, std::function<void()> redo);
