@@ -55,7 +55,7 @@ public:
     explicit Duplicator(const QString &mission) : m_mission(mission)
     {
         for (const QString &s : ProfileSectionNames(mission))
-            m_sections.insert(s.toLower());
+            m_sections.insert(FoldName(s));
     }
 
     QString read(const QString &section, QStringView key) const
@@ -106,7 +106,7 @@ public:
     {
         QSet<QString> written;
         for (const QString &key : ProfileKeyNames(m_mission, from)) {
-            const QString k = key.toLower();
+            const QString k = FoldName(key);
             if (IsKeyListRequest(key) || written.contains(k) || skip.contains(k))
                 continue;
             written.insert(k);
@@ -119,7 +119,7 @@ public:
             }
         }
         for (const QString &key : ProfileKeyNames(m_mission, to)) {
-            const QString k = key.toLower();
+            const QString k = FoldName(key);
             if (!IsKeyListRequest(key) && !written.contains(k) && !read(to, key).isEmpty()) {
                 written.insert(k);
                 m_writes.push_back({to, key, QString()});
@@ -128,7 +128,7 @@ public:
     }
 
     QString m_mission;
-    QSet<QString> m_sections; // lower case
+    QSet<QString> m_sections; // folded as the readers compare names
     QHash<QString, QSet<int>> m_taken;
     std::vector<Write> m_writes;
 };

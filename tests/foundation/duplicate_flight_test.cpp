@@ -153,6 +153,23 @@ TEST(DuplicateFlight, AFormationWithoutAPathAndAReusedSection)
     EXPECT_EQ(ReadMissionKeyAt(path, u"formation.1", u"waypoint_path_id"), QString());
 }
 
+// Key names compare as the readers compare them: only ASCII letters fold, so two keys that
+// differ in a letter such as Ä and ä are two keys, and the copy carries both.
+TEST(DuplicateFlight, KeysThatDifferOnlyInANonAsciiLettersCaseAreBothCopied)
+{
+    TempDir dir;
+    const QString path = dir.write(QStringLiteral("f.mis"), "[unit.0]\r\nid=1001\r\ntype_id=1101\r\n"
+                                                            "x\xC4=upper\r\nx\xE4=lower\r\nX\xE4=again\r\n"
+                                                            "[formation.0]\r\nid=6000\r\n"
+                                                            "unit_id_position.0=1001,0,0,0,0\r\n");
+    ASSERT_EQ(ReadMissionKeyAt(path, u"unit.0", u"x\u00C4"), QStringLiteral("upper"));
+    ASSERT_EQ(ReadMissionKeyAt(path, u"unit.0", u"x\u00E4"), QStringLiteral("lower"));
+    const DuplicateFlightResult r = DuplicateFlight(path, 0);
+    ASSERT_EQ(r.status, DuplicateFlightResult::Status::Done) << r.reason.toStdString();
+    EXPECT_EQ(ReadMissionKeyAt(path, u"unit.1", u"x\u00C4"), QStringLiteral("upper"));
+    EXPECT_EQ(ReadMissionKeyAt(path, u"unit.1", u"x\u00E4"), QStringLiteral("lower"));
+}
+
 TEST(DuplicateFlight, RefusesAndWritesNothing)
 {
     struct Case
