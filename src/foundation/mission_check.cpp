@@ -111,19 +111,12 @@ QString indexName(QStringView prefix, int i)
     return fmt::sectionName(prefix, i);
 }
 
-// s.startsWith(head, Qt::CaseInsensitive), with the sections that start with another ASCII
-// character turned away first: head is ASCII, and an ASCII character only ever matches itself
-// in either case.
+// Whether section name `s` starts with `head` as the readers compare names: ASCII letters in
+// either case, every other character only itself (no Unicode folding, which would take a long
+// s for an s).
 bool startsWithPrefix(const QString &s, const QString &head)
 {
-    if (s.size() < head.size() || s.isEmpty())
-        return false;
-    const char16_t c = s.front().unicode();
-    if (c < 0x80) {
-        if (foldedChar(c) != head.front().unicode())
-            return false;
-    }
-    return s.startsWith(head, Qt::CaseInsensitive);
+    return !head.isEmpty() && s.size() >= head.size() && SameName(QStringView(s).first(head.size()), head);
 }
 
 Records Checker::records(QStringView prefix, QStringView presenceKey)
@@ -361,7 +354,7 @@ void Checker::checkStringsReferences()
     const QString strings = fmt::strings::section.toString();
     for (qsizetype at = 0; at < m_sections.size(); ++at) {
         const QString &s = m_sections[at];
-        if (m_noMarker[size_t(at)] || s.compare(strings, Qt::CaseInsensitive) == 0)
+        if (m_noMarker[size_t(at)] || SameName(s, strings))
             continue;
         m_reader.forEachKey(s, [&](QByteArrayView keyBytes, QByteArrayView valueBytes) {
             // Only a value that starts with the marker (an ASCII byte in every encoding) can be a

@@ -138,6 +138,26 @@ TEST(MissionCheck, AUtf8ByteOrderMarkIsAWarning)
     }
 }
 
+// Only a section the readers take for "strings" is spared the reference check: a name that
+// folds to it under Unicode rules (a long s, U+017F) is another section to them.
+TEST(MissionCheck, ASectionThatOnlyLooksLikeStringsHasItsReferencesChecked)
+{
+    brisca::test::TempDir dir;
+    // A UTF-16 file, where the readers take every character as it is.
+    const QString text = QStringLiteral("[mission]\r\ntitle=T\r\n[\u017Ftrings]\r\nx=%nosuch%\r\n"
+                                        "[STRINGS]\r\ny=%alsonot%\r\n");
+    QByteArray bytes("\xFF\xFE");
+    for (QChar c : text)
+        bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    const QString path = dir.write(QStringLiteral("s.mis"), bytes);
+    ProfileCache::instance().beginAction();
+    const auto found = CheckMission(path);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].section, QStringLiteral("\u017Ftrings"));
+    EXPECT_EQ(found[0].key, QStringLiteral("x"));
+    EXPECT_TRUE(found[0].message.contains(QStringLiteral("%nosuch% refers to the text"))) << qPrintable(found[0].message);
+}
+
 TEST(MissionCheck, DemoMissionsAreClean)
 {
     const QDir demo(QStringLiteral(BRISCA_DEMO_DIR "/combatfs"));
