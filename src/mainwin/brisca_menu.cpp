@@ -590,6 +590,10 @@ void BriscaMenu::updateUndoButtons()
 void BriscaMenu::missionFileChanged(const QString &path)
 {
     updateUndoButtons();
+    // The title shown is the file's as it is now (an undo, another program). While the
+    // mission header editor is open it shows the title its box holds, edits and all.
+    if (SameMissionFile(path, appState().MissionFile) && !WindowRegistry::instance().find(windows::Mission))
+        setLabel(m_title, ReadMissionKey(fmt::mission::section, fmt::mission::title));
     if (!SameMissionFile(QFileInfo(path).absolutePath(), m_filePath))
         return;
     // New bytes in a listed file leave the folder's list as it is; a mission file that

@@ -10,6 +10,7 @@
 #include "ui/mission_events.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -194,6 +195,32 @@ TEST_F(MissionChangesTest, TheMainWindowsKeysUndoAndRedoTheMissionsNewestStep)
         QTest::keyClick(menu.get(), k.key, k.modifiers);
         EXPECT_EQ(ReadProfileString(m, u"mission", u"title", u"", kMissionBuffer), S(k.title));
     }
+}
+
+// The title above the file name is the mission's as it is now, also once the window that
+// changed it has closed: after an undo or a redo from the main window, and after another program
+// rewrote the file.
+TEST_F(MissionChangesTest, TheMainWindowsTitleFollowsUndoRedoAndOtherPrograms)
+{
+    openMenu(cfs());
+    clickMission(S("Patrol.mis"));
+    click("Command1_0"); // Mission
+    typeOver(in<QLineEdit>(windows::Mission, "MTitle"), S("Dawn patrol"));
+    QTest::mouseClick(window(windows::Mission)->findChild<QPushButton *>(S("cSave")), Qt::LeftButton);
+    window(windows::Mission)->close();
+    settle();
+    auto *title = control<QLabel>("MTitle");
+    ASSERT_EQ(title->text(), S("Dawn patrol"));
+
+    click("cUndo");
+    EXPECT_EQ(title->text(), S("Patrol"));
+    click("cRedo");
+    EXPECT_EQ(title->text(), S("Dawn patrol"));
+
+    QByteArray bytes = readBytes(m);
+    bytes.replace("title=Dawn patrol", "title=Night patrol");
+    dir.write(S("cfs/Patrol.mis"), bytes);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return title->text() == S("Night patrol"); }, 5000)) << qPrintable(title->text());
 }
 
 } // namespace
