@@ -156,6 +156,9 @@ BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
     setUpPrintFile();
     connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
             &BriscaMenu::missionFileChanged);
+    // Told as any other choice is, so the mission is watched for other programs' edits.
+    if (!state.MissionFile.isEmpty())
+        NotifyCurrentMissionChanged(state.MissionFile);
 
     mainWindowLink().fileName = [this] { return m_fileName->text(); };
     mainWindowLink().setTitle = [this](const QString &title) { setLabel(m_title, title); };

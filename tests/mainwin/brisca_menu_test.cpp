@@ -108,6 +108,18 @@ TEST_F(BriscaMenuTest, ACommandLineMissionIsCurrentAtOnceWithItsTitleButNoFileNa
     EXPECT_EQ(label("FName"), QString());
 }
 
+// The mission named on the command line is watched as a chosen one is: another program's edit
+// shows without a click.
+TEST_F(BriscaMenuTest, ACommandLineMissionChangedByAnotherProgramIsSeen)
+{
+    appState().CommandArgument = b;
+    openMenu(cfs());
+    ASSERT_EQ(label("MTitle"), QStringLiteral("Bravo patrol"));
+    dir.write(QStringLiteral("cfs/Bravo.mis"), profile({"[mission]", "title=Bravo at dusk", "[unit.0]", "id=1001"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label("MTitle") == QStringLiteral("Bravo at dusk"); }, 5000))
+        << qPrintable(label("MTitle"));
+}
+
 TEST_F(BriscaMenuTest, AFolderWithItsOwnSettingsTakesOverButADriveRootNever)
 {
     // A folder of the test stands in for a mounted volume.
