@@ -470,9 +470,15 @@ bool BriscaMenu::closeEditors()
 
 void BriscaMenu::chooseMission(const QString &longName)
 {
-    // An editor still open would save into the new mission; the choice waits until all closed.
-    if (!closeEditors())
+    // An editor still open would save into the new mission; the choice waits until all closed,
+    // and the list goes on marking the mission that stays current.
+    if (!closeEditors()) {
+        selectCurrentRow();
+        // Again once the list has done with the click or key, which selects the row it chose
+        // after telling of it.
+        QMetaObject::invokeMethod(this, &BriscaMenu::selectCurrentRow, Qt::QueuedConnection);
         return;
+    }
     const QString path = missionPathOf(longName);
     makeCurrent(path, ShortPathName(path));
 }

@@ -256,10 +256,24 @@ TEST_F(BriscaMenuTest, AnEditorThatStaysOpenKeepsTheMissionCurrent)
     openMenu(cfs());
     clickMission(QStringLiteral("Alpha.mis"));
     click("Command1_1");
-    static_cast<FakeEditor *>(WindowRegistry::instance().find(windows::Unit))->refuse = true;
+    auto *units = static_cast<FakeEditor *>(WindowRegistry::instance().find(windows::Unit));
+    units->refuse = true;
     clickMission(QStringLiteral("Bravo.mis"));
+    settle();
     EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), QStringLiteral("Alpha.mis")));
     EXPECT_EQ(label("MTitle"), QStringLiteral("Alpha raid"));
+    // One click asks the editor once; the list goes on marking the mission that is current,
+    // not the one the click asked for.
+    EXPECT_EQ(units->closeRequests, 1);
+    ASSERT_NE(files()->currentItem(), nullptr);
+    EXPECT_EQ(files()->currentItem()->text(), QStringLiteral("Alpha.mis"));
+    EXPECT_EQ(files()->selectedItems(), QList<QListWidgetItem *>{files()->currentItem()});
+    // So does a step with the keyboard.
+    QTest::keyClick(files(), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(units->closeRequests, 2);
+    EXPECT_EQ(files()->currentItem()->text(), QStringLiteral("Alpha.mis"));
+    EXPECT_EQ(files()->selectedItems(), QList<QListWidgetItem *>{files()->currentItem()});
 }
 
 TEST_F(BriscaMenuTest, EditButtonsOpenEachWindowOnceAndRestoreMissionAndMap)

@@ -65,10 +65,12 @@ public:
     }
     bool refuse = false; // as if its user had cancelled the close
     bool quiet = false;  // closes without asking
+    int closeRequests = 0;
 
 protected:
     void closeEvent(QCloseEvent *e) override
     {
+        ++closeRequests;
         if (refuse) {
             e->ignore();
             return;
