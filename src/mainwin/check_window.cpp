@@ -73,12 +73,16 @@ void CheckWindow::recheck()
 
     m_list->clear();
     int errors = 0;
+    QList<QTreeWidgetItem *> items;
+    items.reserve(qsizetype(m_findings.size()));
     for (const Finding &f : m_findings) {
         errors += f.severity == Finding::Severity::Error;
         auto *item = new QTreeWidgetItem({SeverityText(f.severity), f.section, f.key, f.message});
         item->setToolTip(3, f.message);
-        m_list->addTopLevelItem(item);
+        items.append(item);
     }
+    // One insertion for all: a large mission can have tens of thousands of findings.
+    m_list->addTopLevelItems(items);
     for (int c = 0; c < 3; ++c)
         m_list->resizeColumnToContents(c);
     const int warnings = int(m_findings.size()) - errors;
