@@ -10,8 +10,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace brisca {
 
@@ -67,6 +71,13 @@ CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent)
 void CheckWindow::recheck()
 {
     const QString file = appState().MissionFile;
+    // The user's place among the findings: the one chosen, and how far the list was scrolled.
+    const int chosenRow = m_list->indexOfTopLevelItem(m_list->currentItem());
+    const std::optional<Finding> chosen =
+        chosenRow >= 0 && chosenRow < int(m_findings.size()) && file == m_checkedFile
+            ? std::optional<Finding>(m_findings[size_t(chosenRow)])
+            : std::nullopt;
+    const int scrolled = m_list->verticalScrollBar()->value();
     dialogs().setPointer(Pointer::Busy);
     m_findings = file.isEmpty() ? std::vector<Finding>{} : CheckMission(file);
     dialogs().setPointer(Pointer::Normal);
@@ -83,6 +94,21 @@ void CheckWindow::recheck()
     }
     // One insertion for all: a large mission can have tens of thousands of findings.
     m_list->addTopLevelItems(items);
+    if (file == m_checkedFile) {
+        m_list->doItemsLayout(); // the scroll bar's range is the new rows'
+        m_list->verticalScrollBar()->setValue(scrolled);
+    }
+    if (chosen && !m_findings.empty()) {
+        // The same finding if it is still there, else the one that took its row.
+        const auto same = std::find_if(m_findings.begin(), m_findings.end(), [&](const Finding &f) {
+            return f.section == chosen->section && f.key == chosen->key && f.message == chosen->message;
+        });
+        const int row = same != m_findings.end() ? int(same - m_findings.begin())
+                                                 : std::min(chosenRow, int(m_findings.size()) - 1);
+        m_list->setCurrentItem(m_list->topLevelItem(row));
+        m_list->scrollToItem(m_list->currentItem());
+    }
+    m_checkedFile = file;
     for (int c = 0; c < 3; ++c)
         m_list->resizeColumnToContents(c);
     const int warnings = int(m_findings.size()) - errors;

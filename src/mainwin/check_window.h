@@ -36,6 +36,7 @@ private:
     QTreeWidget *m_list = nullptr;  // lstFindings
     QLabel *m_summary = nullptr;    // lSummary
     std::vector<Finding> m_findings;
+    QString m_checkedFile; // the mission m_findings are of
 };
 
 } // namespace brisca

@@ -12,7 +12,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTreeWidget>
 
 using namespace brisca;
 using namespace brisca::test;
@@ -221,6 +223,72 @@ TEST_F(MissionChangesTest, TheMainWindowsTitleFollowsUndoRedoAndOtherPrograms)
     bytes.replace("title=Dawn patrol", "title=Night patrol");
     dir.write(S("cfs/Patrol.mis"), bytes);
     EXPECT_TRUE(QTest::qWaitFor([&] { return title->text() == S("Night patrol"); }, 5000)) << qPrintable(title->text());
+}
+
+// Fixing one finding keeps the user's place among the rest: the finding chosen stays chosen
+// when the window checks again after the save, wherever its row has moved to.
+TEST_F(MissionChangesTest, TheCheckWindowKeepsTheChosenFindingAcrossACheck)
+{
+    mission(S("Patrol.mis"), profile({"[mission]", "title=Patrol", "[unit.0]", "id=1001", "type_id=1101",
+                                      "[unit.1]", "id=1002", "type_id=1102", "[unit.2]", "id=1003",
+                                      "type_id=1103"}));
+    openMenu(cfs());
+    clickMission(S("Patrol.mis"));
+    click("cCheck");
+    auto *list = in<QTreeWidget>(CheckWindowName, "lstFindings");
+    auto rowOf = [&](const char *section) {
+        const auto found = list->findItems(S(section), Qt::MatchExactly, 1);
+        return found.isEmpty() ? -1 : list->indexOfTopLevelItem(found.front());
+    };
+    ASSERT_GT(rowOf("unit.2"), rowOf("unit.0"));
+    list->setCurrentItem(list->topLevelItem(rowOf("unit.2")));
+
+    const struct
+    {
+        const char *what;
+        const char *section, *key, *value;
+        const char *chosen;
+    } steps[] = {
+        {"a row above goes", "unit_type.0", "type_id", "1101", "unit.2"},
+        {"another record changes", "unit.1", "name", "Spitfire", "unit.2"},
+        // The finding that took its row is chosen.
+        {"the chosen finding goes", "unit_type.1", "type_id", "1103", "unit.1"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        WriteMissionKey(S(step.section), S(step.key), S(step.value));
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_EQ(list->currentItem()->text(1), S(step.chosen));
+    }
+    EXPECT_EQ(rowOf("unit.2"), -1);
+}
+
+// A long list stays scrolled where the user left it.
+TEST_F(MissionChangesTest, TheCheckWindowStaysScrolledAcrossACheck)
+{
+    QByteArray bytes = profile({"[mission]", "title=Patrol"});
+    for (int i = 0; i < 300; ++i)
+        bytes += "[unit." + QByteArray::number(i) + "]\r\nid=" + QByteArray::number(1000 + i) + "\r\ntype_id=1101\r\n";
+    mission(S("Patrol.mis"), bytes);
+    openMenu(cfs());
+    clickMission(S("Patrol.mis"));
+    click("cCheck");
+    auto *list = in<QTreeWidget>(CheckWindowName, "lstFindings");
+    ASSERT_GT(list->topLevelItemCount(), 200);
+    list->setCurrentItem(list->topLevelItem(150));
+    list->scrollToItem(list->currentItem(), QAbstractItemView::PositionAtTop);
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    WriteMissionKey(S("mission"), S("title"), S("Patrol at dawn"));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 150);
+
+    // Scrolled with nothing chosen.
+    list->setCurrentItem(nullptr);
+    list->verticalScrollBar()->setValue(scrolled / 2);
+    WriteMissionKey(S("mission"), S("title"), S("Patrol at dusk"));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled / 2);
 }
 
 } // namespace
