@@ -64,6 +64,18 @@ protected:
         return false;
     }
 
+    // Patrol.mis made current and `title` saved into it in the mission header window, which
+    // is then closed.
+    void saveTitleOfPatrol(const QString &title)
+    {
+        openMenu(cfs());
+        clickMission(S("Patrol.mis"));
+        click("Command1_0"); // Mission
+        typeOver(in<QLineEdit>(windows::Mission, "MTitle"), title);
+        QTest::mouseClick(window(windows::Mission)->findChild<QPushButton *>(S("cSave")), Qt::LeftButton);
+        window(windows::Mission)->close();
+    }
+
     QString m;
 };
 
@@ -171,12 +183,7 @@ TEST_F(MissionChangesTest, TheListIsFilledAgainOnlyWhenAMissionFileComesOrGoes)
 // made it.
 TEST_F(MissionChangesTest, TheMainWindowsKeysUndoAndRedoTheMissionsNewestStep)
 {
-    openMenu(cfs());
-    clickMission(S("Patrol.mis"));
-    click("Command1_0"); // Mission
-    typeOver(in<QLineEdit>(windows::Mission, "MTitle"), S("Dawn patrol"));
-    QTest::mouseClick(window(windows::Mission)->findChild<QPushButton *>(S("cSave")), Qt::LeftButton);
-    window(windows::Mission)->close();
+    saveTitleOfPatrol(S("Dawn patrol"));
     menu->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(menu.get()));
 
@@ -204,12 +211,7 @@ TEST_F(MissionChangesTest, TheMainWindowsKeysUndoAndRedoTheMissionsNewestStep)
 // rewrote the file.
 TEST_F(MissionChangesTest, TheMainWindowsTitleFollowsUndoRedoAndOtherPrograms)
 {
-    openMenu(cfs());
-    clickMission(S("Patrol.mis"));
-    click("Command1_0"); // Mission
-    typeOver(in<QLineEdit>(windows::Mission, "MTitle"), S("Dawn patrol"));
-    QTest::mouseClick(window(windows::Mission)->findChild<QPushButton *>(S("cSave")), Qt::LeftButton);
-    window(windows::Mission)->close();
+    saveTitleOfPatrol(S("Dawn patrol"));
     settle();
     auto *title = control<QLabel>("MTitle");
     ASSERT_EQ(title->text(), S("Dawn patrol"));
