@@ -145,8 +145,20 @@ void FieldEditor::showStoredValues(std::span<const int> indices)
             untouched.push_back(i);
     if (untouched.empty())
         return;
+    // A stored identifier shown again may fill other fields from a catalogue; the fields that
+    // hold edits get them back.
+    std::vector<std::pair<int, QString>> edited;
+    for (int i = 0; i < fieldCount(); ++i)
+        if (m_fields[std::size_t(i)].changed)
+            edited.emplace_back(i, valueOf(i));
     const bool wasDirty = m_dirty;
     loadFields(untouched);
+    for (const auto &[i, value] : edited) {
+        if (valueOf(i) == value)
+            continue;
+        showValue(i, value);
+        m_fields[std::size_t(i)].changed = true;
+    }
     // Showing a stored value is no edit.
     m_dirty = wasDirty;
 }
