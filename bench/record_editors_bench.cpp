@@ -69,12 +69,7 @@ QByteArray largeMission(int units)
     for (int p = 0; p < 200; ++p) {
         m += "[waypoint_path." + QByteArray::number(p) + "]\r\nid=" + QByteArray::number(5000 + p) + "\r\n";
         const int waypoints = p < 2 ? 1000 : 50;
-        for (int k = 0; k < waypoints; ++k) {
-            const QByteArray i = QByteArray::number(k);
-            m += "waypoint." + i + "=1,0,N5" + QByteArray::number(k % 3) + " " + QByteArray::number(k % 60) +
-                 ".500,E1 " + QByteArray::number((k * 7) % 60) + ".250,1500,,,,300,,0\r\nwaypointname." + i +
-                 "=Point " + i + "\r\nwaypointtip." + i + "=Tip " + i + "\r\n";
-        }
+        m += WaypointLines(waypoints);
     }
     return m;
 }
@@ -123,13 +118,11 @@ Fixture &useMission(int units)
     return *f;
 }
 
+// A key as the application takes it: its watcher marks the start of an action first.
 void key(QWidget *w, Qt::Key k, const QString &text, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
-    BeginAction(); // as the application's watcher does for each key press
-    QKeyEvent press(QEvent::KeyPress, k, mods, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, k, mods, text);
-    QApplication::sendEvent(w, &release);
+    BeginAction();
+    SendKey(w, k, text, mods);
 }
 
 using Make = std::function<QWidget *()>;
@@ -205,35 +198,8 @@ void typeInto(benchmark::State &state, int window, const char *field)
     }
     edit->setFocus();
     edit->end(false);
-    const QString before = edit->text();
-    for (auto _ : state) {
-        key(edit, Qt::Key_5, QStringLiteral("5"));
-        key(edit, Qt::Key_Backspace, QString(QChar(0x08)));
-        QApplication::processEvents();
-    }
-    if (edit->text() != before)
-        state.SkipWithError("the box does not hold its text again");
-    state.SetLabel(std::string(kWindows[window].name) + "." + field);
+    TypeAndTakeBack(state, edit, [] { BeginAction(); });
 }
-
-#define TYPE_CASE(window, index, field)                                                                            \
-    void BM_Type_##window##_##field(benchmark::State &state) { typeInto(state, index, #field); }                   \
-    BENCHMARK(BM_Type_##window##_##field)->Arg(2000)->Arg(30000)->Unit(benchmark::kMillisecond);
-
-TYPE_CASE(Mission, 0, MTitle)
-TYPE_CASE(Mission, 0, Map1)
-TYPE_CASE(Mission, 0, Cloud)
-TYPE_CASE(Unit, 1, Points)
-TYPE_CASE(Unit, 1, PLat)
-TYPE_CASE(Unit, 1, UName)
-TYPE_CASE(Unit, 1, Skill)
-TYPE_CASE(UnitTypes, 2, TypeId)
-TYPE_CASE(UnitTypes, 2, GAmmo)
-TYPE_CASE(Formation, 3, UPos_5)
-TYPE_CASE(Formation, 3, FTypes)
-TYPE_CASE(Runway, 4, Id)
-TYPE_CASE(Runway, 4, BLat)
-TYPE_CASE(WyptPath, 5, Id)
 
 // Save of one typed digit, then Ctrl+Z in the window, which undoes the save.
 void saveAndUndo(benchmark::State &state, int window, const char *field)
@@ -252,17 +218,33 @@ void saveAndUndo(benchmark::State &state, int window, const char *field)
         key(edit, Qt::Key_Z, QString(QChar(0x1a)), Qt::ControlModifier);
         QApplication::processEvents();
     }
-    state.SetLabel(std::string(kWindows[window].name) + "." + field);
 }
 
-#define SAVE_CASE(window, index, field)                                                                            \
-    void BM_SaveUndo_##window##_##field(benchmark::State &state) { saveAndUndo(state, index, #field); }            \
-    BENCHMARK(BM_SaveUndo_##window##_##field)->Arg(2000)->Arg(30000)->Unit(benchmark::kMillisecond);
+// The fields typed into, one of each kind a window has, and the fields saved.
+const struct
+{
+    int window;
+    const char *field;
+} kTyped[] = {{0, "MTitle"}, {0, "Map1"},   {0, "Cloud"},  {1, "Points"}, {1, "PLat"},
+              {1, "UName"},  {1, "Skill"},  {2, "TypeId"}, {2, "GAmmo"},  {3, "UPos_5"},
+              {3, "FTypes"}, {4, "Id"},     {4, "BLat"},   {5, "Id"}},
+  kSaved[] = {{0, "MVersion"}, {1, "Points"}, {3, "Id"}, {5, "Id"}};
 
-SAVE_CASE(Mission, 0, MVersion)
-SAVE_CASE(Unit, 1, Points)
-SAVE_CASE(Formation, 3, Id)
-SAVE_CASE(WyptPath, 5, Id)
+int registerFieldCases()
+{
+    for (const auto &c : kTyped) {
+        const std::string name = std::string("BM_Type/") + kWindows[c.window].name + "." + c.field;
+        benchmark::RegisterBenchmark(name.c_str(), [c](benchmark::State &state) { typeInto(state, c.window, c.field); })
+            ->Arg(2000)->Arg(30000)->Unit(benchmark::kMillisecond);
+    }
+    for (const auto &c : kSaved) {
+        const std::string name = std::string("BM_SaveUndo/") + kWindows[c.window].name + "." + c.field;
+        benchmark::RegisterBenchmark(name.c_str(), [c](benchmark::State &state) { saveAndUndo(state, c.window, c.field); })
+            ->Arg(2000)->Arg(30000)->Unit(benchmark::kMillisecond);
+    }
+    return 0;
+}
+const int kFieldCases = registerFieldCases();
 
 void windowArgs(benchmark::internal::Benchmark *b)
 {
@@ -334,11 +316,7 @@ void BM_TypeLateWaypoint(benchmark::State &state)
     edit->setFocus();
     edit->end(false);
     edit->cursorBackward(false, 3);
-    for (auto _ : state) {
-        key(edit, Qt::Key_5, QStringLiteral("5"));
-        key(edit, Qt::Key_Backspace, QString(QChar(0x08)));
-        QApplication::processEvents();
-    }
+    TypeAndTakeBack(state, edit, [] { BeginAction(); });
 }
 BENCHMARK(BM_TypeLateWaypoint)->Arg(2000)->Unit(benchmark::kMillisecond);
 
