@@ -25,14 +25,7 @@ namespace {
 
 QByteArray longPath(int waypoints)
 {
-    QByteArray m = "[mission]\r\ntitle=Long path\r\n[waypoint_path.0]\r\nid=5000\r\n";
-    for (int k = 0; k < waypoints; ++k) {
-        const QByteArray i = QByteArray::number(k);
-        m += "waypoint." + i + "=1,0,N5" + QByteArray::number(k % 3) + " " + QByteArray::number(k % 60) +
-             ".500,E1 " + QByteArray::number((k * 7) % 60) + ".250,1500,,,,300,,0\r\nwaypointname." + i +
-             "=Point " + i + "\r\nwaypointtip." + i + "=Tip " + i + "\r\n";
-    }
-    return m;
+    return "[mission]\r\ntitle=Long path\r\n[waypoint_path.0]\r\nid=5000\r\n" + WaypointLines(waypoints);
 }
 
 struct Fixture
@@ -60,14 +53,6 @@ void useMission(int waypoints)
     appState().MissionFile = f->path;
 }
 
-void key(QWidget *w, Qt::Key k, const QString &text)
-{
-    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &release);
-}
-
 // Types a character into the box and takes it back with Backspace: two keystrokes, each of
 // which the table follows. `fromEnd` places the cursor that many characters before the end.
 void BM_TypeInto(benchmark::State &state, const char *box, int fromEnd = 0)
@@ -83,14 +68,7 @@ void BM_TypeInto(benchmark::State &state, const char *box, int fromEnd = 0)
     edit->setFocus();
     edit->end(false);
     edit->cursorBackward(false, fromEnd);
-    const QString before = edit->text();
-    for (auto _ : state) {
-        key(edit, Qt::Key_5, QStringLiteral("5"));
-        key(edit, Qt::Key_Backspace, QString(QChar(0x08)));
-        QApplication::processEvents();
-    }
-    if (edit->text() != before)
-        state.SkipWithError("the box does not hold its text again");
+    TypeAndTakeBack(state, edit, [] {});
     state.counters["rows"] = double(w.findChild<QTableWidget *>(QStringLiteral("WaypointTable"))->rowCount());
     w.hide();
 }

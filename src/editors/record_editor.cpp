@@ -145,8 +145,20 @@ void FieldEditor::showStoredValues(std::span<const int> indices)
             untouched.push_back(i);
     if (untouched.empty())
         return;
+    // A stored identifier shown again may fill other fields from a catalogue; the fields that
+    // hold edits get them back.
+    std::vector<std::pair<int, QString>> edited;
+    for (int i = 0; i < fieldCount(); ++i)
+        if (m_fields[std::size_t(i)].changed)
+            edited.emplace_back(i, valueOf(i));
     const bool wasDirty = m_dirty;
     loadFields(untouched);
+    for (const auto &[i, value] : edited) {
+        if (valueOf(i) == value)
+            continue;
+        showValue(i, value);
+        m_fields[std::size_t(i)].changed = true;
+    }
     // Showing a stored value is no edit.
     m_dirty = wasDirty;
 }
@@ -217,15 +229,10 @@ void FieldEditor::forgetTyping()
             continue;
         // Setting the text again is what empties a line edit's history; the text is the same,
         // so no change event is due, and none is let out.
-        const int cursor = box->cursorPosition();
-        const int start = box->selectionStart();
-        const int length = box->selectionLength();
+        const KeptCursor kept(box);
         const QSignalBlocker quiet(box);
         box->setText(box->text());
-        if (start >= 0 && length > 0)
-            cursor == start ? box->setSelection(start + length, -length) : box->setSelection(start, length);
-        else
-            box->setCursorPosition(cursor);
+        kept.restore(box);
     }
     for (QPlainTextEdit *text : findChildren<QPlainTextEdit *>())
         text->document()->clearUndoRedoStacks();
@@ -754,6 +761,19 @@ void MatchListItemQuietly(QComboBox *combo)
     combo->setCurrentIndex(item);
     if (combo->currentText() != text)
         combo->setEditText(text);
+}
+
+KeptCursor::KeptCursor(const QLineEdit *box)
+    : m_cursor(box->cursorPosition()), m_start(box->selectionStart()), m_length(box->selectionLength())
+{
+}
+
+void KeptCursor::restore(QLineEdit *box) const
+{
+    if (m_start >= 0 && m_length > 0)
+        m_cursor == m_start ? box->setSelection(m_start + m_length, -m_length) : box->setSelection(m_start, m_length);
+    else
+        box->setCursorPosition(m_cursor);
 }
 
 void MakeEditableCombo(QComboBox *combo)

@@ -326,6 +326,16 @@ void MatchListItemQuietly(QComboBox *combo);
 // Makes a combo box an editable list that stores what is typed: no completion, no items
 // added on Enter.
 void MakeEditableCombo(QComboBox *combo);
+// A line edit's cursor and selection, put back after code has set the same text again.
+class KeptCursor
+{
+public:
+    explicit KeptCursor(const QLineEdit *box);
+    void restore(QLineEdit *box) const;
+
+private:
+    int m_cursor, m_start, m_length;
+};
 // A combo box's tooltip lists its codes after what the value means.
 QString TipWithCodes(const QString &tip, fmt::CodeList codes);
 

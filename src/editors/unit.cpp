@@ -141,7 +141,7 @@ UnitEditor::UnitEditor(QWidget *parent)
     FillList(m_damage, fmt::codeItemTexts(fmt::codes::damage));
 }
 
-void UnitEditor::fillTypeList()
+QStringList UnitEditor::typeListItems() const
 {
     // Every one of the sections is probed: a gap in the numbering does not end the list.
     QStringList items;
@@ -153,19 +153,34 @@ void UnitEditor::fillTypeList()
     }
     std::stable_sort(items.begin(), items.end(),
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    FillList(m_name, items);
+    return items;
+}
+
+void UnitEditor::fillTypeList()
+{
+    FillList(m_name, typeListItems());
 }
 
 void UnitEditor::refreshTypeList()
 {
+    const QStringList items = typeListItems();
+    QStringList listed;
+    for (int i = 0; i < m_name->count(); ++i)
+        listed.append(m_name->itemText(i));
+    // A list that is as it was stays untouched, and so does the typing in the box.
+    if (items == listed)
+        return;
     const QString text = m_name->currentText();
+    const KeptCursor kept(m_name->lineEdit());
     {
         // Code changes the list, so nothing counts as an edit.
         const QSignalBlocker block(m_name);
         m_name->clear();
         m_name->setEditText(text);
     }
-    fillTypeList();
+    FillList(m_name, items);
+    // The text is the same; the cursor stays where the user was typing.
+    kept.restore(m_name->lineEdit());
 }
 
 void UnitEditor::pickType(int item)

@@ -4,6 +4,8 @@
 #include "editors/coordinate_box.h"
 #include "editors/record_editor.h"
 
+#include <QStringList>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -30,6 +32,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The UName items: the mission's unit types, sorted.
+    QStringList typeListItems() const;
     void fillTypeList();
     void pickType(int item);
 

@@ -87,13 +87,15 @@ public:
         return out;
     }
 
-    // The first index whose presence key is empty and that no earlier copy took.
+    // The first index whose presence key is empty and that no earlier copy took. Nothing is
+    // written before the end, so each search goes on from where the last one of its kind ended:
+    // twenty unit copies in a mission of 30,000 units look at each unit once, not twenty times.
     int freeIndex(QStringView prefix, QStringView presence)
     {
-        QSet<int> &taken = m_taken[prefix.toString()];
-        for (int i = 0;; ++i) {
-            if (!taken.contains(i) && read(fmt::sectionName(prefix, i), presence).isEmpty()) {
-                taken.insert(i);
+        int &next = m_nextFree[prefix.toString()];
+        for (int i = next;; ++i) {
+            if (read(fmt::sectionName(prefix, i), presence).isEmpty()) {
+                next = i + 1;
                 return i;
             }
         }
@@ -129,7 +131,7 @@ public:
 
     QString m_mission;
     QSet<QString> m_sections; // folded as the readers compare names
-    QHash<QString, QSet<int>> m_taken;
+    QHash<QString, int> m_nextFree; // per record kind, where the next search for a free index starts
     std::vector<Write> m_writes;
 };
 

@@ -5,6 +5,7 @@
 
 #include "editors/record_editor.h"
 #include "foundation/formats.h"
+#include "foundation/profile_store.h"
 
 #include <QFile>
 
@@ -396,6 +397,56 @@ TEST_F(ReferenceLookUp, OpensTheTargetWindowAtTheRecordOrDoesNothing)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(indexBox(w)->text(), QStringLiteral("0"));
     EXPECT_TRUE(prompts.calls.isEmpty());
+}
+
+// Another program (or an undo) changes the identifier a window fills other fields from: the
+// window shows the stored identifier again, and a field the user had edited keeps the edit
+// instead of taking the catalogue's value.
+class CatalogueFillElsewhere : public EditorTest
+{};
+
+TEST_F(CatalogueFillElsewhere, EditedFieldsKeepTheirEdits)
+{
+    struct Fill
+    {
+        QString window;
+        QByteArray before, after; // the record, then as the other program leaves it
+        const char *identifier, *stored; // the identifier box and what it shows afterwards
+        const char *edited;       // the box typed into, unsaved, which the catalogue fills
+    };
+    const Fill fills[] = {
+        {windows::UnitTypes, "[unit_type.0]\r\ntype_id=9999\r\ngun_ammo=5\r\n",
+         "[unit_type.0]\r\ntype_id=1101\r\ngun_ammo=5\r\n", "TypeId", "1101", "GAmmo"},
+        {windows::Runway, "[runway.0]\r\nid=XXXX\r\nbase_lat=N1 0.000\r\n",
+         "[runway.0]\r\nid=MANS\r\nbase_lat=N1 0.000\r\n", "Id", "MANS-Manston", "BLat"},
+        {windows::Mission, "[mission]\r\nmap=Nowhere\r\nmap_1=N1 0.000\r\n",
+         "[mission]\r\nmap=Channel\r\nmap_1=N1 0.000\r\n", "Map", "Channel", "Map1"},
+    };
+    ageFile(dir.write(QStringLiteral("Brisca.ini"),
+                      kSettings + "[maps]\r\nChannel=N51 40.000,W1 0.000,N50 20.000,E2 40.000\r\n"));
+    for (const Fill &f : fills) {
+        SCOPED_TRACE(f.window.toStdString());
+        useMission(f.before);
+        QWidget *w = open(f.window);
+        typeOver(child<QWidget>(w, QString::fromLatin1(f.edited)), QStringLiteral("N2 0.000"));
+
+        ageFile(dir.write(QStringLiteral("test.mis"), f.after));
+        CheckProfileFile(mission);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(text(w, QString::fromLatin1(f.identifier)), QString::fromLatin1(f.stored));
+        EXPECT_EQ(text(w, QString::fromLatin1(f.edited)), QStringLiteral("N2 0.000"));
+        auto *editor = static_cast<FieldEditor *>(w);
+        EXPECT_TRUE(editor->isDirty());
+
+        // Save writes the edit as typed.
+        click(w, QStringLiteral("cSave"));
+        EXPECT_TRUE(missionBytes().contains("=N2 0.000\r\n"));
+        w->hide();
+        w->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        WindowRegistry::instance().forgetAll();
+    }
 }
 
 } // namespace

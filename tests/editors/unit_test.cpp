@@ -3,6 +3,7 @@
 #include "editor_support.h"
 
 #include "editors/unit.h"
+#include "foundation/profile_store.h"
 
 using namespace brisca;
 using namespace brisca::test;
@@ -205,6 +206,42 @@ TEST_F(UnitTest, SaveWritesTheFieldsInTableOrder)
     QTest::keyClick(child<QCheckBox>(w, QStringLiteral("IsPlayer")), Qt::Key_Space);
     click(w, QStringLiteral("cSave"));
     EXPECT_EQ(missionBytes(), "[mission]\r\ntitle=t\r\n[unit.3]\r\nid=1200\r\nskill=4\r\nis_player_aircraft=1\r\npoints=5\r\n");
+}
+
+TEST_F(UnitTest, TypingInTheNameGoesOnWhereItWasWhenTheMissionChangesElsewhere)
+{
+    const QByteArray types = "[unit_type.0]\r\ntype_id=1101\r\nname=Spitfire\r\n";
+    struct Change
+    {
+        const char *label;
+        QByteArray after;  // the file as another program leaves it
+        int listed;        // the items UName lists then
+    } changes[] = {
+        {"another key", types + "[unit.0]\r\nid=2\r\nname=Spitfire\r\n", 1},
+        {"a new unit type", types + "[unit_type.1]\r\ntype_id=2201\r\nname=Heinkel\r\n[unit.0]\r\nid=1\r\nname=Spitfire\r\n",
+         2},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.label);
+        useMission(types + "[unit.0]\r\nid=1\r\nname=Spitfire\r\n");
+        UnitEditor *w = openUnit();
+        QLineEdit *name = combo(w, "UName")->lineEdit();
+        name->setFocus();
+        name->setCursorPosition(4);
+        QTest::keyClicks(name, QStringLiteral("XX"));
+
+        ageFile(dir.write(QStringLiteral("test.mis"), c.after));
+        CheckProfileFile(mission);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(combo(w, "UName")->count(), c.listed);
+
+        QTest::keyClicks(name, QStringLiteral("Y"));
+        EXPECT_EQ(name->text(), QStringLiteral("SpitXXYfire"));
+        EXPECT_TRUE(w->isChanged(QStringLiteral("name")));
+        prompts.expectMessage(QStringLiteral("Save Changes ?"), 36, mb::IdNo);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace
