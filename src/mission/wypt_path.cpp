@@ -918,7 +918,11 @@ void WyptPathEditor::writeKneeboard()
                           AppTitle) != mb::IdYes)
         return;
     QString error;
-    if (!WriteKneeboard(mission, pdf, &error)) {
+    // Laying out the cards of a large mission takes seconds.
+    dialogs().setPointer(Pointer::Busy);
+    const bool written = WriteKneeboard(mission, pdf, &error);
+    dialogs().setPointer(Pointer::Normal);
+    if (!written) {
         dialogs().message(error, mb::Exclamation | mb::OkOnly, AppTitle);
         return;
     }

@@ -61,8 +61,10 @@ TEST_F(ExchangeButtons, KneeboardHasOnePagePerPathWithTheFlightPlansFigures)
     const QString pdf = dir.file(QStringLiteral("cards.pdf"));
     prompts.expectInput(QStringLiteral("PDF file for the kneeboard cards, one page per waypoint path:"), pdf)
         .expectMessage(QStringLiteral("Kneeboard cards written to ") + pdf, 64);
+    prompts.pointers.clear();
     click(w, QStringLiteral("cKneeboard"));
     EXPECT_EQ(writes(), 0u) << "the mission is only read";
+    EXPECT_EQ(prompts.pointers, (QList<Pointer>{Pointer::Busy, Pointer::Normal})) << "busy while the cards are made";
 
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
