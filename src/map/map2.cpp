@@ -558,6 +558,11 @@ void Map2::onMissionFileChanged(const QString &path)
 void Map2::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
+    // A size change while minimized was not drawn, and restoring brings no resize of its own:
+    // the chart catches up with its surface now.
+    if (event->type() == QEvent::WindowStateChange && !isMinimized() && m_firstDrawn && m_loaded &&
+        projection().isValid() && projection().surface() != surfaceSize())
+        surfaceResized(m_canvas->size());
     // Coming back to the map: another mission may have been made current, or this one saved,
     // since the chart was drawn.
     if (event->type() != QEvent::ActivationChange || !isActiveWindow())

@@ -79,6 +79,30 @@ TEST_F(LiveChart, TheFirstDrawingFillsTheChartAtItsLaidOutSize)
     EXPECT_TRUE(colourNear(canvas()->image(), m.projection().toSurface(55.05, -5.05), mapcolour::groundPlain));
 }
 
+// Resizing while minimized draws nothing; the restore, which brings no resize of its own,
+// draws the chart at the size it has now.
+TEST_F(LiveChart, ARestoreDrawsTheChartAtTheSizeItGotWhileMinimized)
+{
+    world.mission(MapWorld::units({{"3101", "N55 3", "W5 3"}}));
+    Map2 &m = open();
+    CapturedWaypoints().count = 2;
+    map->showMinimized();
+    ASSERT_TRUE(map->isMinimized());
+    const QSize bigger = canvas()->size() + QSize(100, 50);
+    map->resize(map->size() + QSize(100, 50));
+    for (int i = 0; i < 50 && canvas()->size() != bigger; ++i)
+        QTest::qWait(5);
+    ASSERT_EQ(canvas()->size(), bigger);
+    EXPECT_EQ(CapturedWaypoints().count, 2);
+
+    map->showNormal();
+    ASSERT_FALSE(map->isMinimized());
+    EXPECT_EQ(m.projection().surface(), QSizeF(bigger));
+    EXPECT_EQ(canvas()->image().size(), bigger * canvas()->devicePixelRatio());
+    EXPECT_TRUE(colourNear(canvas()->image(), m.projection().toSurface(55.05, -5.05), mapcolour::groundPlain));
+    EXPECT_EQ(CapturedWaypoints().count, 0);
+}
+
 TEST_F(LiveChart, FollowsTheMissionTheMainWindowMakesCurrent)
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
