@@ -492,6 +492,9 @@ void Map2::showEvent(QShowEvent *event)
 void Map2::gatherScene()
 {
     m_scene = GatherScene();
+    // The symbols of the last drawing index into the scene just replaced; until the next
+    // drawing (which a view without area never makes) there is nothing to hover or pick up.
+    m_lastRedraw.targets.clear();
     const QString text = NotDrawnText(m_scene);
     m_notDrawn->setText(text);
     m_notDrawn->setVisible(!text.isEmpty());

@@ -8,7 +8,9 @@
 #include "mainwin/check_window.h"
 #include "mainwin/main_windows.h"
 #include "map/map_window_fixture.h"
+#include "ui/mission_events.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QWheelEvent>
 
@@ -381,6 +383,46 @@ TEST_F(LiveChart, ControlDraggingAUnitWritesItsTwoCoordinatesInOneWrite)
     QTest::mouseClick(canvas(), Qt::LeftButton, Qt::ControlModifier, second.toPoint());
     EXPECT_EQ(readBytes(appState().MissionFile), moved);
     EXPECT_EQ(writes(), writesBefore + 1);
+}
+
+// A catalogue map without area draws nothing and the old chart stays on the surface; when the
+// mission then loses records, the symbols still shown there name and move nothing.
+TEST_F(LiveChart, SymbolsLeftOnAChartThatCannotBeRedrawnNameAndMoveNothing)
+{
+    QByteArray settings = settingsText(world.outline, QString(), QString());
+    settings.replace("Blank=\r\n", "Blank=\r\nShort=N55 30\r\n");
+    appState().SettingsFile = world.dir.write(QStringLiteral("Brisca.ini"), settings);
+    ageFile(appState().SettingsFile);
+    world.mission(MapWorld::units({{"3101", "N55 20", "W6 0"}, {"3101", "N55 40", "W6 30"}}) +
+                  "[waypoint_path.0]\r\nid=5000\r\nwaypoint.0=1,1,N55 30,W5 30,1000,,,,400,,0\r\n");
+    Map2 &m = open();
+    const QPoint unit = at(55 + 40.0 / 60, -6.5);
+    const QPoint waypoint = at(55.5, -5.5);
+    ASSERT_TRUE(m.toolTipAt(unit).startsWith(QStringLiteral("unit.1\n")));
+    ASSERT_TRUE(m.toolTipAt(waypoint).startsWith(QStringLiteral("waypoint_path.0")));
+    auto *maps = child<QComboBox>("Map");
+    emit maps->activated(maps->findText(QStringLiteral("Short")));
+    ASSERT_FALSE(MapProjection(m.state().currentView, QSizeF(canvas()->size())).isValid());
+
+    const QByteArray fewer = MapWorld::defaultHeader() + MapWorld::units({{"3101", "N55 20", "W6 0"}});
+    QFile file(appState().MissionFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(fewer);
+    file.close();
+    ageFile(appState().MissionFile, 100);
+    NotifyMissionChanged(appState().MissionFile);
+    ASSERT_EQ(m.scene().units.size(), 1u);
+    ASSERT_TRUE(m.scene().paths.empty());
+
+    for (const QPoint p : {unit, waypoint}) {
+        SCOPED_TRACE(p.x());
+        EXPECT_EQ(m.toolTipAt(p), QString());
+        QTest::mousePress(canvas(), Qt::LeftButton, Qt::ControlModifier, p);
+        QTest::mouseMove(canvas(), p + QPoint(30, 0));
+        QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::ControlModifier, p + QPoint(30, 0));
+        EXPECT_EQ(readBytes(appState().MissionFile), fewer);
+    }
+    EXPECT_TRUE(dialogs.calls.isEmpty());
 }
 
 // A tooltip names a small symbol from a little further off than a Ctrl+press picks it up, and
