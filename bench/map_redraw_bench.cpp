@@ -109,6 +109,20 @@ void BM_GatherScene2000Units200Paths(benchmark::State &state)
 }
 BENCHMARK(BM_GatherScene2000Units200Paths)->Unit(benchmark::kMillisecond);
 
+// The same with paths of 1,000 waypoints: 200,000 waypoint lines to read.
+void BM_GatherScene2000Units200LongPaths(benchmark::State &state)
+{
+    BigMission mission(1000);
+    MapScene scene;
+    for (auto _ : state) {
+        BeginAction();
+        scene = GatherScene();
+        benchmark::DoNotOptimize(scene.units.data());
+    }
+    state.counters["waypoints"] = double(scene.paths.size() * scene.paths.front().waypoints.size());
+}
+BENCHMARK(BM_GatherScene2000Units200LongPaths)->Unit(benchmark::kMillisecond);
+
 // A redraw of the gathered scene, as at every view change.
 void paintScene(benchmark::State &state, const MapOptions &options)
 {
