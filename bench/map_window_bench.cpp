@@ -5,7 +5,6 @@
 #include "foundation/profile_store.h"
 #include "map/map2.h"
 #include "map/map_canvas.h"
-#include "ui/mission_events.h"
 
 #include <QAction>
 #include <QApplication>
@@ -174,9 +173,9 @@ void BM_OutsideChange(benchmark::State &state)
     for (auto _ : state) {
         WriteAgedFile(w.mission.path, flip ? original : changed);
         flip = !flip;
+        // As the file watcher reports it: the store sees the new bytes and announces them.
         BeginAction();
         CheckProfileFile(w.mission.path);
-        NotifyMissionChanged(w.mission.path);
         QApplication::processEvents();
     }
 }
