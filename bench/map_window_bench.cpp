@@ -114,6 +114,23 @@ void BM_CtrlDragFrame(benchmark::State &state)
 }
 BENCHMARK(BM_CtrlDragFrame)->Arg(8)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// A Ctrl+drag dropped: the write of the two coordinates and the chart drawn again; each drop
+// moves the unit 30 pixels across and the next one back.
+void BM_Drop(benchmark::State &state)
+{
+    OpenMap w(int(state.range(0)));
+    double dx = 30;
+    for (auto _ : state) {
+        const QPointF from = w.firstUnit();
+        w.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::ControlModifier);
+        w.mouse(QEvent::MouseMove, from + QPointF(dx, 0), Qt::LeftButton, Qt::ControlModifier);
+        w.mouse(QEvent::MouseButtonRelease, from + QPointF(dx, 0), Qt::LeftButton, Qt::ControlModifier);
+        QApplication::processEvents();
+        dx = -dx;
+    }
+}
+BENCHMARK(BM_Drop)->Arg(8)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 // A Ctrl+drag dropped: the write, the scene gathered again and the chart drawn; then the
 // drop taken back with Ctrl+Z, which gathers and draws again.
 void BM_DropAndUndo(benchmark::State &state)
