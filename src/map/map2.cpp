@@ -1070,6 +1070,10 @@ void Map2::finishDrag(const QPointF &surfacePoint)
                           mb::Exclamation | mb::OkOnly, AppTitle);
         return;
     }
+    // Nothing but this move changed the file since the scene was gathered: reading the moved
+    // position back gives the file's scene without gathering the whole mission again.
+    const bool sceneCurrent = !drag.fileChanged && StampOf(appState().MissionFile) == drag.before.file;
+    const ChartTarget target = drag.target;
     {
         // Both coordinates in one batch: the file is written once, as one step, and a write
         // that fails at the end is reported like any other.
@@ -1088,7 +1092,12 @@ void Map2::finishDrag(const QPointF &surfacePoint)
     }
     m_drag.reset();
     BeginAction();
-    gatherScene();
+    const bool reread = sceneCurrent && (target.kind == ChartTarget::Kind::Unit
+                                             ? RereadUnitPosition(m_scene, size_t(target.item))
+                                             : RereadWaypointPosition(m_scene, size_t(target.item),
+                                                                      size_t(target.waypoint)));
+    if (!reread)
+        gatherScene();
     redrawFrame();
 }
 

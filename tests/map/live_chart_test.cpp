@@ -4,6 +4,7 @@
 #include "editors/record_editors.h"
 #include "foundation/mission_check.h"
 #include "foundation/profile_cache.h"
+#include "foundation/profile_store.h"
 #include "foundation/text.h"
 #include "mainwin/check_window.h"
 #include "mainwin/main_windows.h"
@@ -423,6 +424,82 @@ TEST_F(LiveChart, SymbolsLeftOnAChartThatCannotBeRedrawnNameAndMoveNothing)
         EXPECT_EQ(readBytes(appState().MissionFile), fewer);
     }
     EXPECT_TRUE(dialogs.calls.isEmpty());
+}
+
+// After a drop the chart is the file's: what the window shows equals the mission gathered
+// anew, also where the moved position is shared through section strings or no longer reads.
+TEST_F(LiveChart, AfterADropTheChartShowsWhatTheFileHolds)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray body;
+        double lat, lon; // the symbol picked up
+        int wheelOut;    // notches zoomed out first
+        QPoint move;
+        QByteArray meanwhile = {}, becomes = {}; // another program's change during the drag
+    };
+    const Case cases[] = {
+        {"unit", MapWorld::units({{"3101", "N55 30", "W6 0"}, {"3101", "N55 40", "W6 30"}}), 55.5, -6, 0, {60, -40}},
+        {"waypoint",
+         "[waypoint_path.0]\r\nid=5000\r\nwaypoint.0=1,1,N55 30,W6 30,1000,,,,400,,0\r\n"
+         "waypoint.1=0,1,N55 30,W5 30,1000,,,,400,,0\r\n",
+         55.5, -6.5, 0, {40, -100}},
+        {"shared through strings",
+         MapWorld::units({{"3101", "%lat%", "W6 0"}, {"3101", "%lat%", "W6 30"}}) + "[strings]\r\n\"lat\"=N55 30\r\n",
+         55.5, -6, 0, {0, -112}},
+        {"beyond the pole", MapWorld::units({{"3101", "N55 30", "W6 0"}}), 55.5, -6, 20, {0, -400}},
+        {"another unit moved meanwhile",
+         MapWorld::units({{"3101", "N55 30", "W6 0"}, {"3101", "N55 40", "W6 30"}}),
+         55.5,
+         -6,
+         0,
+         {60, -40},
+         "position_lat=N55 40",
+         "position_lat=N55 45"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        world.mission(c.body);
+        Map2 &m = open();
+        for (int i = 0; i < c.wheelOut; ++i)
+            wheel(canvas(), QPoint(400, 280), -120);
+        const QByteArray before = readBytes(appState().MissionFile);
+        const QPoint press = m.projection().toSurface(c.lat, c.lon).toPoint();
+        QTest::mousePress(canvas(), Qt::LeftButton, Qt::ControlModifier, press);
+        if (!c.meanwhile.isEmpty()) {
+            QFile file(appState().MissionFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(withValues(before, {{c.meanwhile, c.becomes}}));
+            file.close();
+            ageFile(appState().MissionFile, 100);
+            BeginAction();
+            CheckProfileFile(appState().MissionFile);
+        }
+        QTest::mouseMove(canvas(), press + c.move);
+        QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::ControlModifier, press + c.move);
+        ASSERT_NE(readBytes(appState().MissionFile), before);
+
+        BeginAction();
+        const MapScene file = GatherScene();
+        const MapScene &shown = m.scene();
+        ASSERT_EQ(shown.units.size(), file.units.size());
+        for (size_t i = 0; i < file.units.size(); ++i) {
+            EXPECT_EQ(shown.units[i].lat, file.units[i].lat) << i;
+            EXPECT_EQ(shown.units[i].lon, file.units[i].lon) << i;
+        }
+        ASSERT_EQ(shown.paths.size(), file.paths.size());
+        for (size_t p = 0; p < file.paths.size(); ++p) {
+            ASSERT_EQ(shown.paths[p].waypoints.size(), file.paths[p].waypoints.size());
+            for (size_t k = 0; k < file.paths[p].waypoints.size(); ++k) {
+                EXPECT_EQ(shown.paths[p].waypoints[k].lat, file.paths[p].waypoints[k].lat) << k;
+                EXPECT_EQ(shown.paths[p].waypoints[k].lon, file.paths[p].waypoints[k].lon) << k;
+            }
+        }
+        EXPECT_EQ(NotDrawnText(shown), NotDrawnText(file));
+        EXPECT_EQ(shown.file, file.file);
+        EXPECT_TRUE(dialogs.calls.isEmpty());
+    }
 }
 
 // A tooltip names a small symbol from a little further off than a Ctrl+press picks it up, and
