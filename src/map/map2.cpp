@@ -658,6 +658,13 @@ void Map2::redrawMap(DrawMode mode, OutlineSource source)
     const QString lastError = r.lastError;
     m_lastRedraw = std::move(r);
     updateRuler();
+    // A zoom rectangle being dragged out keeps its corners on the map when the view moves
+    // under it (a wheel turn or an arrow key meanwhile), so it shows the area it zooms to.
+    if (m_startSet) {
+        m_startOnSurface = projection().toSurface(m_start.y(), m_start.x());
+        if (m_cornerSet && m_canvas->bandVisible())
+            m_canvas->showBand(m_startOnSurface, projection().toSurface(m_corner.y(), m_corner.x()));
+    }
     m_canvas->update();
     // The surface itself always carries the crosshair; the busy pointer ends here.
     if (busy)

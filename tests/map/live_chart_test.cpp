@@ -293,6 +293,41 @@ TEST_F(LiveChart, TheWheelZoomsAboutThePointerAndABurstIsOneZoomBack)
     EXPECT_EQ(m.state().previousView, first);
 }
 
+// The view moving under a rectangle being dragged out (a wheel turn, an arrow key) moves the
+// rectangle with the map: it shows the area it then zooms to.
+TEST_F(LiveChart, AZoomRectangleStaysOnTheMapWhileTheViewMovesUnderIt)
+{
+    world.mission({});
+    for (const bool byWheel : {true, false}) {
+        SCOPED_TRACE(byWheel ? "wheel" : "arrow key");
+        Map2 &m = open();
+        const QPointF start = m.projection().toMap(QPointF(100, 100));
+        QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(canvas(), QPoint(200, 200));
+        if (byWheel) {
+            wheel(canvas(), QPoint(400, 280), 120);
+        } else {
+            canvas()->setFocus();
+            QTest::keyClick(canvas(), Qt::Key_Right);
+        }
+        const QPoint corner(300, 300);
+        QTest::mouseMove(canvas(), corner);
+        const QPointF startNow = m.projection().toSurface(start.y(), start.x());
+        EXPECT_EQ(canvas()->findChild<QWidget *>(QStringLiteral("ZoomBand"))->geometry(),
+                  QRectF(startNow, QPointF(corner)).normalized().toAlignedRect());
+
+        const QPointF end = m.projection().toMap(QPointF(corner));
+        dialogs.expectMessage(QStringLiteral("Zoom to selection"), mb::Question | mb::YesNo, mb::IdYes);
+        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, corner);
+        const MapBounds &v = m.state().currentView;
+        EXPECT_NEAR(v.top, start.y(), 1e-9);
+        EXPECT_NEAR(v.left, start.x(), 1e-9);
+        EXPECT_NEAR(v.bottom, end.y(), 1e-9);
+        EXPECT_NEAR(v.right, end.x(), 1e-9);
+        EXPECT_TRUE(dialogs.allAnswered());
+    }
+}
+
 TEST_F(LiveChart, TheMiddleButtonAndTheArrowKeysPanKeepingThePicture)
 {
     QImage picture(100, 50, QImage::Format_RGB32);
