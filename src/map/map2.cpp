@@ -492,6 +492,9 @@ void Map2::showEvent(QShowEvent *event)
 void Map2::gatherScene()
 {
     m_scene = GatherScene();
+    // The symbols of the last drawing index into the scene just replaced; until the next
+    // drawing (which a view without area never makes) there is nothing to hover or pick up.
+    m_lastRedraw.targets.clear();
     const QString text = NotDrawnText(m_scene);
     m_notDrawn->setText(text);
     m_notDrawn->setVisible(!text.isEmpty());
@@ -558,6 +561,11 @@ void Map2::onMissionFileChanged(const QString &path)
 void Map2::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
+    // A size change while minimized was not drawn, and restoring brings no resize of its own:
+    // the chart catches up with its surface now.
+    if (event->type() == QEvent::WindowStateChange && !isMinimized() && m_firstDrawn && m_loaded &&
+        projection().isValid() && projection().surface() != surfaceSize())
+        surfaceResized(m_canvas->size());
     // Coming back to the map: another mission may have been made current, or this one saved,
     // since the chart was drawn.
     if (event->type() != QEvent::ActivationChange || !isActiveWindow())
@@ -650,6 +658,13 @@ void Map2::redrawMap(DrawMode mode, OutlineSource source)
     const QString lastError = r.lastError;
     m_lastRedraw = std::move(r);
     updateRuler();
+    // A zoom rectangle being dragged out keeps its corners on the map when the view moves
+    // under it (a wheel turn or an arrow key meanwhile), so it shows the area it zooms to.
+    if (m_startSet) {
+        m_startOnSurface = projection().toSurface(m_start.y(), m_start.x());
+        if (m_cornerSet && m_canvas->bandVisible())
+            m_canvas->showBand(m_startOnSurface, projection().toSurface(m_corner.y(), m_corner.x()));
+    }
     m_canvas->update();
     // The surface itself always carries the crosshair; the busy pointer ends here.
     if (busy)
@@ -1062,6 +1077,10 @@ void Map2::finishDrag(const QPointF &surfacePoint)
                           mb::Exclamation | mb::OkOnly, AppTitle);
         return;
     }
+    // Nothing but this move changed the file since the scene was gathered: reading the moved
+    // position back gives the file's scene without gathering the whole mission again.
+    const bool sceneCurrent = !drag.fileChanged && StampOf(appState().MissionFile) == drag.before.file;
+    const ChartTarget target = drag.target;
     {
         // Both coordinates in one batch: the file is written once, as one step, and a write
         // that fails at the end is reported like any other.
@@ -1080,7 +1099,12 @@ void Map2::finishDrag(const QPointF &surfacePoint)
     }
     m_drag.reset();
     BeginAction();
-    gatherScene();
+    const bool reread = sceneCurrent && (target.kind == ChartTarget::Kind::Unit
+                                             ? RereadUnitPosition(m_scene, size_t(target.item))
+                                             : RereadWaypointPosition(m_scene, size_t(target.item),
+                                                                      size_t(target.waypoint)));
+    if (!reread)
+        gatherScene();
     redrawFrame();
 }
 

@@ -426,7 +426,16 @@ public:
     double circle(const QPointF &centre, double radius)
     {
         radius = std::max(radius, kSmallestRadius * m_unit);
-        m_p.drawEllipse(centre, radius, radius);
+        if (m_mode == DrawMode::Show) {
+            // On screen the circle's box is snapped to whole pixels (its centre moves less than
+            // half a pixel): the raster engine draws such a circle directly, several times
+            // faster than one at fractional edges, which a chart of many symbols notices.
+            const double size = std::max(1.0, std::round(2 * radius));
+            const QPointF corner(std::round(centre.x() - size / 2), std::round(centre.y() - size / 2));
+            m_p.drawEllipse(QRectF(corner, QSizeF(size, size)));
+        } else {
+            m_p.drawEllipse(centre, radius, radius);
+        }
         return radius;
     }
 

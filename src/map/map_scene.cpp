@@ -205,6 +205,49 @@ private:
 
 } // namespace
 
+namespace {
+
+// A stored value that may name an entry of section strings instead of holding the text.
+bool mayBeReference(QStringView section, QStringView key)
+{
+    return ReadMissionKeyRaw(section, key, u"").startsWith(QLatin1Char('%'));
+}
+
+} // namespace
+
+bool RereadUnitPosition(MapScene &scene, size_t unit)
+{
+    SceneUnit &u = scene.units[unit];
+    const QString section = f::sectionName(f::unit::prefix, u.index);
+    if (mayBeReference(section, f::unit::positionLat) || mayBeReference(section, f::unit::positionLon))
+        return false;
+    const QString latText = ReadMissionKey(section, f::unit::positionLat);
+    const QString lonText = ReadMissionKey(section, f::unit::positionLon);
+    if (!ReadableCoordinate(latText, true) || !ReadableCoordinate(lonText, false))
+        return false;
+    u.lat = ParseLatitude(latText);
+    u.lon = ParseLongitude(lonText);
+    scene.file = StampOf(appState().MissionFile);
+    return true;
+}
+
+bool RereadWaypointPosition(MapScene &scene, size_t path, size_t waypoint)
+{
+    const ScenePath &p = scene.paths[path];
+    SceneWaypoint &w = scene.paths[path].waypoints[waypoint];
+    const QString section = f::sectionName(f::waypointPath::prefix, p.index);
+    const QString key = f::numberedKey(f::waypointPath::waypoint, w.index);
+    if (mayBeReference(section, key))
+        return false;
+    const f::Waypoint read = f::parseWaypoint(ReadMissionKey(section, key));
+    if (!ReadableCoordinate(read.latitude, true) || !ReadableCoordinate(read.longitude, false))
+        return false;
+    w.lat = double(ParseLatitude(read.latitude));
+    w.lon = double(ParseLongitude(read.longitude));
+    scene.file = StampOf(appState().MissionFile);
+    return true;
+}
+
 MapScene GatherScene()
 {
     MapScene scene;

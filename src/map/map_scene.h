@@ -77,6 +77,14 @@ struct MapScene
 // the first empty one.
 MapScene GatherScene();
 
+// Reads one ground unit's position (scene.units[unit]) or one waypoint's
+// (scene.paths[path].waypoints[waypoint]) again from the current mission, after a write that
+// changed only that position, and stamps the scene with the file as it is now. False, leaving
+// the scene as it was, where only gathering anew gives the file's scene: the position no
+// longer reads, or it is held in section strings, where other records may share it.
+bool RereadUnitPosition(MapScene &scene, size_t unit);
+bool RereadWaypointPosition(MapScene &scene, size_t path, size_t waypoint);
+
 // The coordinate form the mission checker accepts: the hemisphere letter (capital N or S for
 // a latitude, E or W for a longitude), whole degrees, optionally blanks and minutes below 60,
 // and at most 90 or 180 degrees in all.

@@ -106,6 +106,40 @@ TEST_F(MapDrawing, GroundUnitsByFamilyUpToTheFirstUnitWithoutType)
     EXPECT_FALSE(inkNear(d.image, d.at(55.75, -6.0), 6));
 }
 
+// A symbol between pixels is drawn as the same small ring as one on a pixel, centred on its
+// position to within half a pixel, wherever the position falls inside the pixel.
+TEST_F(MapDrawing, SymbolsBetweenPixelsAreRingsCentredOnTheirPosition)
+{
+    // 400 pixels to the degree: a minute is 6 2/3 pixels, so these fall at quarters of one.
+    world.mission(MapWorld::units({
+        {"3101", "N55 30", "W6 30"},
+        {"3101", "N55 30.0375", "W6 25.0375"},
+        {"3101", "N55 30.075", "W6 20.075"},
+        {"3101", "N55 30.1125", "W6 15.1125"},
+    }));
+    const Drawn d = draw(islay());
+    ASSERT_EQ(d.result.targets.size(), 4u);
+    QSize first;
+    for (const ChartTarget &t : d.result.targets) {
+        SCOPED_TRACE(t.item);
+        QRect box;
+        for (int y = int(t.at.y()) - 6; y <= int(t.at.y()) + 6; ++y)
+            for (int x = int(t.at.x()) - 6; x <= int(t.at.x()) + 6; ++x)
+                if ((d.image.pixel(x, y) & 0xffffff) == (mapcolour::groundPlain & 0xffffff))
+                    box |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(box.isEmpty());
+        // Pixel x covers x to x + 1: the box's middle is its left edge plus half its width.
+        EXPECT_LE(std::abs(box.x() + box.width() / 2.0 - t.at.x()), 1.0);
+        EXPECT_LE(std::abs(box.y() + box.height() / 2.0 - t.at.y()), 1.0);
+        EXPECT_EQ(box.width(), box.height());
+        // A ring: its middle pixel is left clear.
+        EXPECT_NE(d.image.pixel(box.center()) & 0xffffff, mapcolour::groundPlain & 0xffffff);
+        if (first.isEmpty())
+            first = box.size();
+        EXPECT_EQ(box.size(), first);
+    }
+}
+
 TEST_F(MapDrawing, GroundUnitOutsideTheViewOrInAnInvertedViewIsNotDrawn)
 {
     world.mission(MapWorld::units(

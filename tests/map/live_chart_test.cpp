@@ -4,11 +4,14 @@
 #include "editors/record_editors.h"
 #include "foundation/mission_check.h"
 #include "foundation/profile_cache.h"
+#include "foundation/profile_store.h"
 #include "foundation/text.h"
 #include "mainwin/check_window.h"
 #include "mainwin/main_windows.h"
 #include "map/map_window_fixture.h"
+#include "ui/mission_events.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QWheelEvent>
 
@@ -77,6 +80,30 @@ TEST_F(LiveChart, TheFirstDrawingFillsTheChartAtItsLaidOutSize)
     ASSERT_EQ(canvas()->size(), smaller);
     EXPECT_EQ(m.projection().surface(), QSizeF(smaller));
     EXPECT_TRUE(colourNear(canvas()->image(), m.projection().toSurface(55.05, -5.05), mapcolour::groundPlain));
+}
+
+// Resizing while minimized draws nothing; the restore, which brings no resize of its own,
+// draws the chart at the size it has now.
+TEST_F(LiveChart, ARestoreDrawsTheChartAtTheSizeItGotWhileMinimized)
+{
+    world.mission(MapWorld::units({{"3101", "N55 3", "W5 3"}}));
+    Map2 &m = open();
+    CapturedWaypoints().count = 2;
+    map->showMinimized();
+    ASSERT_TRUE(map->isMinimized());
+    const QSize bigger = canvas()->size() + QSize(100, 50);
+    map->resize(map->size() + QSize(100, 50));
+    for (int i = 0; i < 50 && canvas()->size() != bigger; ++i)
+        QTest::qWait(5);
+    ASSERT_EQ(canvas()->size(), bigger);
+    EXPECT_EQ(CapturedWaypoints().count, 2);
+
+    map->showNormal();
+    ASSERT_FALSE(map->isMinimized());
+    EXPECT_EQ(m.projection().surface(), QSizeF(bigger));
+    EXPECT_EQ(canvas()->image().size(), bigger * canvas()->devicePixelRatio());
+    EXPECT_TRUE(colourNear(canvas()->image(), m.projection().toSurface(55.05, -5.05), mapcolour::groundPlain));
+    EXPECT_EQ(CapturedWaypoints().count, 0);
 }
 
 TEST_F(LiveChart, FollowsTheMissionTheMainWindowMakesCurrent)
@@ -266,6 +293,41 @@ TEST_F(LiveChart, TheWheelZoomsAboutThePointerAndABurstIsOneZoomBack)
     EXPECT_EQ(m.state().previousView, first);
 }
 
+// The view moving under a rectangle being dragged out (a wheel turn, an arrow key) moves the
+// rectangle with the map: it shows the area it then zooms to.
+TEST_F(LiveChart, AZoomRectangleStaysOnTheMapWhileTheViewMovesUnderIt)
+{
+    world.mission({});
+    for (const bool byWheel : {true, false}) {
+        SCOPED_TRACE(byWheel ? "wheel" : "arrow key");
+        Map2 &m = open();
+        const QPointF start = m.projection().toMap(QPointF(100, 100));
+        QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(canvas(), QPoint(200, 200));
+        if (byWheel) {
+            wheel(canvas(), QPoint(400, 280), 120);
+        } else {
+            canvas()->setFocus();
+            QTest::keyClick(canvas(), Qt::Key_Right);
+        }
+        const QPoint corner(300, 300);
+        QTest::mouseMove(canvas(), corner);
+        const QPointF startNow = m.projection().toSurface(start.y(), start.x());
+        EXPECT_EQ(canvas()->findChild<QWidget *>(QStringLiteral("ZoomBand"))->geometry(),
+                  QRectF(startNow, QPointF(corner)).normalized().toAlignedRect());
+
+        const QPointF end = m.projection().toMap(QPointF(corner));
+        dialogs.expectMessage(QStringLiteral("Zoom to selection"), mb::Question | mb::YesNo, mb::IdYes);
+        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, corner);
+        const MapBounds &v = m.state().currentView;
+        EXPECT_NEAR(v.top, start.y(), 1e-9);
+        EXPECT_NEAR(v.left, start.x(), 1e-9);
+        EXPECT_NEAR(v.bottom, end.y(), 1e-9);
+        EXPECT_NEAR(v.right, end.x(), 1e-9);
+        EXPECT_TRUE(dialogs.allAnswered());
+    }
+}
+
 TEST_F(LiveChart, TheMiddleButtonAndTheArrowKeysPanKeepingThePicture)
 {
     QImage picture(100, 50, QImage::Format_RGB32);
@@ -357,6 +419,122 @@ TEST_F(LiveChart, ControlDraggingAUnitWritesItsTwoCoordinatesInOneWrite)
     QTest::mouseClick(canvas(), Qt::LeftButton, Qt::ControlModifier, second.toPoint());
     EXPECT_EQ(readBytes(appState().MissionFile), moved);
     EXPECT_EQ(writes(), writesBefore + 1);
+}
+
+// A catalogue map without area draws nothing and the old chart stays on the surface; when the
+// mission then loses records, the symbols still shown there name and move nothing.
+TEST_F(LiveChart, SymbolsLeftOnAChartThatCannotBeRedrawnNameAndMoveNothing)
+{
+    QByteArray settings = settingsText(world.outline, QString(), QString());
+    settings.replace("Blank=\r\n", "Blank=\r\nShort=N55 30\r\n");
+    appState().SettingsFile = world.dir.write(QStringLiteral("Brisca.ini"), settings);
+    ageFile(appState().SettingsFile);
+    world.mission(MapWorld::units({{"3101", "N55 20", "W6 0"}, {"3101", "N55 40", "W6 30"}}) +
+                  "[waypoint_path.0]\r\nid=5000\r\nwaypoint.0=1,1,N55 30,W5 30,1000,,,,400,,0\r\n");
+    Map2 &m = open();
+    const QPoint unit = at(55 + 40.0 / 60, -6.5);
+    const QPoint waypoint = at(55.5, -5.5);
+    ASSERT_TRUE(m.toolTipAt(unit).startsWith(QStringLiteral("unit.1\n")));
+    ASSERT_TRUE(m.toolTipAt(waypoint).startsWith(QStringLiteral("waypoint_path.0")));
+    auto *maps = child<QComboBox>("Map");
+    emit maps->activated(maps->findText(QStringLiteral("Short")));
+    ASSERT_FALSE(MapProjection(m.state().currentView, QSizeF(canvas()->size())).isValid());
+
+    const QByteArray fewer = MapWorld::defaultHeader() + MapWorld::units({{"3101", "N55 20", "W6 0"}});
+    QFile file(appState().MissionFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(fewer);
+    file.close();
+    ageFile(appState().MissionFile, 100);
+    NotifyMissionChanged(appState().MissionFile);
+    ASSERT_EQ(m.scene().units.size(), 1u);
+    ASSERT_TRUE(m.scene().paths.empty());
+
+    for (const QPoint p : {unit, waypoint}) {
+        SCOPED_TRACE(p.x());
+        EXPECT_EQ(m.toolTipAt(p), QString());
+        QTest::mousePress(canvas(), Qt::LeftButton, Qt::ControlModifier, p);
+        QTest::mouseMove(canvas(), p + QPoint(30, 0));
+        QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::ControlModifier, p + QPoint(30, 0));
+        EXPECT_EQ(readBytes(appState().MissionFile), fewer);
+    }
+    EXPECT_TRUE(dialogs.calls.isEmpty());
+}
+
+// After a drop the chart is the file's: what the window shows equals the mission gathered
+// anew, also where the moved position is shared through section strings or no longer reads.
+TEST_F(LiveChart, AfterADropTheChartShowsWhatTheFileHolds)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray body;
+        double lat, lon; // the symbol picked up
+        int wheelOut;    // notches zoomed out first
+        QPoint move;
+        QByteArray meanwhile = {}, becomes = {}; // another program's change during the drag
+    };
+    const Case cases[] = {
+        {"unit", MapWorld::units({{"3101", "N55 30", "W6 0"}, {"3101", "N55 40", "W6 30"}}), 55.5, -6, 0, {60, -40}},
+        {"waypoint",
+         "[waypoint_path.0]\r\nid=5000\r\nwaypoint.0=1,1,N55 30,W6 30,1000,,,,400,,0\r\n"
+         "waypoint.1=0,1,N55 30,W5 30,1000,,,,400,,0\r\n",
+         55.5, -6.5, 0, {40, -100}},
+        {"shared through strings",
+         MapWorld::units({{"3101", "%lat%", "W6 0"}, {"3101", "%lat%", "W6 30"}}) + "[strings]\r\n\"lat\"=N55 30\r\n",
+         55.5, -6, 0, {0, -112}},
+        {"beyond the pole", MapWorld::units({{"3101", "N55 30", "W6 0"}}), 55.5, -6, 20, {0, -400}},
+        {"another unit moved meanwhile",
+         MapWorld::units({{"3101", "N55 30", "W6 0"}, {"3101", "N55 40", "W6 30"}}),
+         55.5,
+         -6,
+         0,
+         {60, -40},
+         "position_lat=N55 40",
+         "position_lat=N55 45"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        world.mission(c.body);
+        Map2 &m = open();
+        for (int i = 0; i < c.wheelOut; ++i)
+            wheel(canvas(), QPoint(400, 280), -120);
+        const QByteArray before = readBytes(appState().MissionFile);
+        const QPoint press = m.projection().toSurface(c.lat, c.lon).toPoint();
+        QTest::mousePress(canvas(), Qt::LeftButton, Qt::ControlModifier, press);
+        if (!c.meanwhile.isEmpty()) {
+            QFile file(appState().MissionFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(withValues(before, {{c.meanwhile, c.becomes}}));
+            file.close();
+            ageFile(appState().MissionFile, 100);
+            BeginAction();
+            CheckProfileFile(appState().MissionFile);
+        }
+        QTest::mouseMove(canvas(), press + c.move);
+        QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::ControlModifier, press + c.move);
+        ASSERT_NE(readBytes(appState().MissionFile), before);
+
+        BeginAction();
+        const MapScene file = GatherScene();
+        const MapScene &shown = m.scene();
+        ASSERT_EQ(shown.units.size(), file.units.size());
+        for (size_t i = 0; i < file.units.size(); ++i) {
+            EXPECT_EQ(shown.units[i].lat, file.units[i].lat) << i;
+            EXPECT_EQ(shown.units[i].lon, file.units[i].lon) << i;
+        }
+        ASSERT_EQ(shown.paths.size(), file.paths.size());
+        for (size_t p = 0; p < file.paths.size(); ++p) {
+            ASSERT_EQ(shown.paths[p].waypoints.size(), file.paths[p].waypoints.size());
+            for (size_t k = 0; k < file.paths[p].waypoints.size(); ++k) {
+                EXPECT_EQ(shown.paths[p].waypoints[k].lat, file.paths[p].waypoints[k].lat) << k;
+                EXPECT_EQ(shown.paths[p].waypoints[k].lon, file.paths[p].waypoints[k].lon) << k;
+            }
+        }
+        EXPECT_EQ(NotDrawnText(shown), NotDrawnText(file));
+        EXPECT_EQ(shown.file, file.file);
+        EXPECT_TRUE(dialogs.calls.isEmpty());
+    }
 }
 
 // A tooltip names a small symbol from a little further off than a Ctrl+press picks it up, and
