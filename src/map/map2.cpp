@@ -106,7 +106,15 @@ Map2::Map2(QWidget *parent) : QMainWindow(parent)
     // Ctrl+Shift+Z (or Ctrl+Y) take back and do again the mission's newest step.
     connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this, [this] { missionChanged(); });
     connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, &Map2::onMissionFileChanged);
-    AddMissionUndoRedoKeys(this);
+    // An undo in the middle of a drag would change the file under the record being moved; the
+    // keys wait until the drop or Escape.
+    auto unlessDragging = [this](bool redo) {
+        if (m_drag)
+            dialogs().beep();
+        else
+            UndoMission(redo);
+    };
+    AddUndoRedoKeys(this, [unlessDragging] { unlessDragging(false); }, [unlessDragging] { unlessDragging(true); });
 
     setObjectName(QStringLiteral("Map2"));
     buildControls();

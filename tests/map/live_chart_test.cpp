@@ -421,6 +421,49 @@ TEST_F(LiveChart, ControlDraggingAUnitWritesItsTwoCoordinatesInOneWrite)
     EXPECT_EQ(writes(), writesBefore + 1);
 }
 
+// Ctrl is held for a drag, so Ctrl+Z is one key away: during a drag the undo and redo keys only
+// beep. Undoing the last move of the unit being dragged would otherwise change it under the drag
+// and get the drop refused as another program's change.
+TEST_F(LiveChart, UndoAndRedoKeysWaitWhileAUnitIsDragged)
+{
+    world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
+    Map2 &m = open();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    auto drag = [&](QPoint from, QPoint to, std::optional<QKeyCombination> midway) {
+        QTest::mousePress(canvas(), Qt::LeftButton, Qt::ControlModifier, from);
+        QTest::mouseMove(canvas(), (from + to) / 2);
+        if (midway)
+            QTest::keyClick(&m, midway->key(), midway->keyboardModifiers());
+        QTest::mouseMove(canvas(), to);
+        QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::ControlModifier, to);
+    };
+    const QPoint first = m.projection().toSurface(55.5, -6).toPoint();
+    drag(first, first + QPoint(80, 0), std::nullopt);
+    const QByteArray afterFirst = readBytes(appState().MissionFile);
+    const int beeps = dialogs.beeps;
+
+    const QKeyCombination keys[] = {QKeyCombination(Qt::ControlModifier, Qt::Key_Z),
+                                    QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z),
+                                    QKeyCombination(Qt::ControlModifier, Qt::Key_Y)};
+    QPoint at = first + QPoint(80, 0);
+    QByteArray last = afterFirst;
+    for (const QKeyCombination key : keys) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        drag(at, at + QPoint(0, 40), key);
+        at += QPoint(0, 40);
+        EXPECT_TRUE(dialogs.calls.isEmpty()) << "the drop is not refused";
+        EXPECT_NE(readBytes(appState().MissionFile), last) << "the drop is written";
+        last = readBytes(appState().MissionFile);
+    }
+    EXPECT_EQ(dialogs.beeps, beeps + 3);
+
+    // Outside a drag the keys undo as before: three drops back is the first drop's file.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&m, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(readBytes(appState().MissionFile), afterFirst);
+}
+
 // A catalogue map without area draws nothing and the old chart stays on the surface; when the
 // mission then loses records, the symbols still shown there name and move nothing.
 TEST_F(LiveChart, SymbolsLeftOnAChartThatCannotBeRedrawnNameAndMoveNothing)
