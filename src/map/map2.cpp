@@ -552,8 +552,11 @@ void Map2::onMissionFileChanged(const QString &path)
         missionChanged();
         return;
     }
-    if (!m_loaded)
+    // A mission without an area shows no chart; an area saved into it since brings one.
+    if (!m_loaded) {
+        missionChanged();
         return;
+    }
     // A drag in progress keeps its picture; the drop reads the file again anyway, and an
     // Escape then shows the file as it is.
     if (m_drag) {

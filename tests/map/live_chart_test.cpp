@@ -169,6 +169,27 @@ TEST_F(LiveChart, ASaveInTheUnitEditorMovesTheUnitOnTheChart)
     EXPECT_FALSE(colourNear(canvas()->image(), at(55.5, -6), mapcolour::groundPlain, 4));
 }
 
+// A chart opened on a mission without an area is empty until an area is saved into that mission,
+// and then shows it at once.
+TEST_F(LiveChart, AnAreaSavedIntoTheMissionBringsTheChart)
+{
+    world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}), "[mission]\r\ntitle=No area yet\r\nmap=Islay\r\n");
+    Map2 &m = open(false);
+    ASSERT_FALSE(m.projection().isValid());
+    ASSERT_EQ(countColour(canvas()->image(), mapcolour::groundPlain), 0);
+    {
+        WriteBatch batch(QStringLiteral("Save mission"));
+        for (const auto &[key, value] : {std::pair{u"map_1", u"N56 0"}, {u"map_left", u"W7 0"},
+                                         {u"map_bottom", u"N55 0"}, {u"map_right", u"W5 0"}})
+            ASSERT_TRUE(WriteMissionKeyAt(appState().MissionFile, u"mission", key, value).ok());
+        EXPECT_TRUE(batch.finish().empty());
+    }
+    ASSERT_TRUE(m.projection().isValid());
+    EXPECT_EQ(m.state().currentView, (MapBounds{56, -7, 55, -5}));
+    EXPECT_TRUE(colourNear(canvas()->image(), at(55.5, -6), mapcolour::groundPlain));
+    EXPECT_TRUE(dialogs.calls.isEmpty());
+}
+
 TEST_F(LiveChart, UnreadablePositionsAreCountedAndOpenTheCheckWindow)
 {
     RegisterMainWindows();
