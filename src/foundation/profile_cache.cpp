@@ -28,6 +28,8 @@ qint64 untrustedSpan(qint64 mtimeNs)
     return mtimeNs % 1'000'000'000 == 0 ? kCoarseTimeNs : kFineTimeNs;
 }
 constexpr int kMaxEntries = 16;
+// How many let-go files are remembered; past that the memory starts again.
+constexpr qsizetype kMaxDropped = 4096;
 
 qint64 monotonicNs()
 {
@@ -151,16 +153,27 @@ ProfileCache::Entry &ProfileCache::entry(const QString &path)
     auto it = m_entries.find(path);
     if (it == m_entries.end()) {
         if (m_entries.size() >= kMaxEntries) {
-            for (auto i = m_entries.begin(); i != m_entries.end();)
-                i = i.value()->dirty ? std::next(i) : m_entries.erase(i);
+            if (m_dropped.size() > kMaxDropped)
+                m_dropped.clear();
+            for (auto i = m_entries.begin(); i != m_entries.end();) {
+                if (i.value()->dirty) {
+                    ++i;
+                } else {
+                    m_dropped.insert(i.key(), i.value()->state());
+                    i = m_entries.erase(i);
+                }
+            }
             m_last = nullptr;
         }
         auto e = std::make_shared<Entry>();
-        if (load(*e, path)) {
-            // Read again after it had left the cache, and changed meanwhile.
+        const bool historyDropped = load(*e, path);
+        // Read again after it had left the cache, and changed meanwhile.
+        const auto was = m_dropped.constFind(path);
+        if (historyDropped || (was != m_dropped.constEnd() && !(was.value() == e->state())))
             announce(path, Change::Bytes);
+        if (historyDropped)
             announce(path, Change::HistoryDropped);
-        }
+        m_dropped.remove(path);
         it = m_entries.insert(path, e);
     }
     m_lastPath = path;
@@ -708,6 +721,7 @@ void ProfileCache::deliver()
 
 void ProfileCache::clear()
 {
+    m_dropped.clear();
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (it.value()->dirty)
             ++it;

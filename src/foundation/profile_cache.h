@@ -149,6 +149,9 @@ private:
     // is the nesting depth); when an inner batch ends, its files count as the enclosing one's.
     std::vector<QSet<QString>> m_batchTouched;
     std::unordered_map<QString, History> m_histories;
+    // What the files the cache let go of held, so reading one again can tell whether another
+    // program changed it meanwhile.
+    QHash<QString, FileState> m_dropped;
     // Changes found but not announced yet.
     std::vector<std::pair<QString, Change>> m_pending;
     bool m_deliveryPosted = false;

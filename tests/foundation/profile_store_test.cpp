@@ -1,12 +1,15 @@
 // Profile files in, one call, the value or the file's bytes out: the reading and writing
 // rules the simulator's own profile functions follow.
 #include "foundation/profile_cache.h"
+#include "foundation/profile_notifier.h"
 #include "foundation/profile_store.h"
 #include "support/fake_probe.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QSignalSpy>
 #include <QFileInfo>
 #include <QThread>
 
@@ -328,6 +331,43 @@ TEST_F(ProfileStoreTest, ChangeBehindTheCachesBackIsSeen)
     QFile::remove(q);
     BeginAction();
     EXPECT_EQ(read(q, "a", "k", "gone"), S("gone"));
+}
+
+// The cache lets its files go once it holds sixteen. A file changed by another program while it
+// was let go is announced when it is read again, as one that stayed would be; one that did not
+// change is not.
+TEST_F(ProfileStoreTest, AChangeWhileTheCacheHadLetTheFileGoIsAnnounced)
+{
+    QSignalSpy changed(&ProfileNotifier::instance(), &ProfileNotifier::fileChanged);
+    struct Case
+    {
+        const char *what;
+        QByteArray after;
+        bool announced;
+    } cases[] = {
+        {"changed meanwhile", "[a]\r\nk=2\r\n", true},
+        {"rewritten with the same bytes", "[a]\r\nk=1\r\n", false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString p = dir.write(QStringLiteral("kept%1.mis").arg(n), "[a]\r\nk=1\r\n");
+        EXPECT_EQ(read(p, "a", "k"), S("1"));
+        for (int i = 0; i < 20; ++i)
+            read(dir.write(QStringLiteral("other%1-%2.mis").arg(n).arg(i), "[a]\r\nk=0\r\n"), "a", "k");
+        ++n;
+        dir.write(QFileInfo(p).fileName(), c.after);
+        QCoreApplication::processEvents();
+        changed.clear();
+        CheckProfileFile(p);
+        QCoreApplication::processEvents();
+        QStringList announced;
+        for (const QList<QVariant> &signal : changed)
+            announced << signal.at(0).toString();
+        EXPECT_EQ(announced.contains(p), c.announced) << announced.join(u' ').toStdString();
+        BeginAction();
+        EXPECT_EQ(read(p, "a", "k"), c.announced ? S("2") : S("1"));
+    }
 }
 
 TEST_F(ProfileStoreTest, WholeSecondTimesAreComparedByContentWhileRecent)
