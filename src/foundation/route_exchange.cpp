@@ -640,7 +640,7 @@ QString nameProblem(const QString &name, const ProfileDocument &doc)
         return QStringLiteral("holds a line break, which a mission value cannot hold");
     if (name.size() > kNameLimit)
         return QStringLiteral("is longer than the %1 characters a mission value reads back").arg(kNameLimit);
-    if (name.size() > 2 && name.front() == fmt::strings::referenceMarker)
+    if (isReference(name))
         return QStringLiteral("starts with %, which the editor reads as a reference to a shared text");
     if (name.size() >= 2 && name.front() == name.back() && (name.front() == u'"' || name.front() == u'\''))
         return QStringLiteral("is enclosed in quotes, which the readers remove");
@@ -764,11 +764,6 @@ ExportResult ExportMission(const QString &mission, ExchangeFormat format, const 
     return r;
 }
 
-int removeWaypointKey(const QString &mission, QStringView section, QStringView key, QString *why)
-{
-    return DeleteProfileKey(mission, section, key, why);
-}
-
 RouteImportPlan PlanRouteImport(const QString &mission, int pathIndex, const std::vector<RoutePoint> &points)
 {
     RouteImportPlan plan;
@@ -844,7 +839,7 @@ RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan
     {
         WriteBatch batch;
         for (const ProfileEdit &e : plan.edits) {
-            const int status = e.remove ? removeWaypointKey(mission, e.section, e.key, &why)
+            const int status = e.remove ? DeleteProfileKey(mission, e.section, e.key, &why)
                                         : WriteProfileString(mission, e.section, e.key, e.value, &why);
             if (status != 1) {
                 failed = QStringLiteral("%1: %2 of %3 was refused: %4").arg(mission, e.key, e.section, why);

@@ -36,7 +36,7 @@ struct ProfileEdit
     QString section;
     QString key;
     QString value;       // the raw value to write
-    bool remove = false; // the key goes (see removeWaypointKey)
+    bool remove = false; // the key goes: its line is removed, every other byte stays
     bool operator==(const ProfileEdit &) const = default;
 };
 
@@ -73,9 +73,6 @@ struct RouteImportResult
 RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan &plan);
 // Reads the route file and applies its plan.
 RouteImportResult ImportRoute(const QString &routeFile, const QString &mission, int pathIndex);
-
-// The one place a waypoint key is removed: its line goes, every other byte stays.
-int removeWaypointKey(const QString &mission, QStringView section, QStringView key, QString *why = nullptr);
 
 // brisca-tool commands; `args` are the words after the command's name. Exit status 0 done,
 // 1 write refused, 2 input unreadable or a wrong call.
