@@ -35,9 +35,11 @@ class CoordinateBox;
 namespace editorText {
 inline const QString saveChanges = QStringLiteral("Save Changes ?");
 inline const QString noChanges = QStringLiteral("No Changes to save!");
-// The captions of the Save and Close buttons, with their Alt mnemonics.
-inline const QString saveButton = QStringLiteral("&Save");
-inline const QString closeButton = QStringLiteral("&Close");
+inline const QString save = QStringLiteral("Save");
+inline const QString close = QStringLiteral("Close");
+// The same captions on the buttons, with their Alt mnemonics.
+inline const QString saveButton = QLatin1Char('&') + save;
+inline const QString closeButton = QLatin1Char('&') + close;
 } // namespace editorText
 
 // The names every record editor gives its shared controls.
