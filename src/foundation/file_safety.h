@@ -1,0 +1,36 @@
+#pragma once
+// What a path holds before the editor opens it, and the two safe forms that follow from it:
+// reading only what is a file (a FIFO would block a read forever, a device can be endless),
+// and writing an output without replacing what is not a file (a FIFO or a device is written
+// into, as any Unix tool does). Also whether a path lies inside a folder after links and "..".
+#include <QByteArray>
+#include <QString>
+
+namespace brisca {
+
+enum class FileKind {
+    Missing,    // nothing at the path (or a dangling link)
+    Regular,    // a regular file, or a link to one
+    NullDevice, // the system's null device: reads as an empty file, discards what is written
+    Folder,
+    Special,    // a FIFO, socket or device other than the null device
+};
+
+FileKind fileKind(const QString &path);
+
+// "" when path may be opened for reading as a file (a regular file or the null device);
+// otherwise why not ("no such file", "a folder", "not a regular file (a FIFO, socket or
+// device)").
+QString inputRefusal(const QString &path);
+
+// Whether path, once ".." and links are resolved (its folder's, and its own where it
+// exists), lies inside folder (resolved the same way). A path that is the folder itself is not
+// inside it.
+bool pathInsideFolder(const QString &path, const QString &folder);
+
+// Writes bytes to path as an output of a command or a window: a missing or regular file gets a
+// new copy renamed over it (keeping its mode), a FIFO or device is written into directly, and a
+// folder is refused. False with the reason in `why` when refused or when the write fails.
+bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *why = nullptr);
+
+} // namespace brisca
