@@ -258,6 +258,8 @@ void BriscaMenu::buildControls()
                             QStringLiteral("; the steps before that can no longer be undone."));
         updateUndoButtons();
     });
+    connect(&MissionEvents::instance(), &MissionEvents::statusMessage, this,
+            [this](const QString &text) { m_status->setStatus(text); });
 
     // The missions made current last, newest first; choosing one goes back to it.
     m_recent = new QComboBox(this);

@@ -56,6 +56,11 @@ void NotifyCurrentMissionChanged(const QString &path)
     emit MissionEvents::instance().currentMissionChanged(path);
 }
 
+void PostStatus(const QString &text)
+{
+    emit MissionEvents::instance().statusMessage(text);
+}
+
 bool SameMissionFile(const QString &a, const QString &b)
 {
     if (a.isEmpty() || b.isEmpty())

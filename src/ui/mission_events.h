@@ -24,6 +24,10 @@ signals:
     void currentMissionChanged(const QString &path);
     // Another program changed the file, so the steps recorded before can no longer be undone.
     void historyDropped(const QString &path);
+    // A line for the main window's status line: something done or refused that the user
+    // should know of without a box (a settings key refused, a save that could not keep the
+    // file's owner).
+    void statusMessage(const QString &text);
 
 private:
     MissionEvents();
@@ -36,6 +40,8 @@ private:
 
 void NotifyMissionChanged(const QString &path);
 void NotifyCurrentMissionChanged(const QString &path);
+// Shows text on the main window's status line.
+void PostStatus(const QString &text);
 
 // Whether two paths name the same mission file (the file system's letter-case rule).
 bool SameMissionFile(const QString &a, const QString &b);
