@@ -1,5 +1,6 @@
 // ProfileReader::forEachKey, which walks a section once instead of looking each key up: every
-// key name in file order, each with exactly the value a read of that name gives.
+// key name in file order, each with exactly the value a read of that name gives. And names as
+// a read finds them: ASCII letters in either case, eight bytes at a time for long names.
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
 #include "support/temp_files.h"
@@ -119,6 +120,64 @@ TEST(ProfileReaderWalk, SeesTheEditsOfAnOpenBatch)
         EXPECT_EQ(named(walked(reader, QString::fromLatin1(section))), read(reader, QString::fromLatin1(section)));
     }
     batch.finish();
+}
+
+// Long names are compared eight bytes at a time: the letters at both ends of A to Z fold, the
+// characters just outside that range and letters above 0x7F do not. Each odd character comes
+// after a common first letter, as a search that looks at the first letter alone would pass it.
+TEST(ProfileReaderNames, LongNamesMatchWithoutRegardToTheCaseOfAsciiLettersOnly)
+{
+    QByteArray file = "[ZZZZZZZZ]\r\n"
+                      "AAAAAAAA=eight A\r\n"
+                      "AZazAZazAZ=ten\r\n"
+                      "x```````=grave\r\n"
+                      "x{{{{{{{=brace\r\n"
+                      "x\xC1\xC1\xC1\xC1\xC1\xC1\xC1=acute\r\n"
+                      "[AAAAAAAAZ]\r\n"
+                      "z=nine\r\n"
+                      "[Large.ZZZZZZZZ]\r\n";
+    // More keys than a section is searched in order for: these are found through a name table.
+    for (int i = 0; i < 30; ++i)
+        file += "ZAZAZAZA." + QByteArray::number(i) + "=v" + QByteArray::number(i) + "\r\n";
+    test::TempDir dir;
+    const QString path = dir.write(QStringLiteral("names.mis"), file);
+    test::ageFile(path);
+    ProfileCache::instance().clear();
+    const ProfileReader reader(path);
+
+    const struct
+    {
+        const char16_t *section, *key;
+        const char16_t *value; // "-" is the default: no such key
+    } cases[] = {
+        {u"zzzzzzzz", u"aaaaaaaa", u"eight A"},
+        {u"ZZZZZZZZ", u"AAAAAAAA", u"eight A"},
+        {u"zZzZzZzZ", u"aAaAaAaA", u"eight A"},
+        {u"zzzzzzzz", u"azAZazAZaz", u"ten"},
+        {u"aaaaaaaaz", u"Z", u"nine"},
+        {u"large.zzzzzzzz", u"zazazaza.7", u"v7"},
+        {u"LARGE.ZZZZZZZZ", u"zAzAzAzA.29", u"v29"},
+        // Just below A and just past Z: '@' is no '`', '[' no '{'.
+        {u"zzzzzzzz", u"x```````", u"grave"},
+        {u"zzzzzzzz", u"x@@@@@@@", u"-"},
+        {u"zzzzzzzz", u"x{{{{{{{", u"brace"},
+        {u"zzzzzzzz", u"x[[[[[[[", u"-"},
+        // \xC1 and \xE1 (A and a with an acute) differ only in bit 0x20, but they are no ASCII letters.
+        {u"zzzzzzzz", u"x\u00C1\u00C1\u00C1\u00C1\u00C1\u00C1\u00C1", u"acute"},
+        {u"zzzzzzzz", u"x\u00E1\u00E1\u00E1\u00E1\u00E1\u00E1\u00E1", u"-"},
+    };
+    for (const auto &c : cases) {
+        const QString section = QString::fromUtf16(c.section), key = QString::fromUtf16(c.key);
+        SCOPED_TRACE((section + u' ' + key).toStdString());
+        EXPECT_EQ(reader.read(section, key, u"-"), QString::fromUtf16(c.value));
+    }
+
+    // A write finds the same key: its line changes, and no second section or key is added.
+    ASSERT_EQ(WriteProfileString(path, u"zzzzzzzz", u"aaaaaaaa", u"changed"), 1);
+    ASSERT_EQ(WriteProfileString(path, u"large.zzzzzzzz", u"zazazaza.3", u"changed"), 1);
+    QByteArray expected = file;
+    expected.replace("AAAAAAAA=eight A", "AAAAAAAA=changed").replace("ZAZAZAZA.3=v3", "ZAZAZAZA.3=changed");
+    EXPECT_EQ(test::readBytes(path), expected);
 }
 
 } // namespace
