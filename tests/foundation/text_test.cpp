@@ -433,3 +433,32 @@ TEST(StringsReference, IsAPercentValueOfMoreThanTwoCharacters)
         }
     }
 }
+
+// Names as the readers compare them: A to Z fold to a to z, nothing next to them and no letter
+// above 0x7F does, in text and in a file's bytes alike.
+TEST(Names, FoldOnlyTheAsciiLetters)
+{
+    struct Case {
+        QStringView a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {u"ZZZZZZZZ", u"zzzzzzzz", true},
+        {u"AAAAAAAAA", u"aaaaaaaaa", true},
+        {u"Unit.0", u"uNIT.0", true},
+        {u"@", u"`", false},
+        {u"[", u"{", false},
+        {u"\u00C1", u"\u00E1", false},
+        {u"abc", u"abcd", false},
+        {u"", u"", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(str(c.a.toString() + u' ' + c.b.toString()));
+        EXPECT_EQ(SameName(c.a, c.b), c.same);
+        EXPECT_EQ(SameName(c.b, c.a), c.same);
+        EXPECT_EQ(FoldName(c.a) == FoldName(c.b), c.same);
+        // The file's bytes: Windows-1252 for these characters.
+        EXPECT_EQ(SameName(QByteArrayView(c.a.toString().toLatin1()), c.b), c.same);
+    }
+    EXPECT_EQ(str(FoldName(u"AZaz@[`{")), "azaz@[`{");
+}
