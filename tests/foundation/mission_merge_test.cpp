@@ -66,18 +66,20 @@ const std::initializer_list<std::pair<const char *, const char *>> kInsertAt1 = 
 struct MergeCase
 {
     const char *what;
-    QByteArray ours, theirs; // of kBase; THEIRS is read with LF line ends
+    QByteArray ours, theirs; // of the base; THEIRS is read with LF line ends
     MergeFavour favour;
     QByteArray result;
     QStringList conflicts;
     QStringList notes;
+    QByteArray base = {}; // kBase when empty
 };
 
 void expectMerge(const MergeCase &c)
 {
     SCOPED_TRACE(c.what);
     const MissionMergeResult r =
-        MergeMissions(MissionRecords(kBase), MissionRecords(c.ours), MissionRecords(lf(c.theirs)), c.favour);
+        MergeMissions(MissionRecords(c.base.isEmpty() ? kBase : c.base), MissionRecords(c.ours),
+                      MissionRecords(lf(c.theirs)), c.favour);
     QByteArray out;
     QString why;
     ASSERT_TRUE(ApplyMergeOperations(c.ours, r.operations, out, &why)) << why.toStdString();
@@ -125,6 +127,9 @@ TEST(MissionMerge, SectionsAddedAndRemoved)
 {
     const QByteArray oursLat = edited(kBase, {{"N51 10.000", "N51 10.500"}});
     const QByteArray noUnit1 = edited(kBase, {{"[unit.1]\r\nid=1001\r\nname=Hurricane\r\nposition_lat=N51 10.000\r\n", ""}});
+    // A second copy of unit.1, which no reader sees while the first is there.
+    const QByteArray unit1Twice = kBase + "[unit.1]\r\nid=1001\r\nname=Hurricane\r\n";
+    const QByteArray onlyCustom = "[custom]\r\nx=1\r\n";
     const MergeCase cases[] = {
         {"a section added: at the end", oursLat, kBase + "[runway.0]\r\nid=HAWK\r\n", MergeFavour::None,
          oursLat + "[runway.0]\r\nid=HAWK\r\n", {}, {}},
@@ -135,6 +140,10 @@ TEST(MissionMerge, SectionsAddedAndRemoved)
         {"removed on one side, changed on the other, --theirs", oursLat, noUnit1, MergeFavour::Theirs, noUnit1, {},
          lines({"unit.1: ours changed (id 1001, Hurricane), theirs removed, base (id 1001, Hurricane) (took theirs)"})},
         {"removed on both", noUnit1, noUnit1, MergeFavour::None, noUnit1, {}, {}},
+        {"removed by them, held twice by us and the base: no copy stays to be read", unit1Twice, noUnit1,
+         MergeFavour::None, noUnit1, {}, {}, unit1Twice},
+        {"the file's only section removed and another added: still CR LF", onlyCustom, "[other]\r\ny=2\r\n",
+         MergeFavour::None, "[other]\r\ny=2\r\n", {}, {}, onlyCustom},
         {"a section that is no record added on both: merged key by key", kBase + "[custom]\r\nx=1\r\n",
          kBase + "[Custom]\r\nY=2\r\nx=3\r\n", MergeFavour::None, kBase + "[custom]\r\nx=1\r\nY=2\r\n",
          lines({"custom x: ours 1, theirs 3, base absent"}), {}},
