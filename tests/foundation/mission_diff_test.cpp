@@ -45,6 +45,8 @@ TEST(MissionDiff, LinesInTheOrderOfTheSecondMission)
     mixedCase.replace("[unit.1]", "[UNIT.1]").replace("position_lat", "Position_Lat").replace("name=Defiant", "NAME = Defiant");
     QByteArray changed = units;
     changed.replace("N51 17.650", "N51 18.000");
+    QByteArray recased = units;
+    recased.replace("name=Spitfire", "name=SPITFIRE");
     QByteArray keyAdded = units;
     keyAdded.replace("name=Hurricane\r\n", "name=Hurricane\r\nskill=2\r\nspeed=\r\n");
     QByteArray keyRemoved = units;
@@ -65,6 +67,10 @@ TEST(MissionDiff, LinesInTheOrderOfTheSecondMission)
     duplicates.replace("name=Defiant\r\n", "name=Defiant\r\nname=Other\r\n");
     QByteArray quoted = units;
     quoted.replace("name=Spitfire", "name=\"Spitfire\"").replace("id=1001", "id=  1001  ");
+    // Two records alike in all but their number, both renumbered: they pair in order.
+    const QByteArray twins = "[unit.3]\r\nname=Spitfire\r\nspeed=300\r\n[unit.4]\r\nname=Spitfire\r\nspeed=300\r\n";
+    QByteArray twinsMoved = twins;
+    twinsMoved.replace("[unit.3]", "[unit.8]").replace("[unit.4]", "[unit.9]");
     QByteArray headerGone = units;
     headerGone.replace("[mission]\r\ntitle=Eagle\r\n", "");
 
@@ -81,6 +87,7 @@ TEST(MissionDiff, LinesInTheOrderOfTheSecondMission)
         {"outer quotes and blanks are not part of a value", units, quoted, {}},
         {"a later duplicate is never read", units, duplicates, {}},
         {"key changed", units, changed, lines({"unit.0 position_lat: N51 17.650 -> N51 18.000"})},
+        {"a value changed only in letter case", units, recased, lines({"unit.0 name: Spitfire -> SPITFIRE"})},
         {"keys added, one of them empty", units, keyAdded, lines({"unit.1 + skill: 2", "unit.1 + speed: \"\""})},
         {"key removed", units, keyRemoved, lines({"unit.2 - speed: 300"})},
         {"record added", units, recordAdded, lines({"+ unit.31 (id 1031, Bf 109E)"})},
@@ -90,6 +97,8 @@ TEST(MissionDiff, LinesInTheOrderOfTheSecondMission)
         {"order of the second mission", units, reordered,
          lines({"unit.2 name: Defiant -> Defiant II", "unit.0 name: Spitfire -> Spitfire I"})},
         {"a record renumbered with its content", units, moved, lines({"unit.1 moved to unit.3 (id 1001, Hurricane)"})},
+        {"records alike renumbered keep their order", twins, twinsMoved,
+         lines({"unit.3 moved to unit.8 (Spitfire)", "unit.4 moved to unit.9 (Spitfire)"})},
         {"values compared whole, beyond 1,023 characters", longValueA, longValueB,
          {QStringLiteral("mission title: %1 -> %2").arg(longA, longB)}},
     };
@@ -167,6 +176,8 @@ TEST(MissionDiff, ReferencesShowTheirTextAndTextsTheirUsers)
     retitled.replace("title=%t1%", "title=%t2%").replace("\"old\"=Unused", "\"t2\"=Adlertag");
     QByteArray textChanged = a;
     textChanged.replace("Eagle Day", "Adlertag");
+    QByteArray textRecased = a;
+    textRecased.replace("Eagle Day", "EAGLE DAY");
     QByteArray dangling = a;
     dangling.replace("\"s\"=Cross the coast\n", "");
     QByteArray noStrings = a;
@@ -180,6 +191,8 @@ TEST(MissionDiff, ReferencesShowTheirTextAndTextsTheirUsers)
                 "strings - \"old\": Unused"})},
         {"a text changed, with the keys that use it", a, textChanged,
          lines({"strings \"t1\": Eagle Day -> Adlertag (used by mission title, unit.0 name)"})},
+        {"a text changed only in letter case", a, textRecased,
+         lines({"strings \"t1\": Eagle Day -> EAGLE DAY (used by mission title, unit.0 name)"})},
         {"a text removed that is still used", a, dangling,
          lines({"strings - \"s\": Cross the coast (used by mission summary)"})},
         {"the whole section gone", a, noStrings,
