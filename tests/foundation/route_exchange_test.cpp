@@ -467,6 +467,32 @@ TEST(RouteImport, RefusesAndWritesNothing)
     EXPECT_EQ(readBytes(path), before);
 }
 
+// A route of the most points a route file may hold becomes the path; one more is refused.
+TEST(RouteImport, TakesRoutesOfUpTo1000Points)
+{
+    for (const int count : {1000, 1001}) {
+        SCOPED_TRACE(count);
+        TempDir dir;
+        const QString path = dir.write(QStringLiteral("p.mis"), kPath);
+        std::vector<RoutePoint> points;
+        for (int i = 0; i < count; ++i)
+            points.push_back({50 + i / 1000.0, 1, {}, {}});
+        const RouteImportPlan plan = PlanRouteImport(path, 0, points);
+        if (count > 1000) {
+            EXPECT_FALSE(plan.ok);
+            EXPECT_TRUE(plan.edits.empty());
+            EXPECT_TRUE(plan.error.contains(QStringLiteral("more than 1000 points"))) << plan.error.toStdString();
+            EXPECT_EQ(readBytes(path), kPath);
+            continue;
+        }
+        ASSERT_TRUE(plan.ok) << plan.error.toStdString();
+        const RouteImportResult r = ApplyRouteImport(path, plan);
+        ASSERT_EQ(r.status, RouteImportResult::Status::Written) << r.message.toStdString();
+        EXPECT_FALSE(ReadMissionKeyAt(path, u"waypoint_path.0", u"waypoint.999").isEmpty());
+        EXPECT_TRUE(ReadMissionKeyAt(path, u"waypoint_path.0", u"waypoint.1000").isEmpty());
+    }
+}
+
 // Names a mission value can hold come back exactly as the route gave them.
 TEST(RouteImport, OddNamesReadBackTheSame)
 {
@@ -563,6 +589,8 @@ TEST(RouteReader, RefusesHostileFilesWithTheReasonAndTheFilesName)
         {"100,000 KML points", kmlLine(repeated("1,51 ", 100000)), "more than 1000 points"},
         {"100,000 GeoJSON points", geoJsonLine("[" + repeated("[1,51],", 99999) + "[1,51]]"),
          "more than 1000 points"},
+        {"1001 KML points", kmlLine(repeated("1,51 ", 1001)), "more than 1000 points"},
+        {"1001 GeoJSON points", geoJsonLine("[" + repeated("[1,51],", 1000) + "[1,51]]"), "more than 1000 points"},
         {"latitude beyond 90", "<gpx><rte><rtept lat=\"90.5\" lon=\"1\"/></rte></gpx>",
          "latitude 90.5, outside -90"},
         {"longitude beyond 180", "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"-181\"/></trkseg></trk></gpx>",
@@ -621,6 +649,10 @@ TEST(RouteReader, ReadsWhatMapToolsWrite)
     };
     const Case cases[] = {
         {"1000 points, the limit", gpxRoute(1000), ExchangeFormat::Gpx, 1000, 51.999, 1, {}, ""},
+        {"1000 KML points, the limit", kmlLine(repeated("1,51 ", 999) + "2,52"), ExchangeFormat::Kml, 1000, 52, 2,
+         {}, ""},
+        {"1000 GeoJSON points, the limit", geoJsonLine("[" + repeated("[1,51],", 999) + "[2,52]]"),
+         ExchangeFormat::GeoJson, 1000, 52, 2, {}, ""},
         {"GPX 1.0 track over two segments, names and elevations",
          "\xEF\xBB\xBF<?xml version=\"1.0\"?><gpx xmlns=\"http://www.topografix.com/GPX/1/0\"><wpt lat=\"9\" "
          "lon=\"9\"/>"
