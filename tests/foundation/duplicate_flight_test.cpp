@@ -170,6 +170,42 @@ TEST(DuplicateFlight, KeysThatDifferOnlyInANonAsciiLettersCaseAreBothCopied)
     EXPECT_EQ(ReadMissionKeyAt(path, u"unit.1", u"x\u00E4"), QStringLiteral("lower"));
 }
 
+// The last id of a band is still free to take, and names in capitals are the names the
+// copy looks for and leaves out, as the readers compare them.
+TEST(DuplicateFlight, TheLastIdOfABandAndNamesInCapitals)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray file;
+        QStringList made;
+        QByteArray added; // the copies, after the file's bytes
+    };
+    const Case cases[] = {
+        {"1998 is the highest of its band: the copy gets 1999",
+         "[unit.0]\r\nid=1998\r\ntype_id=1101\r\n[unit.1]\r\nid=2500\r\n"
+         "[formation.0]\r\nid=6000\r\nunit_id_position.0=1998,0,0,0,0\r\n",
+         {QStringLiteral("formation.1 (id 6001), a copy of formation.0 (id 6000)"),
+          QStringLiteral("unit.2 (id 1999), a copy of unit.0 (id 1998)")},
+         "[formation.1]\r\nid=6001\r\nunit_id_position.0=1999,0,0,0,0\r\n[unit.2]\r\nid=1999\r\ntype_id=1101\r\n"},
+        {"FORMATION.0 and PLAYERS_FORMATION",
+         "[unit.0]\r\nid=1001\r\nIS_PLAYER_AIRCRAFT=1\r\n"
+         "[FORMATION.0]\r\nID=6000\r\nPLAYERS_FORMATION=1\r\nUNIT_ID_POSITION.0=1001,0,0,0,0\r\n",
+         {QStringLiteral("formation.1 (id 6001), a copy of formation.0 (id 6000)"),
+          QStringLiteral("unit.1 (id 1002), a copy of unit.0 (id 1001)")},
+         "[formation.1]\r\nID=6001\r\nUNIT_ID_POSITION.0=1002,0,0,0,0\r\n[unit.1]\r\nid=1002\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const QString path = dir.write(QStringLiteral("f.mis"), c.file);
+        const DuplicateFlightResult r = DuplicateFlight(path, 0);
+        ASSERT_EQ(r.status, DuplicateFlightResult::Status::Done) << r.reason.toStdString();
+        EXPECT_EQ(r.madeLines(), c.made);
+        EXPECT_EQ(readBytes(path), c.file + c.added);
+    }
+}
+
 TEST(DuplicateFlight, RefusesAndWritesNothing)
 {
     struct Case
