@@ -51,6 +51,11 @@ const Row kRows[] = {
     {u"0", Lat, Status::Converted, u"N0 0.000"},
     {u"-0", Lon, Status::Converted, u"E0 0.000"},
     {u"-180", Lon, Status::Converted, u"W180 0.000"},
+    // Less than half a thousandth of a minute south or west is zero, and zero is N or E.
+    {u"-0.0000001", Lat, Status::Converted, u"N0 0.000"},
+    {u"-0.0000001", Lon, Status::Converted, u"E0 0.000"},
+    {u"-0.0000083", Lat, Status::Converted, u"N0 0.000"},
+    {u"-0.0000084", Lat, Status::Converted, u"S0 0.001"},
     {u"89.9999999", Lat, Status::Converted, u"N90 0.000"},
     // Degrees, minutes and seconds with the signs and blanks people use.
     {u"51\u00B017'39\"N", Lat, Status::Converted, u"N51 17.650"},

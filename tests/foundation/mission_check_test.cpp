@@ -100,6 +100,42 @@ TEST(MissionCheck, MapAreaWithoutHeightOrWidth)
     }
 }
 
+// The map's edges belong to its area: a unit on an edge or a corner is inside, one a thousandth
+// of a minute beyond an edge is not.
+TEST(MissionCheck, AUnitOnTheMapsEdgeIsInsideIt)
+{
+    brisca::test::TempDir dir;
+    const QByteArray head = "[mission]\r\ntitle=T\r\n"
+                            "map_1=N51 40.000\r\nmap_left=W1 0.000\r\nmap_bottom=N50 20.000\r\nmap_right=E2 40.000\r\n"
+                            "[unit_type.0]\r\ntype_id=1101\r\n[unit.0]\r\nid=1000\r\ntype_id=1101\r\n";
+    const struct
+    {
+        const char *lat, *lon;
+        bool outside;
+    } cases[] = {
+        {"N51 40.000", "E1 0.000", false}, {"N50 20.000", "E1 0.000", false},
+        {"N51 0.000", "W1 0.000", false},  {"N51 0.000", "E2 40.000", false},
+        {"N51 40.000", "W1 0.000", false}, {"N50 20.000", "E2 40.000", false},
+        {"N51 40.001", "E1 0.000", true},  {"N50 19.999", "E1 0.000", true},
+        {"N51 0.000", "W1 0.001", true},   {"N51 0.000", "E2 40.001", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.lat) + ", " + c.lon);
+        const QString path = dir.write(QStringLiteral("edge.mis"), head + "position_lat=" + c.lat +
+                                                                       "\r\nposition_lon=" + c.lon + "\r\n");
+        ProfileCache::instance().beginAction();
+        ProfileCache::instance().clear();
+        const auto found = CheckMission(path);
+        ASSERT_EQ(found.size(), c.outside ? 1u : 0u);
+        if (c.outside) {
+            EXPECT_EQ(found[0].section, QStringLiteral("unit.0"));
+            EXPECT_EQ(found[0].severity, Finding::Severity::Warning);
+            EXPECT_TRUE(found[0].message.contains(QStringLiteral("outside the mission's map area")))
+                << qPrintable(found[0].message);
+        }
+    }
+}
+
 TEST(MissionCheck, AUtf8ByteOrderMarkIsAWarning)
 {
     brisca::test::TempDir dir;
