@@ -580,11 +580,13 @@ std::vector<int> FieldEditor::staleFieldsKept(bool prompted)
         const Entry &e = m_fields[std::size_t(i)];
         if (!e.changed || !e.hasShown)
             continue;
+        // Nothing is lost where the file holds what was shown, or already what is typed.
         const QString onDisk = ReadMissionKey(m_section, keyOf(i));
-        if (onDisk == e.shown)
+        const QString typed = valueOf(i);
+        if (onDisk == e.shown || onDisk == typed)
             continue;
-        if (dialogs().message(staleFieldQuestion(fieldName(i), onDisk, valueOf(i)), mb::Question | mb::YesNo,
-                              AppTitle) == mb::IdYes)
+        if (dialogs().message(staleFieldQuestion(fieldName(i), onDisk, typed), mb::Question | mb::YesNo, AppTitle) ==
+            mb::IdYes)
             continue;
         (prompted ? dropped : kept).push_back(i);
     }
