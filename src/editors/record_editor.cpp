@@ -3,13 +3,17 @@
 #include "editors/coordinate_box.h"
 
 #include "foundation/app_state.h"
+#include "foundation/file_safety.h"
 #include "ui/dialogs.h"
 #include "foundation/profile_store.h"
 #include "ui/mission_events.h"
 #include "ui/reporting.h"
 #include "ui/undo_keys.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QScopedValueRollback>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -164,6 +168,34 @@ void FieldEditor::showStoredValues(std::span<const int> indices)
 }
 
 namespace {
+
+// Whether something stands at the mission's path: a folder, a FIFO or a link in its place is
+// not a mission that has gone (the save says why it cannot write there).
+bool missionOnDisk(const QString &path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && (info.exists() || info.isSymLink());
+}
+
+QString missionGoneQuestion(const QString &path)
+{
+    return QDir::toNativeSeparators(path) +
+           QStringLiteral(" no longer exists (deleted or renamed by another program). Create it anew holding "
+                          "this record?");
+}
+
+// A value in a question: an empty one would read as two blanks.
+QString questionValue(const QString &value, const QString &whenEmpty)
+{
+    return value.isEmpty() ? whenEmpty : value;
+}
+
+QString staleFieldQuestion(const QString &field, const QString &onDisk, const QString &typed)
+{
+    return QStringLiteral("%1: the file now holds %2 (changed by another program); save %3 over it?")
+        .arg(field, questionValue(onDisk, QStringLiteral("no value")),
+             questionValue(typed, QStringLiteral("an empty value")));
+}
 
 bool isUndoOrRedoKey(const QKeyEvent *key)
 {
@@ -423,8 +455,9 @@ std::vector<int> FieldEditor::order(bool forSave) const
 
 void FieldEditor::loadFields()
 {
+    m_missionShown = missionOnDisk(appState().MissionFile);
     for (int i : order(false))
-        showValue(i, ReadMissionKey(m_section, keyOf(i)));
+        showStored(i, ReadMissionKey(m_section, keyOf(i)));
     afterLoad();
     clearChanges();
 }
@@ -433,10 +466,25 @@ void FieldEditor::loadFields(std::span<const int> indices)
 {
     for (int i : order(false))
         if (std::find(indices.begin(), indices.end(), i) != indices.end())
-            showValue(i, ReadMissionKey(m_section, keyOf(i)));
+            showStored(i, ReadMissionKey(m_section, keyOf(i)));
     for (int i : indices)
         if (i >= 0 && i < fieldCount())
             m_fields[std::size_t(i)].changed = false;
+}
+
+void FieldEditor::showStored(int index, const QString &stored)
+{
+    noteShown(index, stored);
+    showValue(index, stored);
+}
+
+void FieldEditor::noteShown(int index, const QString &stored)
+{
+    if (index < 0 || index >= fieldCount())
+        return;
+    Entry &e = m_fields[std::size_t(index)];
+    e.shown = stored;
+    e.hasShown = true;
 }
 
 void FieldEditor::clearChanges()
@@ -472,40 +520,130 @@ bool FieldEditor::passChecks(bool prompted)
     return true;
 }
 
+void FieldEditor::giveUp(std::span<const int> indices)
+{
+    // As a prompt answered No would: the field shows the file again and holds no edit.
+    loadFields(indices);
+}
+
+QString FieldEditor::fieldName(int index) const
+{
+    const Entry &e = m_fields[std::size_t(index)];
+    QString name;
+    if (const QLabel *label = labelOf(e.control))
+        name = label->text();
+    if (name.trimmed().isEmpty() && e.control)
+        name = e.control->accessibleName();
+    if (name.trimmed().isEmpty())
+        if (const auto *button = qobject_cast<const QAbstractButton *>(e.control))
+            name = button->text();
+    if (name.trimmed().isEmpty())
+        name = keyOf(index);
+    // "&&" is a literal ampersand; a single one marks the mnemonic.
+    QString plain;
+    for (qsizetype k = 0; k < name.size(); ++k) {
+        if (name.at(k) == u'&') {
+            if (k + 1 < name.size() && name.at(k + 1) == u'&')
+                plain += name.at(++k);
+            continue;
+        }
+        plain += name.at(k);
+    }
+    plain = plain.trimmed();
+    if (plain.endsWith(u':'))
+        plain.chop(1);
+    return plain.trimmed();
+}
+
+bool FieldEditor::passVanishedCheck(bool prompted)
+{
+    const QString path = appState().MissionFile;
+    if (!m_missionShown || path.isEmpty() || missionOnDisk(path))
+        return true;
+    if (dialogs().message(missionGoneQuestion(path), mb::Question | mb::YesNo, AppTitle) == mb::IdYes)
+        return true;
+    if (prompted) {
+        std::vector<int> edited;
+        for (int i = 0; i < fieldCount(); ++i)
+            if (m_fields[std::size_t(i)].changed)
+                edited.push_back(i);
+        giveUp(edited);
+        m_dirty = false;
+    }
+    return false;
+}
+
+std::vector<int> FieldEditor::staleFieldsKept(bool prompted)
+{
+    std::vector<int> kept, dropped;
+    for (int i : order(true)) {
+        const Entry &e = m_fields[std::size_t(i)];
+        if (!e.changed || !e.hasShown)
+            continue;
+        // Nothing is lost where the file holds what was shown, or already what is typed.
+        const QString onDisk = ReadMissionKey(m_section, keyOf(i));
+        const QString typed = valueOf(i);
+        if (onDisk == e.shown || onDisk == typed)
+            continue;
+        if (dialogs().message(staleFieldQuestion(fieldName(i), onDisk, typed), mb::Question | mb::YesNo, AppTitle) ==
+            mb::IdYes)
+            continue;
+        (prompted ? dropped : kept).push_back(i);
+    }
+    giveUp(dropped);
+    return kept;
+}
+
 void FieldEditor::saveFields(bool prompted)
 {
     if (!m_dirty) {
         dialogs().message(editorText::noChanges, mb::Exclamation | mb::OkOnly, AppTitle);
         return;
     }
+    // What the file holds now, not what the store last saw of it.
+    BeginAction();
+    const bool remade = m_missionShown && !missionOnDisk(appState().MissionFile);
+    if (!passVanishedCheck(prompted))
+        return;
     if (!passChecks(prompted))
         return;
-    m_dirty = false;
+    // A mission made anew holds nothing another program wrote over this window's fields, and
+    // one that cannot be read (a folder or a FIFO in its place) is refused by the write itself.
+    const bool readable = fileKind(appState().MissionFile) == FileKind::Regular;
+    const std::vector<int> kept = remade || !readable ? std::vector<int>() : staleFieldsKept(prompted);
+    m_dirty = !kept.empty();
     // One batch, so the file is written once however many keys changed. A key whose write is
     // refused (already reported) stays edited, so the window still counts as unsaved and the
     // edit is not lost without a second question.
     std::vector<int> written;
-    ReportingWriteBatch batch(QStringLiteral("Save ") + m_section);
-    const QScopedValueRollback<bool> saving(m_saving, true);
-    for (int i : order(true)) {
-        Entry &e = m_fields[std::size_t(i)];
-        if (!e.changed)
-            continue;
-        if (WriteMissionKey(m_section, keyOf(i), valueOf(i)) == 1) {
-            e.changed = false;
-            written.push_back(i);
-        } else {
+    {
+        ReportingWriteBatch batch(QStringLiteral("Save ") + m_section);
+        const QScopedValueRollback<bool> saving(m_saving, true);
+        for (int i : order(true)) {
+            Entry &e = m_fields[std::size_t(i)];
+            if (!e.changed || std::find(kept.begin(), kept.end(), i) != kept.end())
+                continue;
+            if (WriteMissionKey(m_section, keyOf(i), valueOf(i)) == 1) {
+                e.changed = false;
+                written.push_back(i);
+            } else {
+                m_dirty = true;
+            }
+        }
+        if (!batch.finish()) {
+            for (int i : written)
+                m_fields[std::size_t(i)].changed = true;
             m_dirty = true;
+            return;
         }
     }
-    if (!batch.finish()) {
-        for (int i : written)
-            m_fields[std::size_t(i)].changed = true;
-        m_dirty = true;
+    if (written.empty())
         return;
-    }
-    if (!written.empty())
-        forgetTyping();
+    // What was saved is what the window now shows of the file, as a read gives it back.
+    m_missionShown = missionOnDisk(appState().MissionFile);
+    for (int i : written)
+        noteShown(i, ReadMissionKey(m_section, keyOf(i)));
+    forgetTyping();
 }
 
 bool FieldEditor::promptToSave()

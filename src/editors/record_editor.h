@@ -195,6 +195,11 @@ protected:
     // Field indices in the order Save writes them.
     std::vector<int> saveOrder() const { return order(true); }
     void showValue(int index, const QString &value);
+    // Shows a value read from the file and remembers it as what the field shows of the file.
+    void showStored(int index, const QString &stored);
+    // Remembers what a window that shows a field itself read from the file for it; a Save that
+    // finds another value there asks before writing over it.
+    void noteShown(int index, const QString &stored);
 
     // Runs after each full load, before the flags are cleared (fills for empty boxes).
     virtual void afterLoad() {}
@@ -216,11 +221,25 @@ private:
         FieldRow def;
         QWidget *control = nullptr;
         bool changed = false;
+        // The key's value as it was read when the field last showed the file (or was saved):
+        // a Save finding another value there asks before writing over it.
+        QString shown = {};
+        bool hasShown = false;
     };
     std::vector<int> order(bool forSave) const;
     void track(int index);
     void saveFields(bool prompted);
     bool passChecks(bool prompted);
+    // The mission was there when the record was shown and has gone since (deleted or renamed by
+    // another program): asks whether to make it anew. False when the save is not to be made;
+    // a prompted save has then given every edit up.
+    bool passVanishedCheck(bool prompted);
+    // Asks about each edited field whose key another program changed since it was shown. Returns
+    // the fields not to write now: a plain save keeps them edited, a prompted one gives them up.
+    std::vector<int> staleFieldsKept(bool prompted);
+    // The field's name for a question: its label's caption without '&' and the trailing ':'.
+    QString fieldName(int index) const;
+    void giveUp(std::span<const int> indices);
     // Drops every text box's own undo and redo history, keeping texts and cursors.
     void forgetTyping();
     // The mission file changed (an undo, a redo, the map, another window or program): every
@@ -234,6 +253,9 @@ private:
     std::vector<SaveCheck> m_checks;
     QString m_section;
     bool m_dirty = false;
+    // Whether the mission was on the disk when the record was shown (or last saved). A mission
+    // that was not (New Mission's first save) is made without a question.
+    bool m_missionShown = false;
 };
 
 // A single-line box that takes the digits 0 to 9 only: any other key that types a

@@ -390,10 +390,17 @@ void WyptPathEditor::showWaypoint()
 {
     m_current = waypointNumber(m_wpIx->text());
     const QString section = currentSection();
+    const QString name = ReadMissionKey(section, waypointKey(f::waypointName, m_current));
+    const QString settings = ReadMissionKey(section, waypointKey(f::waypoint, m_current));
+    const QString tip = ReadMissionKey(section, waypointKey(f::waypointTip, m_current));
+    // What a Save compares with the file, to see whether another program changed the waypoint.
+    noteShown(m_nameField, name);
+    noteShown(m_posField, settings);
+    noteShown(m_tipField, tip);
     m_showing = true;
-    m_name->setText(ReadMissionKey(section, waypointKey(f::waypointName, m_current)));
-    m_pos->setText(ReadMissionKey(section, waypointKey(f::waypoint, m_current)));
-    m_tip->setText(ReadMissionKey(section, waypointKey(f::waypointTip, m_current)));
+    m_name->setText(name);
+    m_pos->setText(settings);
+    m_tip->setText(tip);
     m_showing = false;
     showLegs();
     settleWaypointEdits();

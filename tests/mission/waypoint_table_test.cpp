@@ -279,10 +279,14 @@ TEST_F(WaypointTable, AChangeOfTheFileShowsTheWaypointAgainButKeepsTyping)
     EXPECT_EQ(text(w, QStringLiteral("WPos")), QStringLiteral("1,0,N50 26.971,E1 0.000,2222,,,,650,,0"));
     EXPECT_EQ(row(w, 1, W::ColName, W::ColSpeed), QStringLiteral("Mine|N50 26.971|E1 0.000|2222|650"));
 
-    // Save writes the two edits over the file as the other program left it.
+    // Save writes the two edits over the file as the other program left it; the name typed over
+    // the other program's name is asked about first.
     const QByteArray expected =
         firstReplaced(firstReplaced(missionBytes(), "waypointname.1=Other", "waypointname.1=Mine"),
                       "E1 0.000,3000,,,,650,", "E1 0.000,2222,,,,650,");
+    prompts.expectMessage(QStringLiteral("Name: the file now holds Other (changed by another program); save Mine "
+                                         "over it?"),
+                          mb::Question | mb::YesNo, mb::IdYes);
     click(w, QStringLiteral("cSave"));
     EXPECT_EQ(missionBytes().toStdString(), expected.toStdString());
     EXPECT_TRUE(prompts.allAnswered());

@@ -148,6 +148,12 @@ TEST_P(OutsideChangeTest, MissionEditorSaveAfterTheChange)
     const QByteArray before = QFileInfo(mission).isFile() ? missionBytes() : QByteArray();
 
     typeOver(box(w, "MTitle"), QStringLiteral("Dawn"));
+    // The window showed the mission before it went: Save asks before making it again.
+    if (change.apply == removeFile)
+        prompts.expectMessage(QDir::toNativeSeparators(mission) +
+                                  QStringLiteral(" no longer exists (deleted or renamed by another program). "
+                                                 "Create it anew holding this record?"),
+                              mb::Question | mb::YesNo, mb::IdYes);
     if (change.refused)
         prompts.expectMessage(writeError(mission, change.reason), mb::Exclamation);
     click(w, QStringLiteral("cSave"));
