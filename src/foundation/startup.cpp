@@ -3,6 +3,7 @@
 #include "foundation/platform.h"
 
 #include "foundation/app_state.h"
+#include "foundation/file_safety.h"
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
@@ -36,7 +37,83 @@ QString changeDirectory(const QString &folder)
     return why;
 }
 
+// Where a run of links at path finally points, each step checked: false as soon as one step
+// leaves folder. pathInsideFolder resolves links that lead to something; a link that leads
+// nowhere yet would have its target created by the write, so it is followed here by hand.
+bool linksStayInside(const QString &path, const QString &folder)
+{
+    QString at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(at);
+        if (!info.isSymLink())
+            return true;
+        at = info.symLinkTarget();
+        if (at.isEmpty() || !pathInsideFolder(at, folder))
+            return false;
+    }
+    return false; // a loop of links: nothing sensible would be written through it
+}
+
 } // namespace
+
+SettingsWritePath CheckSettingsWritePath(const QString &settingsFile, bool trusted, QStringView key,
+                                         const QString &path)
+{
+    SettingsWritePath out;
+    if (path.isEmpty() || trusted) {
+        out.path = path;
+        return out;
+    }
+    const QString folder = QFileInfo(settingsFile).absolutePath();
+    const QString named = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // In a folder that does not exist nothing can be written: the write fails as it always
+    // did, with its own message.
+    const bool nowhere = !QFileInfo(QFileInfo(named).absolutePath()).isDir();
+    if (nowhere || (pathInsideFolder(path, folder) && linksStayInside(path, folder))) {
+        out.path = path;
+        return out;
+    }
+    // Said of the path as named; where only a link takes it out, that is said too.
+    const bool byLink = named.startsWith(QDir::cleanPath(folder) + QLatin1Char('/'));
+    out.refusal = QStringLiteral("Settings key ") + key.toString() + QStringLiteral(" in ") +
+                  QDir::toNativeSeparators(settingsFile) + QStringLiteral(" refused: ") +
+                  QDir::toNativeSeparators(named) +
+                  (byLink ? QStringLiteral(" leads through a link outside that file's folder")
+                          : QStringLiteral(" lies outside that file's folder"));
+    return out;
+}
+
+SettingsWritePath CheckSettingsWritePath(QStringView key, const QString &path)
+{
+    const AppState &state = appState();
+    return CheckSettingsWritePath(state.SettingsFile, state.SettingsTrusted, key, path);
+}
+
+QString FolderSettingsFile(const QString &folder)
+{
+    const QString settings = JoinPath(folder, fmt::settings::fileName.toString());
+    return QFileInfo(settings).isFile() ? settings : QString();
+}
+
+QString FolderListRefusal(const QString &folder)
+{
+    const QFileInfo info(folder);
+    QString why;
+    if (!info.exists())
+        why = QStringLiteral("No such folder");
+    else if (!info.isDir())
+        why = QStringLiteral("Not a folder");
+    else if (!info.isReadable())
+        why = QStringLiteral("Permission denied");
+#ifndef Q_OS_WIN
+    // Listing the files needs the right to look at what the folder holds as well.
+    else if (!info.isExecutable())
+        why = QStringLiteral("Permission denied");
+#endif
+    if (why.isEmpty())
+        return {};
+    return QStringLiteral("Cannot read folder ") + QDir::toNativeSeparators(folder) + QStringLiteral(": ") + why;
+}
 
 QString CommandArgumentFrom(const QStringList &arguments)
 {
@@ -63,7 +140,7 @@ StartUpResult StartUp(const QString &commandArgument, const QString &programDire
     StartUpResult result;
 
     if (state.CommandArgument.isEmpty()) {
-        state.SettingsFile = JoinPath(programDirectory, settingsName);
+        SetSettingsFile(JoinPath(programDirectory, settingsName), true);
         const ReadResult setting =
             ReadSettingAt(state.SettingsFile, fmt::settings::section, fmt::settings::cfsdir, programDirectory);
         result.settingsUnreadable = !setting.ok;
@@ -77,8 +154,12 @@ StartUpResult StartUp(const QString &commandArgument, const QString &programDire
         result.changeDirectoryError = changeDirectory(dir);
     } else {
         // The mission's "drive" is the one file tree; its current directory is ours.
+        // The folder's own file is the folder's, not the editor's; the one beside the program is.
         const QString here = JoinPath(QDir::currentPath(), settingsName);
-        state.SettingsFile = QFileInfo(here).isFile() ? here : JoinPath(programDirectory, settingsName);
+        if (QFileInfo(here).isFile())
+            SetSettingsFile(here, false);
+        else
+            SetSettingsFile(JoinPath(programDirectory, settingsName), true);
     }
     return result;
 }
