@@ -229,6 +229,7 @@ TEST_F(SettingsTrustWindows, AFolderThatCannotBeReadSaysSo)
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(status(), S("Cannot read folder ") + QDir::toNativeSeparators(closed) + S(": Permission denied"));
     // A readable folder lists again, and its missions are there.
+    enterFolder(cfs());
     enterFolder(pack());
     EXPECT_EQ(listed(), QStringList{S("Eagle Day.mis")});
     QFile::setPermissions(closed, kModeBits);
