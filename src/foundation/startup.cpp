@@ -89,6 +89,20 @@ SettingsWritePath CheckSettingsWritePath(QStringView key, const QString &path)
     return CheckSettingsWritePath(state.SettingsFile, state.SettingsTrusted, key, path);
 }
 
+bool IsProgramSettingsFile(const QString &settingsFile, const QString &programDirectory)
+{
+    platform::FileIdentity a, b;
+    if (!platform::fileIdentity(settingsFile, a) ||
+        !platform::fileIdentity(JoinPath(programDirectory, fmt::settings::fileName.toString()), b))
+        return false;
+    return a.device == b.device && a.inode == b.inode;
+}
+
+bool IsProgramSettingsFile(const QString &settingsFile)
+{
+    return IsProgramSettingsFile(settingsFile, QCoreApplication::applicationDirPath());
+}
+
 QString FolderSettingsFile(const QString &folder)
 {
     const QString settings = JoinPath(folder, fmt::settings::fileName.toString());
@@ -154,10 +168,11 @@ StartUpResult StartUp(const QString &commandArgument, const QString &programDire
         result.changeDirectoryError = changeDirectory(dir);
     } else {
         // The mission's "drive" is the one file tree; its current directory is ours.
-        // The folder's own file is the folder's, not the editor's; the one beside the program is.
+        // A folder's own file is the folder's, not the editor's; the one beside the program is
+        // the editor's, also when the editor was started in the program's folder.
         const QString here = JoinPath(QDir::currentPath(), settingsName);
         if (QFileInfo(here).isFile())
-            SetSettingsFile(here, false);
+            SetSettingsFile(here, IsProgramSettingsFile(here, programDirectory));
         else
             SetSettingsFile(JoinPath(programDirectory, settingsName), true);
     }

@@ -46,8 +46,15 @@ SettingsWritePath CheckSettingsWritePath(const QString &settingsFile, bool trust
 // The same for the settings in use (SettingsFile, SettingsTrusted).
 SettingsWritePath CheckSettingsWritePath(QStringView key, const QString &path);
 
+// Whether settingsFile is the editor's own Brisca.ini, the one beside the program, however the
+// path reaches it (the program's folder entered in the main window, or started in with a
+// mission): that file is trusted wherever it is met.
+bool IsProgramSettingsFile(const QString &settingsFile, const QString &programDirectory);
+// The same with the program's folder as Qt reports it.
+bool IsProgramSettingsFile(const QString &settingsFile);
+
 // The settings of a mission folder the user enters, when it holds its own Brisca.ini (a drive's
-// root never does): "" when it does not. Such a file is taken untrusted.
+// root never does): "" when it does not. Such a file is untrusted unless it is the program's.
 QString FolderSettingsFile(const QString &folder);
 
 // "" when the folder's entries can be listed; otherwise the status line's text saying why not

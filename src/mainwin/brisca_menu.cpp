@@ -369,10 +369,11 @@ void BriscaMenu::setDirectory(const QString &path)
     setFilePath(dir);
 
     // A mission folder may bring its own settings; a drive's root never does. They are the
-    // folder's, not the editor's: what they name for writing must stay inside the folder.
+    // folder's, not the editor's (unless this is the program's folder): what they name for
+    // writing must stay inside the folder.
     const QString settings = FolderSettingsFile(dir);
     if (!IsDriveRoot(dir, m_driveRoots) && !settings.isEmpty())
-        SetSettingsFile(settings, false);
+        SetSettingsFile(settings, IsProgramSettingsFile(settings));
 }
 
 void BriscaMenu::showDirectory(const QString &path)

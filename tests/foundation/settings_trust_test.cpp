@@ -157,6 +157,8 @@ TEST_F(SettingsTrust, StartUpTrustsOnlyTheFileBesideTheProgram)
         {"a mission, started in a folder with its own Brisca.ini", S("a.mis"), pack(),
          QDir(pack()).canonicalPath() + S("/Brisca.ini"), false},
         {"a mission, started in a folder without one", S("a.mis"), elsewhere, own, true},
+        {"a mission, started in the program's folder", S("a.mis"), program,
+         QDir(program).canonicalPath() + S("/Brisca.ini"), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
