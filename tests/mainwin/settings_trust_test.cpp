@@ -4,6 +4,7 @@
 // cannot read.
 #include "foundation/file_safety.h"
 #include "map/map2.h"
+#include "map/map_drawing.h"
 #include "mainwin_fixture.h"
 #include "mission/mission_editors.h"
 #include "support/fifo_watchdog.h"
@@ -178,6 +179,30 @@ TEST_F(SettingsTrustWindows, TheEditorsOwnSettingsPrintAnywhere)
     clickIn(editor, "cPrint");
     EXPECT_TRUE(readBytes(outside).startsWith(kUserFile + "Mission: Eagle Day\r\n"));
     EXPECT_TRUE(d.calls.isEmpty());
+}
+
+// Even the editor's own settings cannot have the map replace a file that is no packed outline:
+// the map says so in its error summary, and the file stays as it was.
+TEST_F(SettingsTrustWindows, ThePackedCopyReplacesOnlyPackedRecords)
+{
+    const QString coast = dir.write(S("coast.txt"), readBytes(S(BRISCA_DEMO_DIR "/coast.txt")));
+    dir.write(S("bin/Brisca.ini"), "[Brisca]\r\ncfsdir=" + cfs().toUtf8() + "\r\nprintfile=\r\nmap=" +
+                                       coast.toUtf8() + "\r\nmapwrite=" + outside.toUtf8() +
+                                       "\r\n[maps]\r\nChannel=N51 40.000,W1 0.000,N50 20.000,E2 40.000\r\n");
+    appState().SettingsFile = settingsPath();
+    appState().MissionFile = dir.file(S("cfs/pack/Eagle Day.mis"));
+    ScriptedDialogs d;
+    d.expectMessage(ErrorSummary(1, S("Packed copy not written over ") + outside +
+                                        S(": it is not a packed outline (its size is not a whole number of "
+                                          "8-byte records)")),
+                    mb::OkOnly);
+    QWidget *w = WindowRegistry::instance().show(windows::Map2);
+    auto *map = qobject_cast<Map2 *>(w);
+    ASSERT_NE(map, nullptr);
+    for (int i = 0; i < 100 && map->outline().whole().isEmpty(); ++i)
+        QTest::qWait(20);
+    ASSERT_FALSE(map->outline().whole().isEmpty()) << "the map never read its outline";
+    EXPECT_EQ(readBytes(outside), kUserFile);
 }
 
 // A FIFO (or another file that is not a regular one) as the print file counts as missing: the
