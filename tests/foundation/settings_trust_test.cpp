@@ -72,6 +72,8 @@ TEST_F(SettingsTrust, AFolderFileWritesOnlyInsideItsFolder)
     link(outside, dir.file(S("pack/link-out")));
     link(dir.file(S("home/not-yet")), dir.file(S("pack/dangling-out")));
     link(dir.file(S("home")), dir.file(S("pack/home-dir")));
+    QDir().mkpath(dir.file(S("home/cfg")));
+    link(dir.file(S("home/cfg")), dir.file(S("pack/home-cfg")));
     link(dir.file(S("pack/maps")), dir.file(S("pack/maps-link")));
     link(dir.file(S("home/gone")), dir.file(S("pack/gone-dir")));
     link(dir.file(S("pack/loop-a")), dir.file(S("pack/loop-b")));
@@ -100,6 +102,9 @@ TEST_F(SettingsTrust, AFolderFileWritesOnlyInsideItsFolder)
          dir.file(S("pack/dangling-out")), leads},
         {"a file in a linked folder elsewhere", dir.file(S("pack/home-dir/.bashrc")), false, false,
          dir.file(S("pack/home-dir/.bashrc")), leads},
+        // The system takes the link first, then "..": this is home/.bashrc, not pack/.bashrc.
+        {"through a link, then up with ..", dir.file(S("pack/home-cfg/../.bashrc")), false, false,
+         dir.file(S("pack/.bashrc")), leads},
         {"a loop of links", dir.file(S("pack/loop-a")), false, false, dir.file(S("pack/loop-a")), leads},
         {"the editor's own file, elsewhere", outside, true, true, {}, {}},
         {"the editor's own file, through a link", dir.file(S("pack/link-out")), true, true, {}, {}},
