@@ -8,4 +8,11 @@ AppState &appState()
     return state;
 }
 
+void SetSettingsFile(const QString &path, bool trusted)
+{
+    AppState &state = appState();
+    state.SettingsFile = path;
+    state.SettingsTrusted = trusted;
+}
+
 } // namespace brisca

@@ -9,11 +9,18 @@ struct AppState
 {
     QString MissionFile;     // "" until a mission is chosen
     QString SettingsFile;    // path of Brisca.ini
+    // Whether SettingsFile is the editor's own (beside the program) rather than one a mission
+    // folder brought: paths a folder's file names for writing must stay inside that folder.
+    bool SettingsTrusted = true;
     QString PrintFile;       // "" when there is none
     QString CommandArgument; // "" when the editor was started without one
 };
 
 AppState &appState();
+
+// Makes `path` the settings file, trusted or not; every change of SettingsFile goes through here
+// so the two never disagree.
+void SetSettingsFile(const QString &path, bool trusted);
 
 inline const QString AppTitle = QStringLiteral("Brisca Mission Editor");
 inline const QString LineBreak = QStringLiteral("\r\n");

@@ -1,6 +1,7 @@
 #include "foundation/outline.h"
 
 #include "foundation/app_state.h"
+#include "foundation/file_safety.h"
 #include "foundation/text.h"
 #include "foundation/progress.h"
 
@@ -389,6 +390,27 @@ void addError(OutlineResult &r, const QString &message)
     r.lastError = message;
 }
 
+// "" when a packed copy may be written at path: nothing is there, or a file that is already
+// packed records (its size a whole number of 8-byte records). Anything else is some other file
+// a setting points at by mistake, or a FIFO or device, and is left as it is.
+QString packedCopyRefusal(const QString &path)
+{
+    switch (fileKind(path)) {
+    case FileKind::Missing:
+        return {};
+    case FileKind::Regular:
+        if (QFileInfo(path).size() % 8 == 0)
+            return {};
+        return QStringLiteral("it is not a packed outline (its size is not a whole number of 8-byte records)");
+    case FileKind::Folder:
+        return QStringLiteral("it is a folder");
+    case FileKind::NullDevice:
+    case FileKind::Special:
+        break;
+    }
+    return QStringLiteral("it is not a regular file");
+}
+
 } // namespace
 
 double LeadingNumber(QByteArrayView text)
@@ -561,9 +583,13 @@ OutlineResult MapOutline::draw(const MapBounds &view, const MapProjection &proje
                 const QString target = m_conversionFile;
                 // At most one copy per loading of the map window.
                 m_conversionFile.clear();
+                const QString refusal = packedCopyRefusal(target);
                 if (QFileInfo(target).canonicalFilePath() == QFileInfo(m_file).canonicalFilePath())
                     addError(result,
                              QStringLiteral("Packed copy not written over the outline file ") + target);
+                else if (!refusal.isEmpty())
+                    addError(result, QStringLiteral("Packed copy not written over ") + target +
+                                         QStringLiteral(": ") + refusal);
                 else if (!copy.open(target))
                     addError(result, QStringLiteral("Cannot write packed copy ") + target +
                                          QStringLiteral(": ") + copy.errorString());

@@ -2,6 +2,10 @@
 
 #include "foundation/ansi.h"
 #include "foundation/app_state.h"
+#include "foundation/file_safety.h"
+#include "foundation/formats.h"
+#include "foundation/startup.h"
+#include "foundation/text.h"
 
 #include <QFile>
 
@@ -22,19 +26,77 @@ PrintResult AppendToPrintFileAt(const QString &path, const QStringList &lines)
         result.status = PrintResult::Status::Unencodable;
         return result;
     }
-    QFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Append);
-    if (ok) {
-        ok = file.write(bytes) == bytes.size();
-        ok = file.flush() && ok;
-        file.close();
-        ok = ok && file.error() == QFileDevice::NoError;
-    }
-    if (!ok) {
+    const FileKind kind = fileKind(path);
+    if (kind != FileKind::Regular && kind != FileKind::Missing) {
+        // Another program may have put a FIFO or a device there since start-up.
         result.status = PrintResult::Status::NotWritten;
+        result.reason = inputRefusal(path);
+        return result;
+    }
+    // Unbuffered, so nothing of a failed write is left in a buffer to be written at close,
+    // after the file was cut back.
+    QFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    if (ok) {
+        const qint64 before = file.size();
+        ok = file.write(bytes) == bytes.size();
+        if (!ok) {
+            // A full disk takes part of the text: cut it back to what it held, so the file
+            // never holds a torn print and a retry does not append after one.
+            result.reason = file.errorString();
+            if (kind == FileKind::Missing) {
+                file.close();
+                file.remove();
+            } else {
+                file.resize(before);
+            }
+        }
+        file.close();
+    } else {
         result.reason = file.errorString();
     }
+    if (!ok)
+        result.status = PrintResult::Status::NotWritten;
     return result;
+}
+
+PrintFileSetUp SetUpPrintFileAt(const QString &setting, const QString &settingsFile, bool trusted)
+{
+    PrintFileSetUp out;
+    if (setting.isEmpty())
+        return out;
+    for (const QString &candidate : {setting, ShortPathName(setting)}) {
+        const SettingsWritePath allowed =
+            CheckSettingsWritePath(settingsFile, trusted, fmt::settings::printfile, candidate);
+        if (allowed.refused()) {
+            out.status = PrintFileSetUp::Status::Refused;
+            out.refusal = allowed.refusal;
+            return out;
+        }
+        bool ready = false;
+        switch (fileKind(candidate)) {
+        case FileKind::Regular:
+            ready = true;
+            break;
+        case FileKind::Missing: {
+            // Created only where nothing is, so a FIFO that appears meanwhile is never opened.
+            QFile f(candidate);
+            ready = f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+            break;
+        }
+        case FileKind::NullDevice:
+        case FileKind::Folder:
+        case FileKind::Special:
+            break;
+        }
+        if (ready) {
+            out.status = PrintFileSetUp::Status::Ready;
+            out.file = candidate;
+            return out;
+        }
+    }
+    out.status = PrintFileSetUp::Status::NotFound;
+    return out;
 }
 
 } // namespace brisca

@@ -20,7 +20,30 @@ struct PrintResult
 };
 
 // Appends `lines`, each ended by CR LF, to the print file `path` in one write, as
-// Windows-1252 text. An empty path does nothing and succeeds.
+// Windows-1252 text. An empty path does nothing and succeeds. A write that fails part-way is
+// cut back, so the file holds what it held before (a retry then starts clean); a path that
+// is not a regular file (a FIFO, a device, a folder) is not opened.
 PrintResult AppendToPrintFileAt(const QString &path, const QStringList &lines);
+
+// What start-up made of the printfile setting.
+struct PrintFileSetUp
+{
+    enum class Status {
+        Ready,      // `file` is the print file; it exists now (created empty if it was missing)
+        NotDefined, // the setting is empty
+        NotFound,   // neither form of the path is, or could be made, a regular file
+        Refused,    // an untrusted settings file named a path outside its folder; `refusal` says so
+    };
+    Status status = Status::NotDefined;
+    QString file;
+    QString refusal;
+};
+
+// Start-up's print file from the setting as read: the path as named, else its short form, each
+// used when it is a regular file or can be created empty. Something there that is not a regular
+// file (a FIFO, a device, /dev/null, a folder) counts as missing and is never opened, since
+// opening a FIFO blocks until a reader comes. The settings file the setting came from decides
+// whether the path may lie outside that file's folder; a refused path is not created.
+PrintFileSetUp SetUpPrintFileAt(const QString &setting, const QString &settingsFile, bool trusted);
 
 } // namespace brisca

@@ -3,6 +3,7 @@
 #include "foundation/platform.h"
 
 #include "foundation/app_state.h"
+#include "foundation/file_safety.h"
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
@@ -36,7 +37,137 @@ QString changeDirectory(const QString &folder)
     return why;
 }
 
+// The path as the system resolves it when it opens it: links and ".." taken in the order they
+// come, so "pack/link/../x" is beside the link's target, not in pack (cleaning the text first
+// would say pack). A missing last part is appended to its resolved folder; "" when even the
+// folder cannot be resolved.
+QString physicalPath(const QString &path)
+{
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    const QString whole = QFileInfo(absolute).canonicalFilePath();
+    if (!whole.isEmpty())
+        return whole;
+    const qsizetype cut = absolute.lastIndexOf(QLatin1Char('/'));
+    const QString name = absolute.mid(cut + 1);
+    if (cut < 0 || name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        return {};
+    const QString folder = QFileInfo(cut == 0 ? QStringLiteral("/") : absolute.left(cut)).canonicalFilePath();
+    if (folder.isEmpty())
+        return {};
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// Whether path, resolved as the system opens it, lies inside folder (not the folder itself).
+bool physicallyInside(const QString &path, const QString &folder)
+{
+    const QString p = physicalPath(path);
+    QString f = QFileInfo(folder).canonicalFilePath();
+    if (p.isEmpty() || f.isEmpty())
+        return false;
+    if (!f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+#ifdef Q_OS_WIN
+    return p.startsWith(f, Qt::CaseInsensitive) && p.size() > f.size();
+#else
+    return p.startsWith(f) && p.size() > f.size();
+#endif
+}
+
+// Where a run of links at path finally points, each step checked: false as soon as one step
+// leaves folder. A link that leads nowhere yet is not resolved by the system's own resolution,
+// and the write would create its target, so it is followed here by hand.
+bool linksStayInside(const QString &path, const QString &folder)
+{
+    QString at = physicalPath(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(at);
+        if (!info.isSymLink())
+            return true;
+        at = info.symLinkTarget();
+        if (at.isEmpty() || !physicallyInside(at, folder))
+            return false;
+        at = physicalPath(at);
+    }
+    return false; // a loop of links: nothing sensible would be written through it
+}
+
 } // namespace
+
+SettingsWritePath CheckSettingsWritePath(const QString &settingsFile, bool trusted, QStringView key,
+                                         const QString &path)
+{
+    SettingsWritePath out;
+    if (path.isEmpty() || trusted) {
+        out.path = path;
+        return out;
+    }
+    const QString folder = QFileInfo(settingsFile).absolutePath();
+    const QString named = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // In a folder that does not exist nothing can be written: the write fails as it always
+    // did, with its own message.
+    const bool nowhere = !QFileInfo(QFileInfo(named).absolutePath()).isDir();
+    // pathInsideFolder tidies ".." away before it follows links; the system does not, so the
+    // path is also resolved the system's way.
+    if (nowhere || (pathInsideFolder(path, folder) && physicallyInside(path, folder) &&
+                    linksStayInside(path, folder))) {
+        out.path = path;
+        return out;
+    }
+    // Said of the path as named; where only a link takes it out, that is said too.
+    const bool byLink = named.startsWith(QDir::cleanPath(folder) + QLatin1Char('/'));
+    out.refusal = QStringLiteral("Settings key ") + key.toString() + QStringLiteral(" in ") +
+                  QDir::toNativeSeparators(settingsFile) + QStringLiteral(" refused: ") +
+                  QDir::toNativeSeparators(named) +
+                  (byLink ? QStringLiteral(" leads through a link outside that file's folder")
+                          : QStringLiteral(" lies outside that file's folder"));
+    return out;
+}
+
+SettingsWritePath CheckSettingsWritePath(QStringView key, const QString &path)
+{
+    const AppState &state = appState();
+    return CheckSettingsWritePath(state.SettingsFile, state.SettingsTrusted, key, path);
+}
+
+bool IsProgramSettingsFile(const QString &settingsFile, const QString &programDirectory)
+{
+    platform::FileIdentity a, b;
+    if (!platform::fileIdentity(settingsFile, a) ||
+        !platform::fileIdentity(JoinPath(programDirectory, fmt::settings::fileName.toString()), b))
+        return false;
+    return a.device == b.device && a.inode == b.inode;
+}
+
+bool IsProgramSettingsFile(const QString &settingsFile)
+{
+    return IsProgramSettingsFile(settingsFile, QCoreApplication::applicationDirPath());
+}
+
+QString FolderSettingsFile(const QString &folder)
+{
+    const QString settings = JoinPath(folder, fmt::settings::fileName.toString());
+    return QFileInfo(settings).isFile() ? settings : QString();
+}
+
+QString FolderListRefusal(const QString &folder)
+{
+    const QFileInfo info(folder);
+    QString why;
+    if (!info.exists())
+        why = QStringLiteral("No such folder");
+    else if (!info.isDir())
+        why = QStringLiteral("Not a folder");
+    else if (!info.isReadable())
+        why = QStringLiteral("Permission denied");
+#ifndef Q_OS_WIN
+    // Listing the files needs the right to look at what the folder holds as well.
+    else if (!info.isExecutable())
+        why = QStringLiteral("Permission denied");
+#endif
+    if (why.isEmpty())
+        return {};
+    return QStringLiteral("Cannot read folder ") + QDir::toNativeSeparators(folder) + QStringLiteral(": ") + why;
+}
 
 QString CommandArgumentFrom(const QStringList &arguments)
 {
@@ -63,7 +194,7 @@ StartUpResult StartUp(const QString &commandArgument, const QString &programDire
     StartUpResult result;
 
     if (state.CommandArgument.isEmpty()) {
-        state.SettingsFile = JoinPath(programDirectory, settingsName);
+        SetSettingsFile(JoinPath(programDirectory, settingsName), true);
         const ReadResult setting =
             ReadSettingAt(state.SettingsFile, fmt::settings::section, fmt::settings::cfsdir, programDirectory);
         result.settingsUnreadable = !setting.ok;
@@ -77,8 +208,13 @@ StartUpResult StartUp(const QString &commandArgument, const QString &programDire
         result.changeDirectoryError = changeDirectory(dir);
     } else {
         // The mission's "drive" is the one file tree; its current directory is ours.
+        // A folder's own file is the folder's, not the editor's; the one beside the program is
+        // the editor's, also when the editor was started in the program's folder.
         const QString here = JoinPath(QDir::currentPath(), settingsName);
-        state.SettingsFile = QFileInfo(here).isFile() ? here : JoinPath(programDirectory, settingsName);
+        if (QFileInfo(here).isFile())
+            SetSettingsFile(here, IsProgramSettingsFile(here, programDirectory));
+        else
+            SetSettingsFile(JoinPath(programDirectory, settingsName), true);
     }
     return result;
 }

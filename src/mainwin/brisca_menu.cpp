@@ -11,6 +11,7 @@
 #include "foundation/text.h"
 #include "mainwin/drives.h"
 #include "foundation/mission_import.h"
+#include "foundation/print_file.h"
 #include "ui/twips.h"
 #include "ui/undo_keys.h"
 #include "ui/mission_events.h"
@@ -92,12 +93,6 @@ void setLabel(QLabel *label, const QString &text)
     label->setToolTip(text);
 }
 
-bool createEmpty(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Append);
-}
-
 constexpr int kPathRole = Qt::UserRole;
 
 // The folder list shows where the folder lies and what it holds; it never folds, so it draws
@@ -132,7 +127,8 @@ BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
     SetMainWindow(this);
     KeepWindowGeometry(this);
 
-    // The lists show what they can; a folder that cannot be read lists nothing.
+    // The lists show what they can; a folder that cannot be read lists nothing, and the status
+    // line says so.
     m_driveRoots = DriveRoots();
     fillDrives();
     const QString here = QDir::currentPath();
@@ -319,16 +315,23 @@ void BriscaMenu::setUpPrintFile()
         dialogs().message(QStringLiteral("No Print File defined!"), mb::Exclamation | mb::OkOnly, AppTitle);
         return;
     }
-    if (QFileInfo(state.PrintFile).isFile() || createEmpty(state.PrintFile))
+    const PrintFileSetUp setUp = SetUpPrintFileAt(state.PrintFile, state.SettingsFile, state.SettingsTrusted);
+    switch (setUp.status) {
+    case PrintFileSetUp::Status::Ready:
+        state.PrintFile = setUp.file;
         return;
-    const QString s = ShortPathName(state.PrintFile);
-    if (!QFileInfo(s).isFile() && !createEmpty(s)) {
-        dialogs().message(QStringLiteral("Couldn't find Print File ") + state.PrintFile,
-                          mb::Exclamation | mb::OkOnly, AppTitle);
+    case PrintFileSetUp::Status::Refused:
+        // Printing then has no target, as without a print file; the status line says why.
+        PostStatus(setUp.refusal);
         state.PrintFile.clear();
         return;
+    case PrintFileSetUp::Status::NotDefined:
+    case PrintFileSetUp::Status::NotFound:
+        break;
     }
-    state.PrintFile = s;
+    dialogs().message(QStringLiteral("Couldn't find Print File ") + state.PrintFile,
+                      mb::Exclamation | mb::OkOnly, AppTitle);
+    state.PrintFile.clear();
 }
 
 void BriscaMenu::fillDrives()
@@ -365,10 +368,12 @@ void BriscaMenu::setDirectory(const QString &path)
     showDirectory(dir);
     setFilePath(dir);
 
-    // A mission folder may bring its own settings; a drive's root never does.
-    const QString settings = JoinPath(dir, fmt::settings::fileName.toString());
-    if (!IsDriveRoot(dir, m_driveRoots) && QFileInfo(settings).isFile())
-        appState().SettingsFile = settings;
+    // A mission folder may bring its own settings; a drive's root never does. They are the
+    // folder's, not the editor's (unless this is the program's folder): what they name for
+    // writing must stay inside the folder.
+    const QString settings = FolderSettingsFile(dir);
+    if (!IsDriveRoot(dir, m_driveRoots) && !settings.isEmpty())
+        SetSettingsFile(settings, IsProgramSettingsFile(settings));
 }
 
 void BriscaMenu::showDirectory(const QString &path)
@@ -416,6 +421,10 @@ void BriscaMenu::dirActivated(QTreeWidgetItem *item)
 void BriscaMenu::setFilePath(const QString &path)
 {
     m_filePath = path;
+    // An empty list would say the folder holds no missions; say that it could not be read.
+    const QString refusal = FolderListRefusal(path);
+    if (!refusal.isEmpty())
+        PostStatus(refusal);
     QStringList names;
     for (const QString &n : QDir(path).entryList(QDir::Files | QDir::NoDotAndDotDot)) {
         if (n.endsWith(QStringLiteral(".mis"), Qt::CaseInsensitive))

@@ -9,6 +9,7 @@
 #include "foundation/waypoint_line.h"
 #include "foundation/route_exchange.h"
 #include "foundation/route_reader.h"
+#include "foundation/startup.h"
 #include "mainwin/check_window.h"
 #include "map/map_canvas.h"
 #include "map/map_print.h"
@@ -448,7 +449,11 @@ void Map2::loadChart()
 
     if (!m_chartReady) {
         const QString outlinePath = ReadSetting(fmt::settings::section, fmt::settings::map, u"");
-        const QString conversion = ReadSetting(fmt::settings::section, fmt::settings::mapwrite, u"");
+        // A mission folder's own settings may not have the packed copy written outside it.
+        const SettingsWritePath conversion = CheckSettingsWritePath(
+            fmt::settings::mapwrite, ReadSetting(fmt::settings::section, fmt::settings::mapwrite, u""));
+        if (conversion.refused())
+            PostStatus(conversion.refusal);
         QString outline = ShortPathName(outlinePath);
         if (outline.isEmpty() || !QFileInfo(outline).isFile()) {
             dialogs().message(QStringLiteral("Map File ") + outlinePath +
@@ -456,7 +461,7 @@ void Map2::loadChart()
                               mb::Exclamation | mb::OkOnly, AppTitle);
             outline.clear();
         }
-        m_outline = MapOutline(outline, conversion);
+        m_outline = MapOutline(outline, conversion.path);
         m_map->addItems(MapNames());
         m_state.features = LoadMapFeatures();
         m_chartReady = true;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -359,7 +360,8 @@ TEST(PackedCopy, HoldsEveryLineOfTheTextFileWithShiftsApplied)
     // empty line and a line without numbers.
     const QByteArray text =
         "# header\n-6.2 55.5\n-6.1 55.6\n0 0,0.1,0.2\n-6.1 55.6\n-6.0 55.7\n\n-100 80\nxx\n";
-    dir.write(QStringLiteral("coast.bin"), "old contents that are replaced");
+    // An older packed copy (three records) is replaced.
+    dir.write(QStringLiteral("coast.bin"), QByteArray(3 * 8, '\x7f'));
     MapOutline outline(dir.write(QStringLiteral("coast.txt"), text), copyPath);
     Recorder r;
     EXPECT_EQ(outline.draw(kView, degrees(), r).errors, 0);
@@ -430,6 +432,60 @@ TEST(PackedCopy, AFailedCopyIsCountedAndTheOutlineStillDrawn)
     Recorder s;
     EXPECT_EQ(self.draw(kView, degrees(), s).errors, 1);
     EXPECT_EQ(readBytes(text), QByteArray("55.5 -6.2\n55.6 -6.1\n"));
+}
+
+// The packed copy goes only where nothing is or where a packed file already is: a mapwrite
+// setting that names some other file by mistake (or by malice) leaves it byte for byte.
+TEST(PackedCopy, ReplacesOnlyNothingOrAWholeNumberOfRecords)
+{
+    TempDir dir;
+    const QByteArray text = "55.5 -6.2\n55.6 -6.1\n";
+    const QByteArray copy = packed({{55.5f, -6.2f}, {55.6f, -6.1f}});
+    const QString outlineFile = dir.write(QStringLiteral("coast.txt"), text);
+    struct Case
+    {
+        const char *what;
+        QByteArray before; // null: no file there
+        bool written;
+    } cases[] = {
+        {"absent", QByteArray(), true},
+        {"empty", QByteArray(""), true},
+        {"an older packed copy", QByteArray(5 * 8, '\x01'), true},
+        {"a 34-byte text file", QByteArray("export PATH=$HOME/bin:$PATH\nls -l\n"), false},
+        {"one byte short of a record", QByteArray(7, 'x'), false},
+        {"one byte past a record", QByteArray(9, 'x'), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = dir.file(QStringLiteral("copy.bin"));
+        QFile::remove(target);
+        if (!c.before.isNull())
+            dir.write(QStringLiteral("copy.bin"), c.before);
+        MapOutline outline(outlineFile, target);
+        Recorder r;
+        const OutlineResult result = outline.draw(kView, degrees(), r);
+        // Drawn from the text file either way.
+        expectLines(r, {{{55.5, -6.2}, {55.6, -6.1}}});
+        if (c.written) {
+            EXPECT_EQ(result.errors, 0) << qPrintable(result.lastError);
+            EXPECT_EQ(readBytes(target), copy);
+        } else {
+            EXPECT_EQ(result.errors, 1);
+            EXPECT_TRUE(result.lastError.startsWith(QStringLiteral("Packed copy not written over ") + target))
+                << qPrintable(result.lastError);
+            EXPECT_EQ(readBytes(target), c.before);
+        }
+        // The copy is given up for this loading either way, not tried at every redraw.
+        EXPECT_TRUE(outline.conversionFile().isEmpty());
+    }
+
+    // Nor is a folder.
+    const QString folder = dir.file(QStringLiteral("folder.bin"));
+    QDir().mkpath(folder);
+    MapOutline intoFolder(outlineFile, folder);
+    Recorder f;
+    EXPECT_EQ(intoFolder.draw(kView, degrees(), f).errors, 1);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST(OutlineReader, AnUnreadableFileIsOneError)
