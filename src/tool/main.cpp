@@ -104,7 +104,8 @@ const Command kCommands[] = {
      runImport},
     {"errlog", "SIMDIR",
      "Lists the simulator's \"Mission file error\" entries as key:value lines, the\n"
-     "newest first, from the log named in SIMDIR/combatfs.cfg (error.log by default).",
+     "newest first, from the log named in SIMDIR/combatfs.cfg (error.log by default).\n"
+     "Exits 2 when SIMDIR is not a folder.",
      runErrlog},
     {"summary", "FILE",
      "Prints the mission header lines the mission editor's Print appends to the print\n"
@@ -124,7 +125,7 @@ const Command kCommands[] = {
      "GeoJSON (longitude, latitude), KML 2.2 or GPX 1.1 (paths as routes, units as\n"
      "waypoints), altitudes in metres. Runway corners come from the runway catalogue of\n"
      "INI (by default the Brisca.ini beside the program). Writes to OUT, or to standard\n"
-     "output.",
+     "output. Exits 2 when FILE or a named INI cannot be read.",
      runExport},
     {"import-route", "ROUTEFILE MISSION PATHINDEX",
      "Makes the first route or track of a GPX file, or the first LineString of a KML or\n"
@@ -164,7 +165,13 @@ const char kClosing[] =
     "Section and key names match without regard to letter case. Values are written to\n"
     "standard output as the file's bytes (Windows-1252), each followed by a line break.\n"
     "A FILE that is missing or cannot be read is named on standard error (get --raw\n"
-    "and set excepted: for them a missing file is an empty one).\n"
+    "and set excepted: for them a missing file is an empty one). What is not a regular\n"
+    "file (a FIFO, a socket, a device) is refused before it is opened, and get --raw\n"
+    "reads it as missing; /dev/null reads as an empty file but is never a mission that\n"
+    "is written. An output (OUT, PACKEDFILE) that is a FIFO or a device is written\n"
+    "into, never replaced; a folder is refused.\n"
+    "check, summary, flightplan and diff show each control character of the mission's\n"
+    "text other than tab as \\xHH; get prints the value's bytes as they are.\n"
     "Exit status: 0 done, 1 write refused or errors found, 2 wrong call or a FILE that\n"
     "cannot be read.\n";
 
