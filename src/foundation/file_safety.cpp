@@ -69,6 +69,33 @@ QString inputRefusal(const QString &path)
     return QStringLiteral("not a regular file (a FIFO, socket or device)");
 }
 
+bool readInputFile(const QString &path, QByteArray &bytes, QString *why)
+{
+    bytes.clear();
+    const FileKind kind = fileKind(path);
+    if (kind == FileKind::NullDevice)
+        return true;
+    if (kind != FileKind::Regular) {
+        if (why)
+            *why = inputRefusal(path);
+        return false;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = f.errorString();
+        return false;
+    }
+    bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (why)
+            *why = f.errorString();
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
 bool pathInsideFolder(const QString &path, const QString &folder)
 {
     const QString p = resolved(path);

@@ -23,6 +23,11 @@ FileKind fileKind(const QString &path);
 // device)").
 QString inputRefusal(const QString &path);
 
+// Reads the whole of path as an input: a regular file (or a link to one), or the null device,
+// which reads as empty. Anything else is refused before it is opened, so a FIFO never blocks
+// the read and a device never fills the memory. False with the reason in `why`.
+bool readInputFile(const QString &path, QByteArray &bytes, QString *why = nullptr);
+
 // Whether path, once ".." and links are resolved (its folder's, and its own where it
 // exists), lies inside folder (resolved the same way). A path that is the folder itself is not
 // inside it.

@@ -1,5 +1,6 @@
 #include "foundation/mission_diff.h"
 
+#include "foundation/file_safety.h"
 #include "foundation/formats.h"
 #include "foundation/profile_document.h"
 #include "foundation/text.h"
@@ -801,24 +802,9 @@ std::vector<MissionRecords> ReadMissionRecords(const std::vector<QByteArray> &fi
 
 bool ReadMissionBytes(const QString &path, QByteArray &bytes, QString *why)
 {
-    if (QFileInfo(path).isDir()) {
-        if (why)
-            *why = QStringLiteral("it is a folder");
-        return false;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (why)
-            *why = f.errorString();
-        return false;
-    }
-    bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        if (why)
-            *why = f.errorString();
-        return false;
-    }
-    return true;
+    // Only a file is read (git passes the null device for an added or removed file): a FIFO
+    // would block the diff forever and a device such as /dev/zero would fill the memory.
+    return readInputFile(path, bytes, why);
 }
 
 namespace {

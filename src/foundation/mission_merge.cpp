@@ -1,6 +1,7 @@
 #include "foundation/mission_merge.h"
 
 #include "foundation/ansi.h"
+#include "foundation/file_safety.h"
 #include "foundation/formats.h"
 #include "foundation/profile_document.h"
 #include "foundation/text.h"
@@ -631,6 +632,19 @@ bool writable(const QString &path, QString *why)
 // `held`, when given, is what the file was read as for the merge: it is not read again.
 bool writeWhole(const QString &path, const QByteArray &bytes, const QByteArray *held, QString *why)
 {
+    // A FIFO or a device is written into, never replaced by a file; a folder is refused.
+    switch (fileKind(path)) {
+    case FileKind::Folder:
+        if (why)
+            *why = QStringLiteral("a folder, not a file");
+        return false;
+    case FileKind::NullDevice:
+    case FileKind::Special:
+        return writeOutputFile(path, bytes, why);
+    case FileKind::Missing:
+    case FileKind::Regular:
+        break;
+    }
     if (!writable(path, why))
         return false;
     if (held && *held == bytes)

@@ -1,6 +1,7 @@
 #include "foundation/route_exchange.h"
 
 #include "foundation/coordinate_input.h"
+#include "foundation/file_safety.h"
 #include "foundation/formats.h"
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
@@ -13,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 #include <QXmlStreamWriter>
@@ -934,9 +934,10 @@ int RunExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
         out.flush();
         return 0;
     }
-    QSaveFile f(output);
-    if (!f.open(QIODevice::WriteOnly) || f.write(r.data) != r.data.size() || !f.commit()) {
-        err << "brisca-tool: " << output << ": cannot be written (" << f.errorString() << ")\n";
+    // A new copy renamed over a file; a FIFO or a device (-o /dev/null) written into.
+    QString why;
+    if (!writeOutputFile(output, r.data, &why)) {
+        err << "brisca-tool: " << output << ": cannot be written (" << why << ")\n";
         err.flush();
         return 1;
     }

@@ -1,5 +1,7 @@
 #include "foundation/route_reader.h"
 
+#include "foundation/file_safety.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -444,8 +446,10 @@ RouteReading ReadRouteFile(const QString &path)
 {
     Reader reader(path);
     const QFileInfo info(path);
-    if (!info.isFile())
-        return reader.refuse(QStringLiteral("no such file"));
+    // Never opened unless it is a file: a FIFO would block the read (the null device reads
+    // as an empty file).
+    if (const QString refusal = inputRefusal(path); !refusal.isEmpty())
+        return reader.refuse(refusal);
     // Checked before reading: a parser given a huge file needs many times its size in memory.
     if (info.size() > kMaxRouteFileBytes)
         return reader.refuse(

@@ -2,6 +2,7 @@
 #include "ui/mission_events.h"
 
 #include "foundation/app_state.h"
+#include "foundation/file_safety.h"
 #include "foundation/formats.h"
 #include "foundation/geodesy.h"
 #include "foundation/profile_store.h"
@@ -22,7 +23,6 @@
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 
-#include <QSaveFile>
 #include <QKeySequence>
 #include <QAction>
 #include <QCheckBox>
@@ -630,23 +630,28 @@ void Map2::redrawMap(DrawMode mode, OutlineSource source)
         return;
 
     if (mode == DrawMode::Print) {
-        // Nothing to print onto: the system has no printer and the user named no PDF file.
         const QString suggested = QDir::home().filePath(
             (m_state.mapName.isEmpty() ? QStringLiteral("map") : m_state.mapName) + QStringLiteral(".pdf"));
-        const auto printer = ChooseMapPrinter(suggested);
-        if (!printer)
+        const PrintTarget target = ChoosePrintTarget(suggested);
+        // Nothing to print onto: the system has no printer and the user named no PDF file.
+        if (!target.chosen())
             return;
         dialogs().setPointer(Pointer::Busy);
+        // A PDF is made in memory and written once whole: a new copy renamed over a file, so a
+        // failed print leaves it as it was; a FIFO or a device is written into.
+        QByteArray pdf;
         const PrintOutcome out =
-            PrintChart(*printer, surfaceSize(), m_state, &m_outline, options(), OutlineSource::Memory);
+            target.printer
+                ? PrintChart(*target.printer, surfaceSize(), m_state, &m_outline, options(), OutlineSource::Memory)
+                : PrintChartToPdf(pdf, surfaceSize(), m_state, &m_outline, options(), OutlineSource::Memory);
+        const bool written = out.started && (target.printer || writeOutputFile(target.pdfFile, pdf));
         if (out.chart.drawn) {
             m_hScale->setText(out.chart.scale.horizontal);
             m_vScale->setText(out.chart.scale.vertical);
         }
         dialogs().setPointer(Pointer::Normal);
-        if (!out.started) {
-            const QString where =
-                printer->outputFileName().isEmpty() ? printer->printerName() : printer->outputFileName();
+        if (!written) {
+            const QString where = target.printer ? target.printer->printerName() : target.pdfFile;
             dialogs().message(QStringLiteral("Cannot print to ") + where, mb::Exclamation | mb::OkOnly,
                               AppTitle);
         } else if (out.chart.errors > 0) {
@@ -1367,8 +1372,8 @@ void Map2::exportForMapTools()
         return;
     }
     const ExportResult r = ExportMission(mission, *format, appState().SettingsFile);
-    QSaveFile out(target);
-    if (!r.ok || !out.open(QIODevice::WriteOnly) || out.write(r.data) != r.data.size() || !out.commit()) {
+    // A file gets a new copy renamed over it; a FIFO or a device is written into, a folder refused.
+    if (!r.ok || !writeOutputFile(target, r.data)) {
         dialogs().message(r.ok ? QStringLiteral("Cannot write ") + target : r.error, mb::Exclamation | mb::OkOnly,
                           AppTitle);
         return;

@@ -3,12 +3,14 @@
 // file the user names where the system has no printer.
 #include "map/map_drawing.h"
 
+#include <QByteArray>
 #include <QSizeF>
 #include <QString>
 
 #include <memory>
 #include <optional>
 
+class QPagedPaintDevice;
 class QPrinter;
 
 namespace brisca {
@@ -17,9 +19,19 @@ namespace brisca {
 bool SystemHasPrinter();
 void OverrideSystemPrinter(std::optional<bool> available);
 
-// The printer Print uses: the system's default printer, or a PDF printer writing the file the
-// user names. Null when the user gives no file name.
-std::unique_ptr<QPrinter> ChooseMapPrinter(const QString &suggestedPdf);
+// Where Print sends the chart: the system's default printer, or the PDF file the user names.
+struct PrintTarget
+{
+    std::unique_ptr<QPrinter> printer; // the system's printer; null when printing into a PDF file
+    QString pdfFile;                   // the PDF file; "" for the system's printer
+    bool chosen() const { return printer || !pdfFile.isEmpty(); }
+};
+
+// The system's default printer, or else the PDF file asked for with PdfPrompt(). Nothing is
+// chosen when the user gives no name, declines to replace an existing file, or names a file
+// Print never writes over (the current mission, the settings file, a folder), which a message
+// box then says.
+PrintTarget ChoosePrintTarget(const QString &suggestedPdf);
 // The prompt that asks for the PDF file.
 QString PdfPrompt();
 
@@ -35,5 +47,10 @@ struct PrintOutcome
 PrintOutcome PrintChart(QPrinter &printer, const QSizeF &screenSurface, const MapState &state,
                         MapOutline *outline, const MapOptions &options,
                         OutlineSource source = OutlineSource::FileOrCache);
+// The same page as a PDF in memory, laid out as the PDF printer lays it out, so the caller
+// writes the file only once it is whole (and writes into a FIFO or device rather than over it).
+PrintOutcome PrintChartToPdf(QByteArray &pdf, const QSizeF &screenSurface, const MapState &state,
+                             MapOutline *outline, const MapOptions &options,
+                             OutlineSource source = OutlineSource::FileOrCache);
 
 } // namespace brisca

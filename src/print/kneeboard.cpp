@@ -1,10 +1,12 @@
 #include "print/kneeboard.h"
 
+#include "foundation/file_safety.h"
 #include "foundation/flight_plan.h"
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -12,7 +14,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 
 namespace brisca {
@@ -70,7 +71,7 @@ QString KneeboardHtml(const QString &mission)
 
 bool WriteKneeboard(const QString &mission, const QString &pdfPath, QString *error)
 {
-    if (!QFileInfo(mission).isFile()) {
+    if (!inputRefusal(mission).isEmpty()) {
         setError(error, QStringLiteral("Cannot read ") + mission);
         return false;
     }
@@ -84,20 +85,19 @@ bool WriteKneeboard(const QString &mission, const QString &pdfPath, QString *err
         setError(error, QStringLiteral("Cannot write %1: its folder does not exist").arg(pdfPath));
         return false;
     }
-    if (target.isDir()) {
+    if (fileKind(pdfPath) == FileKind::Folder) {
         setError(error, QStringLiteral("Cannot write %1: it is a folder").arg(pdfPath));
         return false;
     }
 
-    // The cards go to a file beside the target first, which replaces it only once they are
-    // all written; a failed write leaves the old file as it was.
-    QSaveFile file(target.absoluteFilePath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("Cannot write ") + pdfPath);
-        return false;
-    }
+    // The cards are made in memory and written once they are all laid out: a file gets a new
+    // copy renamed over it, so a failed write leaves the old file as it was, and a FIFO or a
+    // device is written into rather than replaced by a file.
+    QByteArray bytes;
     {
-        QPdfWriter pdf(&file);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(1200);
         pdf.setPageSize(QPageSize(QPageSize::A5));
         pdf.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
@@ -115,13 +115,13 @@ bool WriteKneeboard(const QString &mission, const QString &pdfPath, QString *err
         doc.setPageSize(pdf.pageLayout().paintRectPixels(pdf.resolution()).size());
         doc.print(&pdf);
     }
-    if (file.size() <= 0) {
-        file.cancelWriting();
+    if (bytes.isEmpty()) {
         setError(error, QStringLiteral("Cannot write ") + pdfPath);
         return false;
     }
-    if (!file.commit()) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(pdfPath, file.errorString()));
+    QString why;
+    if (!writeOutputFile(target.absoluteFilePath(), bytes, &why)) {
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(pdfPath, why));
         return false;
     }
     return true;

@@ -11,7 +11,7 @@ namespace brisca {
 QString KneeboardHtml(const QString &mission);
 
 // Writes the cards of `mission` to `pdfPath`, replacing the file only once the new one is
-// complete. False, with the reason in `error` (naming the file), when the mission cannot be
+// complete; a FIFO or a device there is written into, a folder refused. False, with the reason in `error` (naming the file), when the mission cannot be
 // read, has no waypoint path, or the PDF cannot be written.
 bool WriteKneeboard(const QString &mission, const QString &pdfPath, QString *error);
 

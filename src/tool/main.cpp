@@ -1,7 +1,7 @@
 // brisca-tool: reads and writes mission files from scripts, with exactly the rules the
 // editor uses (the same store, the same %name% texts, the same refusals).
-#include "foundation/platform.h"
 #include "foundation/error_log_entries.h"
+#include "foundation/file_safety.h"
 #include "foundation/flight_plan.h"
 #include "foundation/mission_check.h"
 #include "foundation/mission_diff.h"
@@ -9,6 +9,7 @@
 #include "foundation/mission_import.h"
 #include "foundation/mission_summary.h"
 #include "foundation/outline.h"
+#include "foundation/platform.h"
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
 #include "foundation/route_exchange.h"
@@ -22,6 +23,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -102,7 +104,8 @@ const Command kCommands[] = {
      runImport},
     {"errlog", "SIMDIR",
      "Lists the simulator's \"Mission file error\" entries as key:value lines, the\n"
-     "newest first, from the log named in SIMDIR/combatfs.cfg (error.log by default).",
+     "newest first, from the log named in SIMDIR/combatfs.cfg (error.log by default).\n"
+     "Exits 2 when SIMDIR is not a folder.",
      runErrlog},
     {"summary", "FILE",
      "Prints the mission header lines the mission editor's Print appends to the print\n"
@@ -122,7 +125,7 @@ const Command kCommands[] = {
      "GeoJSON (longitude, latitude), KML 2.2 or GPX 1.1 (paths as routes, units as\n"
      "waypoints), altitudes in metres. Runway corners come from the runway catalogue of\n"
      "INI (by default the Brisca.ini beside the program). Writes to OUT, or to standard\n"
-     "output.",
+     "output. Exits 2 when FILE or a named INI cannot be read.",
      runExport},
     {"import-route", "ROUTEFILE MISSION PATHINDEX",
      "Makes the first route or track of a GPX file, or the first LineString of a KML or\n"
@@ -162,7 +165,13 @@ const char kClosing[] =
     "Section and key names match without regard to letter case. Values are written to\n"
     "standard output as the file's bytes (Windows-1252), each followed by a line break.\n"
     "A FILE that is missing or cannot be read is named on standard error (get --raw\n"
-    "and set excepted: for them a missing file is an empty one).\n"
+    "and set excepted: for them a missing file is an empty one). What is not a regular\n"
+    "file (a FIFO, a socket, a device) is refused before it is opened, and get --raw\n"
+    "reads it as missing; /dev/null reads as an empty file but is never a mission that\n"
+    "is written. An output (OUT, PACKEDFILE) that is a FIFO or a device is written\n"
+    "into, never replaced; a folder is refused.\n"
+    "check, summary, flightplan and diff show each control character of the mission's\n"
+    "text other than tab as \\xHH; get prints the value's bytes as they are.\n"
     "Exit status: 0 done, 1 write refused or errors found, 2 wrong call or a FILE that\n"
     "cannot be read.\n";
 
@@ -246,28 +255,76 @@ void printRefusal(const WriteResult &r)
         printError(r.reason);
 }
 
-// Why `path` cannot be read as a file ("" when it can).
+// Why `path` cannot be read as a file ("" when it can). What is not a file (a FIFO, a
+// socket, a device, a link to one) is refused without being opened: a FIFO would block the
+// command forever and a device such as /dev/zero never ends. The null device reads as empty.
 QString unreadable(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return QStringLiteral("no such file");
-    if (info.isDir())
-        return QStringLiteral("a folder, not a file");
+    if (const QString refusal = inputRefusal(path); !refusal.isEmpty())
+        return refusal;
+    if (fileKind(path) == FileKind::NullDevice)
+        return {};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot be read (%1)").arg(f.errorString());
     return {};
 }
 
-// True when `path` can be read; otherwise names it on standard error.
-bool readable(const QString &path)
+// Why the mission `path`, which a command reads and then writes, cannot be one ("" when it
+// can): a missing file is created, a file is read, anything else is refused before it is
+// opened, the null device too (a save renames a new file over what it replaces).
+QString notAMission(const QString &path)
 {
-    const QString why = unreadable(path);
+    switch (fileKind(path)) {
+    case FileKind::Missing:
+        return {};
+    case FileKind::Regular:
+        return unreadable(path);
+    case FileKind::NullDevice:
+        return QStringLiteral("not a regular file (the null device)");
+    case FileKind::Folder:
+    case FileKind::Special:
+        break;
+    }
+    return inputRefusal(path);
+}
+
+// True when `why` is empty; otherwise names `path` with it on standard error.
+bool accepted(const QString &path, const QString &why)
+{
     if (why.isEmpty())
         return true;
     printError(path + QStringLiteral(": ") + why);
     return false;
+}
+
+// True when `path` can be read; otherwise names it on standard error.
+bool readable(const QString &path)
+{
+    return accepted(path, unreadable(path));
+}
+
+// Mission text as it is shown to people: every control character but tab (and, where the text
+// is whole lines, the line feed that ends each) is shown as \xHH, so a mission cannot drive
+// the terminal it is shown on. The C1 controls count too: some terminals take 0x9B for ESC [.
+QString forPeople(const QString &text, bool keepLineFeeds = false)
+{
+    auto isControl = [keepLineFeeds](char16_t u) {
+        if (u == u'\t' || (keepLineFeeds && u == u'\n'))
+            return false;
+        return u < 0x20 || (u >= 0x7f && u <= 0x9f);
+    };
+    if (std::none_of(text.cbegin(), text.cend(), [&](QChar c) { return isControl(c.unicode()); }))
+        return text;
+    QString shown;
+    shown.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        if (isControl(c.unicode()))
+            shown += QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 void printValue(const QString &path, const QString &text)
@@ -285,6 +342,13 @@ void printLines(const QString &path, const QStringList &lines)
         printValue(path, line);
 }
 
+// Lines of mission text for people (summary, flight plan), escaped as forPeople does.
+void printLinesForPeople(const QString &path, const QStringList &lines)
+{
+    for (const QString &line : lines)
+        printValue(path, forPeople(line));
+}
+
 int runGet(const QStringList &args)
 {
     if (!readable(args[0]))
@@ -295,7 +359,8 @@ int runGet(const QStringList &args)
 
 int runGetRaw(const QStringList &args)
 {
-    // Exactly the profile function: a file that is not there reads as the default.
+    // Exactly the profile function: a file that is not there reads as the default, and so
+    // does what is not a file, which the store never opens.
     printValue(args[0], ReadProfileString(args[0], args[1], args[2], args.value(3), kMissionBuffer));
     return kDone;
 }
@@ -318,6 +383,8 @@ int runSections(const QStringList &args)
 
 int runSet(const QStringList &args)
 {
+    if (!accepted(args[0], notAMission(args[0])))
+        return kWrongCall;
     const WriteResult r = WriteMissionKeyAt(args[0], args[1], args[2], args[3]);
     if (r.ok())
         return kDone;
@@ -356,7 +423,7 @@ int runCheck(const QStringList &args)
         }
         for (const Finding &f : CheckMission(file)) {
             anyError = anyError || f.severity == Finding::Severity::Error;
-            const QByteArray line = FindingLine(file, f).toLocal8Bit() + '\n';
+            const QByteArray line = forPeople(FindingLine(file, f)).toLocal8Bit() + '\n';
             std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
         }
     }
@@ -367,7 +434,7 @@ int runCheck(const QStringList &args)
 
 int runImport(const QStringList &args)
 {
-    if (!readable(args[0]))
+    if (!readable(args[0]) || !accepted(args[1], notAMission(args[1])))
         return kWrongCall;
     const ImportResult r = ImportMission(args[0], args[1]);
     for (const WriteResult &refused : r.failures)
@@ -380,6 +447,16 @@ int runImport(const QStringList &args)
 
 int runErrlog(const QStringList &args)
 {
+    switch (fileKind(args[0])) {
+    case FileKind::Folder:
+        break;
+    case FileKind::Missing:
+        printError(args[0] + QStringLiteral(": no such folder"));
+        return kWrongCall;
+    default:
+        printError(args[0] + QStringLiteral(": not a folder"));
+        return kWrongCall;
+    }
     printLines(args[0], ErrorLogEntries(args[0]));
     return kDone;
 }
@@ -388,7 +465,7 @@ int runSummary(const QStringList &args)
 {
     if (!readable(args[0]))
         return kWrongCall;
-    printLines(args[0], MissionSummaryLinesOf(args[0]));
+    printLinesForPeople(args[0], MissionSummaryLinesOf(args[0]));
     return kDone;
 }
 
@@ -396,7 +473,7 @@ int runFlightplan(const QStringList &args)
 {
     if (!readable(args[0]))
         return kWrongCall;
-    printLines(args[0], FlightPlanLinesOf(args[0]));
+    printLinesForPeople(args[0], FlightPlanLinesOf(args[0]));
     return kDone;
 }
 
@@ -408,23 +485,44 @@ int runPackOutline(const QStringList &args)
         printError(args[0] + QStringLiteral(": a text outline's name ends in .txt"));
         return kRefusedOrFound;
     }
+    // A folder is refused; a FIFO or a device is written into with the records the read keeps
+    // (the packed copy's very bytes), never replaced by a file. A file or a new name takes the
+    // map's own packed copy, with its rules for what it may replace.
+    const FileKind target = fileKind(args[1]);
+    if (target == FileKind::Folder) {
+        printError(args[1] + QStringLiteral(": a folder, not a file"));
+        return kRefusedOrFound;
+    }
+    const bool intoDevice = target == FileKind::Special || target == FileKind::NullDevice;
     // The packed copy holds the whole file whatever the view, so any view will do.
     struct NoDrawing : OutlineSink {
         void polyline(const QPointF *, int) override {}
     } sink;
     const MapBounds world{90, -180, -90, 180};
-    MapOutline outline(args[0], args[1]);
+    MapOutline outline(args[0], intoDevice ? QString() : args[1]);
     const OutlineResult r = outline.draw(world, MapProjection(world, QSizeF(3600, 1800)), sink);
     if (r.errors > 0 || !outline.conversionFile().isEmpty()) {
         printError(r.lastError.isEmpty() ? QStringLiteral("the packed copy was not written") : r.lastError);
         return kRefusedOrFound;
     }
-    std::printf("%lld records written\n", static_cast<long long>(QFileInfo(args[1]).size() / 8));
+    qint64 records = QFileInfo(args[1]).size() / 8;
+    if (intoDevice) {
+        const QByteArray &packed = outline.whole().records();
+        QString why;
+        if (!writeOutputFile(args[1], packed, &why)) {
+            printError(args[1] + QStringLiteral(": cannot be written (") + why + QLatin1Char(')'));
+            return kRefusedOrFound;
+        }
+        records = packed.size() / 8;
+    }
+    std::printf("%lld records written\n", static_cast<long long>(records));
     return kDone;
 }
 
+using StreamCommand = int (*)(const QStringList &, QTextStream &, QTextStream &);
+
 // Runs one of the commands that report through text streams.
-int runWithStreams(int (*run)(const QStringList &, QTextStream &, QTextStream &), const QStringList &args)
+int runWithStreams(StreamCommand run, const QStringList &args)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -434,24 +532,56 @@ int runWithStreams(int (*run)(const QStringList &, QTextStream &, QTextStream &)
     return status;
 }
 
+// The same for a command whose output shows mission text to people: it is escaped as
+// forPeople does, the line feeds ending its lines kept.
+int runForPeople(StreamCommand run, const QStringList &args)
+{
+    QString text;
+    QTextStream lines(&text);
+    QTextStream err(stderr);
+    const int status = run(args, lines, err);
+    lines.flush();
+    err.flush();
+    QTextStream out(stdout);
+    out << forPeople(text, true);
+    out.flush();
+    return status;
+}
+
 int runExport(const QStringList &args)
 {
+    // The mission and a settings file named with --settings are read: each must be a file
+    // that can be read (the catalogue would otherwise be left out without a word).
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--format") || a == QLatin1String("-o")) {
+            ++i;
+        } else if (a == QLatin1String("--settings")) {
+            if (i + 1 < args.size() && !readable(args[i + 1]))
+                return kWrongCall;
+            ++i;
+        } else if (!a.startsWith(QLatin1Char('-')) && !readable(a)) {
+            return kWrongCall;
+        }
+    }
     return runWithStreams(RunExportCommand, args);
 }
 
 int runImportRoute(const QStringList &args)
 {
+    if (!readable(args[0]) || !accepted(args[1], notAMission(args[1])))
+        return kWrongCall;
     return runWithStreams(RunImportRouteCommand, args);
 }
 
 int runDiff(const QStringList &args)
 {
-    return runWithStreams(RunDiffCommand, args);
+    return runForPeople(RunDiffCommand, args);
 }
 
 int runDiffGit(const QStringList &args)
 {
-    return runWithStreams(RunDiffCommand, QStringList{QStringLiteral("--git")} + args);
+    return runForPeople(RunDiffCommand, QStringList{QStringLiteral("--git")} + args);
 }
 
 int runMerge(const QStringList &args)
@@ -487,10 +617,20 @@ const Command *find(const QStringList &args)
     return best;
 }
 
+// The toolkit's own warnings (a missing runtime folder, a font not found) are not the tool's
+// to print: its output is what scripts read, and it reports its own failures itself. Only a
+// fatal message, which ends the program, is still shown.
+void toolkitMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "brisca-tool: %s\n", text.toLocal8Bit().constData());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(toolkitMessage);
     // The command is known before the application is made, which is a Gui one only for the
     // commands that lay out text; no window is ever shown, so the offscreen platform serves
     // everywhere. Every other command stays on Qt Core.
