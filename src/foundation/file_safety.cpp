@@ -25,18 +25,38 @@ bool isNullDevice(const platform::FileIdentity &id)
 #endif
 }
 
-// The path with its links and ".." resolved as far as it exists; a missing last part is
-// appended to its resolved folder.
-QString resolved(const QString &path)
+// The path as the system resolves it when it opens it: links and ".." taken in the order they
+// come, so "pack/link/../x" is beside the link's target, not in pack (tidying the text first
+// would say pack). A missing last part is appended to its resolved folder; "" when even the
+// folder cannot be resolved.
+QString physicalPath(const QString &path)
 {
-    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    const QString whole = QFileInfo(absolute).canonicalFilePath();
+    if (!whole.isEmpty())
+        return whole;
+    const qsizetype cut = absolute.lastIndexOf(QLatin1Char('/'));
+    const QString name = absolute.mid(cut + 1);
+    if (cut < 0 || name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        return {};
+    const QString folder = QFileInfo(cut == 0 ? QStringLiteral("/") : absolute.left(cut)).canonicalFilePath();
     if (folder.isEmpty())
         return {};
-    return QDir::cleanPath(folder + QLatin1Char('/') + info.fileName());
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+bool physicallyInside(const QString &path, const QString &canonicalFolder)
+{
+    const QString p = physicalPath(path);
+    if (p.isEmpty())
+        return false;
+    const QString prefix =
+        canonicalFolder.endsWith(QLatin1Char('/')) ? canonicalFolder : canonicalFolder + QLatin1Char('/');
+#ifdef Q_OS_WIN
+    return p.startsWith(prefix, Qt::CaseInsensitive) && p.size() > prefix.size();
+#else
+    return p.startsWith(prefix) && p.size() > prefix.size();
+#endif
 }
 
 } // namespace
@@ -98,16 +118,22 @@ bool readInputFile(const QString &path, QByteArray &bytes, QString *why)
 
 bool pathInsideFolder(const QString &path, const QString &folder)
 {
-    const QString p = resolved(path);
-    const QString f = resolved(folder);
-    if (p.isEmpty() || f.isEmpty())
+    const QString f = QFileInfo(folder).canonicalFilePath();
+    if (f.isEmpty() || !physicallyInside(path, f))
         return false;
-    const QString prefix = f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
-#ifdef Q_OS_WIN
-    return p.startsWith(prefix, Qt::CaseInsensitive) && p.size() > prefix.size();
-#else
-    return p.startsWith(prefix) && p.size() > prefix.size();
-#endif
+    // A link that leads nowhere yet is left as it is by the system's resolution, and a write
+    // through it would create its target: each step of such a run of links must stay inside.
+    QString at = physicalPath(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(at);
+        if (!info.isSymLink())
+            return true;
+        at = info.symLinkTarget();
+        if (at.isEmpty() || !physicallyInside(at, f))
+            return false;
+        at = physicalPath(at);
+    }
+    return false; // a loop of links: nothing sensible is written through it
 }
 
 bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *why)

@@ -28,9 +28,9 @@ QString inputRefusal(const QString &path);
 // the read and a device never fills the memory. False with the reason in `why`.
 bool readInputFile(const QString &path, QByteArray &bytes, QString *why = nullptr);
 
-// Whether path, once ".." and links are resolved (its folder's, and its own where it
-// exists), lies inside folder (resolved the same way). A path that is the folder itself is not
-// inside it.
+// Whether path, resolved as the system opens it (links and ".." in the order they come; a
+// missing last part, or a link that leads nowhere yet, followed step by step), lies inside
+// folder. A path that is the folder itself is not inside it.
 bool pathInsideFolder(const QString &path, const QString &folder);
 
 // Writes bytes to path as an output of a command or a window: a missing or regular file gets a

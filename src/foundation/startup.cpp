@@ -37,60 +37,6 @@ QString changeDirectory(const QString &folder)
     return why;
 }
 
-// The path as the system resolves it when it opens it: links and ".." taken in the order they
-// come, so "pack/link/../x" is beside the link's target, not in pack (cleaning the text first
-// would say pack). A missing last part is appended to its resolved folder; "" when even the
-// folder cannot be resolved.
-QString physicalPath(const QString &path)
-{
-    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
-    const QString whole = QFileInfo(absolute).canonicalFilePath();
-    if (!whole.isEmpty())
-        return whole;
-    const qsizetype cut = absolute.lastIndexOf(QLatin1Char('/'));
-    const QString name = absolute.mid(cut + 1);
-    if (cut < 0 || name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
-        return {};
-    const QString folder = QFileInfo(cut == 0 ? QStringLiteral("/") : absolute.left(cut)).canonicalFilePath();
-    if (folder.isEmpty())
-        return {};
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-// Whether path, resolved as the system opens it, lies inside folder (not the folder itself).
-bool physicallyInside(const QString &path, const QString &folder)
-{
-    const QString p = physicalPath(path);
-    QString f = QFileInfo(folder).canonicalFilePath();
-    if (p.isEmpty() || f.isEmpty())
-        return false;
-    if (!f.endsWith(QLatin1Char('/')))
-        f += QLatin1Char('/');
-#ifdef Q_OS_WIN
-    return p.startsWith(f, Qt::CaseInsensitive) && p.size() > f.size();
-#else
-    return p.startsWith(f) && p.size() > f.size();
-#endif
-}
-
-// Where a run of links at path finally points, each step checked: false as soon as one step
-// leaves folder. A link that leads nowhere yet is not resolved by the system's own resolution,
-// and the write would create its target, so it is followed here by hand.
-bool linksStayInside(const QString &path, const QString &folder)
-{
-    QString at = physicalPath(path);
-    for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo info(at);
-        if (!info.isSymLink())
-            return true;
-        at = info.symLinkTarget();
-        if (at.isEmpty() || !physicallyInside(at, folder))
-            return false;
-        at = physicalPath(at);
-    }
-    return false; // a loop of links: nothing sensible would be written through it
-}
-
 } // namespace
 
 SettingsWritePath CheckSettingsWritePath(const QString &settingsFile, bool trusted, QStringView key,
@@ -106,10 +52,7 @@ SettingsWritePath CheckSettingsWritePath(const QString &settingsFile, bool trust
     // In a folder that does not exist nothing can be written: the write fails as it always
     // did, with its own message.
     const bool nowhere = !QFileInfo(QFileInfo(named).absolutePath()).isDir();
-    // pathInsideFolder tidies ".." away before it follows links; the system does not, so the
-    // path is also resolved the system's way.
-    if (nowhere || (pathInsideFolder(path, folder) && physicallyInside(path, folder) &&
-                    linksStayInside(path, folder))) {
+    if (nowhere || pathInsideFolder(path, folder)) {
         out.path = path;
         return out;
     }
