@@ -4,9 +4,11 @@
 #include "foundation/profile_notifier.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 
 #include <cstring>
 
@@ -502,7 +504,15 @@ bool ProfileCache::lockFor(const QString &path, std::optional<QLockFile> &lock, 
     const QString lockPath = target.absoluteFilePath() + QStringLiteral(".lock");
     lock.emplace(lockPath);
     lock->setStaleLockTime(kLockStaleMs);
-    if (lock->tryLock(kLockWaitMs))
+    // Another write takes milliseconds: look again soon rather than in QLockFile's own long
+    // steps, so writers in a row do not wait for each other far longer than they write.
+    QDeadlineTimer deadline(kLockWaitMs);
+    for (int pause = 1; !lock->tryLock(0); pause = std::min(pause * 2, 50)) {
+        if (lock->error() != QLockFile::LockFailedError || deadline.hasExpired())
+            break;
+        QThread::msleep(std::min<qint64>(pause, std::max<qint64>(1, deadline.remainingTime())));
+    }
+    if (lock->isLocked())
         return true;
     const bool held = lock->error() == QLockFile::LockFailedError;
     lock.reset();
