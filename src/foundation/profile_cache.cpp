@@ -4,6 +4,7 @@
 #include "foundation/profile_notifier.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,9 @@ constexpr int kLockWaitMs = 2000;
 // A lock older than this is taken to be left by a writer that died on another machine (on
 // this one, a lock whose process is gone is seen at once); no save takes that long.
 constexpr int kLockStaleMs = 30000;
+// A lock file is filled the moment it is made: one empty for this long was left by a writer
+// that died in between.
+constexpr qint64 kEmptyLockStaleMs = 500;
 // How many let-go files are remembered; past that the memory starts again.
 constexpr qsizetype kMaxDropped = 4096;
 
@@ -510,6 +514,16 @@ bool ProfileCache::lockFor(const QString &path, std::optional<QLockFile> &lock, 
     for (int pause = 1; !lock->tryLock(0); pause = std::min(pause * 2, 50)) {
         if (lock->error() != QLockFile::LockFailedError || deadline.hasExpired())
             break;
+        // A writer killed between making its lock file and writing its name in it leaves an
+        // empty lock that names no process to ask about; one that stayed empty a while is
+        // such a leftover. (Only emptiness: a lock of another user may be unreadable to us.)
+        const QFileInfo left(lockPath);
+        if (left.exists() && left.size() == 0 &&
+            left.fileTime(QFileDevice::FileModificationTime).msecsTo(QDateTime::currentDateTimeUtc()) >
+                kEmptyLockStaleMs) {
+            lock->removeStaleLockFile();
+            continue;
+        }
         QThread::msleep(std::min<qint64>(pause, std::max<qint64>(1, deadline.remainingTime())));
     }
     if (lock->isLocked())

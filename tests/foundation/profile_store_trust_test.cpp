@@ -118,16 +118,29 @@ TEST_F(StoreTrust, AWriteWhileAnotherHoldsTheLockIsRefusedNamingTheFileAndWrites
 
 TEST_F(StoreTrust, ALockLeftByAProgramThatEndedIsTakenOver)
 {
-    const QString p = file("stale.mis", "[a]\r\nk=1\r\n");
-    // A lock file naming a process that no longer runs, as a crash leaves it.
-    QFile lock(p + S(".lock"));
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write("999999999\nbrisca-tool\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    lock.close();
-    QString why;
-    EXPECT_EQ(WriteProfileString(p, u"a", u"k", u"2", &why), 1) << why.toStdString();
-    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=2\r\n"));
-    EXPECT_FALSE(QFileInfo::exists(p + S(".lock")));
+    // What a crash leaves: a lock naming a process that no longer runs, or one killed between
+    // making the lock file and writing in it.
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+    } leftovers[] = {
+        {"naming a process that ended", "999999999\nbrisca-tool\n" + QSysInfo::machineHostName().toUtf8() + "\n"},
+        {"empty", QByteArray()},
+    };
+    for (const auto &left : leftovers) {
+        SCOPED_TRACE(left.what);
+        const QString p = file(left.bytes.isEmpty() ? "empty-lock.mis" : "dead-lock.mis", "[a]\nk=1\n");
+        QFile lock(p + S(".lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(left.bytes);
+        lock.close();
+        brisca::test::ageFile(lock.fileName(), 5);
+        QString why;
+        EXPECT_EQ(WriteProfileString(p, u"a", u"k", u"2", &why), 1) << why.toStdString();
+        EXPECT_EQ(readBytes(p), QByteArray("[a]\nk=2\n"));
+        EXPECT_FALSE(QFileInfo::exists(p + S(".lock")));
+    }
 }
 
 // The disk as the lock is taken decides: what another program wrote while a batch held its
