@@ -1,8 +1,10 @@
 // The current mission as other programs change it while the editor runs: each change is seen,
-// also when the file is replaced by a new copy renamed over it, again and again.
+// also when the file is replaced by a new copy renamed over it, again and again. And what a
+// save of it could not keep is told on the status line.
 #include "foundation/app_state.h"
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
+#include "support/system_faults.h"
 #include "support/temp_files.h"
 #include "ui/mission_events.h"
 
@@ -13,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #include <memory>
 #include <vector>
 
@@ -128,5 +134,31 @@ TEST_F(MissionWatch, AChangeAfterTheEditorsOwnSaveIsSeen)
     BeginAction();
     EXPECT_EQ(ReadMissionKey(u"mission", u"title"), QStringLiteral("theirs"));
 }
+
+#ifndef Q_OS_WIN
+TEST_F(MissionWatch, ASaveThatCannotKeepTheOwnerIsToldOnTheStatusLine)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a file of another user needs root; run as root, the test then acts as a user";
+    const QString path = dir.write(QStringLiteral("theirs.mis"), "[mission]\r\ntitle=0\r\n");
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    appState().MissionFile = path;
+    QSignalSpy status(&MissionEvents::instance(), &MissionEvents::statusMessage);
+    {
+        brisca::test::ActAsUser user(65533, 65533);
+        ASSERT_TRUE(user.ok()) << user.error().toStdString();
+        WriteBatch batch(QStringLiteral("Save mission"));
+        ASSERT_EQ(WriteProfileString(path, u"mission", u"title", u"1"), 1);
+        ASSERT_TRUE(batch.finish().empty());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !status.isEmpty(); }, 5000));
+    EXPECT_EQ(status.at(0).at(0).toString(),
+              QStringLiteral("Saved %1, but could not keep its owner (user 65534) and group (group 65534): "
+                             "Operation not permitted")
+                  .arg(path));
+}
+#endif
 
 } // namespace
