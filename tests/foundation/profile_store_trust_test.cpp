@@ -97,7 +97,7 @@ TEST_F(StoreTrust, AWriteWhileAnotherHoldsTheLockIsRefusedNamingTheFileAndWrites
         SCOPED_TRACE(w.what);
         QString why;
         EXPECT_FALSE(w.run(&why));
-        EXPECT_EQ(why, S("another program is writing %1 (locked by %1.lock)").arg(p));
+        EXPECT_EQ(why, S("another program is writing %1 (locked by %2.lock)").arg(p, QFileInfo(p).canonicalFilePath()));
         EXPECT_EQ(readBytes(p), before);
         EXPECT_EQ(ReadProfileString(p, u"a", u"k", u"", kMissionBuffer), S("2")) << "the edit was let go";
     }
