@@ -1,8 +1,13 @@
 // Several programs writing one mission at once: each write waits its turn at the file's lock
 // and is made on what the others left, so no write is lost.
+#include "reliability_fixture.h"
+
 #include "support/temp_files.h"
+#include "ui/window_links.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QStringList>
 
@@ -98,6 +103,37 @@ TEST(ConcurrentWriters, ThreeToolLoopsOfSetKeepEveryKey)
     EXPECT_EQ(missing, QStringList{}) << "lost updates";
     EXPECT_EQ(bytes.count("\r\n"), 3 + kLoops * kKeys);
     EXPECT_FALSE(QFile::exists(mission + QStringLiteral(".lock")));
+}
+
+// A window's Save while another program writes the mission: refused with the write error
+// naming the lock, the edit kept unsaved, and written by the next Save once the other is done.
+using LockedSaveTest = brisca::test::ReliabilityTest;
+
+TEST_F(LockedSaveTest, ASaveWhileAnotherProgramWritesIsRefusedAndCanBeMadeAgain)
+{
+    using namespace brisca;
+    using namespace brisca::test;
+    useMission("[unit.1]\r\nid=1001\r\npoints=25\r\n");
+    const QByteArray before = missionBytes();
+    QWidget *w = open(windows::Unit);
+    typeIndex(w, QStringLiteral("1"));
+    typeOver(box(w, "Points"), QStringLiteral("7"));
+
+    const QString lockPath = QFileInfo(mission).canonicalFilePath() + QStringLiteral(".lock");
+    QLockFile other(lockPath);
+    ASSERT_TRUE(other.tryLock(0));
+    prompts.expectMessage(writeError(mission, "") + QStringLiteral("Another program is writing %1 (locked by %2).")
+                                                       .arg(mission, lockPath),
+                          mb::Exclamation | mb::OkOnly);
+    click(w, QStringLiteral("cSave"));
+    EXPECT_TRUE(prompts.allAnswered());
+    EXPECT_EQ(missionBytes(), before);
+
+    other.unlock();
+    click(w, QStringLiteral("cSave"));
+    EXPECT_TRUE(prompts.allAnswered());
+    EXPECT_EQ(missionBytes(), QByteArray("[unit.1]\r\nid=1001\r\npoints=7\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(lockPath));
 }
 
 } // namespace
