@@ -28,6 +28,11 @@ qint64 Probe::wallNs()
     return platform::wallNs();
 }
 
+bool Probe::syncFile(QFileDevice &file, QString *why)
+{
+    return platform::syncFile(file, why);
+}
+
 Probe &probe()
 {
     return g_probe ? *g_probe : systemProbe();

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 QT_BEGIN_NAMESPACE
+class QFile;
 class QFileDevice;
 QT_END_NAMESPACE
 
@@ -43,6 +44,17 @@ qint64 wallNs();
 // Pushes what was written to the open file down to the disk. False, with the system's reason
 // in `why`, when the system reports it could not.
 bool syncFile(QFileDevice &file, QString *why = nullptr);
+
+// Opens path for reading without ever blocking: only a regular file (or the null device) is
+// opened, checked on the open handle itself, so a FIFO or device put in the file's place after
+// a look at it is still never read. False, with the system's reason in `why`, otherwise.
+bool openForReading(QFile &file, const QString &path, QString *why = nullptr);
+
+// Gives the open new copy of `original` (not yet renamed over it) the original's mode, and its
+// owner and group where this process may set them (root may; a user may set a group it
+// belongs to). True when all were kept or there is no original; false with `notice` saying
+// what could not be kept, for the user: the copy is still fit to be saved.
+bool keepOwnerAndMode(QFileDevice &copy, const QString &original, QString *notice = nullptr);
 
 // Makes folder the process's current folder; false with the system's reason in `why`.
 bool setCurrentFolder(const QString &folder, QString *why = nullptr);
@@ -99,6 +111,8 @@ public:
     virtual bool fileIdentity(const QString &path, FileIdentity &out);
     virtual qint64 monotonicNs();
     virtual qint64 wallNs();
+    // platform::syncFile for the store's saves; tests make it fail to see a failed save.
+    virtual bool syncFile(QFileDevice &file, QString *why);
 };
 
 // The installed probe, or the system's.

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileDevice>
+#include <QStringList>
 
 #include <cerrno>
 #include <csignal>
@@ -105,6 +106,75 @@ bool syncFile(QFileDevice &file, QString *why)
         return true;
     if (why)
         *why = qt_error_string(fd >= 0 ? errno : EBADF);
+    return false;
+}
+
+bool openForReading(QFile &file, const QString &path, QString *why)
+{
+    auto fail = [why](int error) {
+        if (why)
+            *why = qt_error_string(error);
+        return false;
+    };
+    // Opening a FIFO for reading waits for a writer: never wait, then look at what opened.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    struct stat st;
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular && S_ISCHR(st.st_mode)) {
+        struct stat null;
+        regular = ::stat("/dev/null", &null) == 0 && null.st_rdev == st.st_rdev && S_ISCHR(null.st_mode);
+    }
+    if (!regular) {
+        ::close(fd);
+        return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(EIO);
+    }
+    return true;
+}
+
+bool keepOwnerAndMode(QFileDevice &copy, const QString &original, QString *notice)
+{
+    struct stat was, now;
+    const int fd = copy.handle();
+    if (::stat(QFile::encodeName(original).constData(), &was) != 0 || !S_ISREG(was.st_mode))
+        return true; // a new file: the system's defaults
+    if (fd < 0 || ::fstat(fd, &now) != 0)
+        return true;
+    // Owner first: a change of owner clears the set-id bits, which the mode then puts back.
+    int error = 0;
+    bool ownerKept = now.st_uid == was.st_uid;
+    bool groupKept = now.st_gid == was.st_gid;
+    if ((!ownerKept || !groupKept) && ::fchown(fd, was.st_uid, was.st_gid) == 0) {
+        ownerKept = groupKept = true;
+    } else if (!ownerKept || !groupKept) {
+        error = errno;
+        // A user may still give the copy the group, when it is one of theirs.
+        if (!groupKept && ::fchown(fd, uid_t(-1), was.st_gid) == 0)
+            groupKept = true;
+    }
+    const mode_t mode = was.st_mode & 07777;
+    const bool modeKept = ::fchmod(fd, mode) == 0 || (now.st_mode & 07777) == mode;
+    if (!modeKept && error == 0)
+        error = errno;
+    if (ownerKept && groupKept && modeKept)
+        return true;
+    if (notice) {
+        QStringList lost;
+        if (!ownerKept)
+            lost << QStringLiteral("owner (user %1)").arg(was.st_uid);
+        if (!groupKept)
+            lost << QStringLiteral("group (group %1)").arg(was.st_gid);
+        if (!modeKept)
+            lost << QStringLiteral("mode (%1)").arg(mode, 4, 8, QLatin1Char('0'));
+        *notice = QStringLiteral("could not keep its %1: %2")
+                      .arg(lost.join(QStringLiteral(" and ")), qt_error_string(error));
+    }
     return false;
 }
 

@@ -4,6 +4,7 @@
 #ifdef Q_OS_WIN
 
 #include <QDir>
+#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 
@@ -161,6 +162,26 @@ bool syncFile(QFileDevice &file, QString *why)
     if (why)
         *why = lastError();
     return false;
+}
+
+bool openForReading(QFile &file, const QString &path, QString *why)
+{
+    // Pipes and devices have no name among a folder's files here, so what opens is a file.
+    Q_UNUSED(path);
+    if (file.open(QIODevice::ReadOnly))
+        return true;
+    if (why)
+        *why = file.errorString();
+    return false;
+}
+
+bool keepOwnerAndMode(QFileDevice &copy, const QString &original, QString *notice)
+{
+    // A new copy takes the folder's access lists; the read-only attribute is all a mode is.
+    Q_UNUSED(copy);
+    Q_UNUSED(original);
+    Q_UNUSED(notice);
+    return true;
 }
 
 bool setCurrentFolder(const QString &folder, QString *why)

@@ -1,11 +1,15 @@
 #include "foundation/profile_cache.h"
 
+#include "foundation/file_safety.h"
 #include "foundation/profile_notifier.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 
 #include <cstring>
 
@@ -28,6 +32,14 @@ qint64 untrustedSpan(qint64 mtimeNs)
     return mtimeNs % 1'000'000'000 == 0 ? kCoarseTimeNs : kFineTimeNs;
 }
 constexpr int kMaxEntries = 16;
+// A write waits this long for another program's write of the same file to end.
+constexpr int kLockWaitMs = 2000;
+// A lock older than this is taken to be left by a writer that died on another machine (on
+// this one, a lock whose process is gone is seen at once); no save takes that long.
+constexpr int kLockStaleMs = 30000;
+// A lock file is filled the moment it is made: one empty for this long was left by a writer
+// that died in between.
+constexpr qint64 kEmptyLockStaleMs = 500;
 // How many let-go files are remembered; past that the memory starts again.
 constexpr qsizetype kMaxDropped = 4096;
 
@@ -45,6 +57,14 @@ bool identityOf(const QString &path, platform::FileIdentity &id)
 {
     id = {};
     return platform::probe().fileIdentity(path, id);
+}
+
+// Whether what is at path is read as a file: a regular file, or the null device, which reads
+// as an empty one. A FIFO, socket or other device is never opened (a read could wait forever
+// or never end) and counts as no file.
+bool readsAsFile(const QString &path, const platform::FileIdentity &id)
+{
+    return id.isFile || (!id.isFolder && fileKind(path) == FileKind::NullDevice);
 }
 
 template <class Buffer>
@@ -192,12 +212,13 @@ bool ProfileCache::load(Entry &e, const QString &path)
     e.checkedGeneration = m_generation;
     e.checkedAtNs = monotonicNs();
     e.verifiedAtNs = wallNs();
+    e.edits.clear();
     platform::FileIdentity id;
-    if (!path.isEmpty() && identityOf(path, id) && id.isFile) {
+    if (!path.isEmpty() && identityOf(path, id) && readsAsFile(path, id)) {
         e.exists = true;
         QFile f(path);
         QByteArray bytes;
-        if (f.open(QIODevice::ReadOnly) && readAll(f, bytes)) {
+        if (platform::openForReading(f, path) && readAll(f, bytes)) {
             f.close();
             // Identity after the read: a change during the read shows as a recent time, which
             // the next check then resolves by comparing content.
@@ -224,7 +245,7 @@ bool ProfileCache::sameContent(const Entry &e, const QString &path)
 {
     ++m_counters.contentChecks;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!platform::openForReading(f, path))
         return false;
     const QByteArray &bytes = e.doc->fileBytes();
     if (f.size() != bytes.size())
@@ -246,7 +267,7 @@ void ProfileCache::check(Entry &e, const QString &path)
     e.checkedGeneration = m_generation;
     e.checkedAtNs = monotonicNs();
     platform::FileIdentity now;
-    const bool present = identityOf(path, now) && now.isFile;
+    const bool present = identityOf(path, now) && readsAsFile(path, now);
     if (!present) {
         if (e.exists || e.readFailed)
             reload(e, path);
@@ -368,6 +389,7 @@ bool ProfileCache::write(const QString &path, QStringView section, QStringView k
                          QString *why)
 {
     m_lastRefusal.clear();
+    m_lastNotice.clear();
     QString reason;
     if (!writable(path, &reason))
         return refuse(why, reason);
@@ -387,12 +409,15 @@ bool ProfileCache::write(const QString &path, QStringView section, QStringView k
 
     const bool changed =
         e.doc->setValue(QByteArrayView(s.constData(), s.size()), kv, QByteArrayView(v.constData(), v.size()));
+    if (changed)
+        e.edits.push_back({Edit::Set, section.toString(), key.toString(), value.toString()});
     return finishEdit(e, path, changed, why);
 }
 
 bool ProfileCache::removeKey(const QString &path, QStringView section, QStringView key, QString *why)
 {
     m_lastRefusal.clear();
+    m_lastNotice.clear();
     QString reason;
     if (!writable(path, &reason))
         return refuse(why, reason);
@@ -402,12 +427,15 @@ bool ProfileCache::removeKey(const QString &path, QStringView section, QStringVi
     if (!e.doc->encodeName(section, s) || !e.doc->encodeName(key, k))
         return true;
     const bool changed = e.doc->removeKey(QByteArrayView(s.constData(), s.size()), QByteArrayView(k.constData(), k.size()));
+    if (changed)
+        e.edits.push_back({Edit::RemoveKey, section.toString(), key.toString(), {}});
     return finishEdit(e, path, changed, why);
 }
 
 bool ProfileCache::removeSection(const QString &path, QStringView section, QString *why)
 {
     m_lastRefusal.clear();
+    m_lastNotice.clear();
     QString reason;
     if (!writable(path, &reason))
         return refuse(why, reason);
@@ -416,7 +444,102 @@ bool ProfileCache::removeSection(const QString &path, QStringView section, QStri
     if (!e.doc->encodeName(section, s))
         return true;
     const bool changed = e.doc->removeSection(QByteArrayView(s.constData(), s.size()));
+    if (changed)
+        e.edits.push_back({Edit::RemoveSection, section.toString(), {}, {}});
     return finishEdit(e, path, changed, why);
+}
+
+bool ProfileCache::apply(Entry &e, const Edit &edit, bool *changed, QString *why)
+{
+    // The edit was taken once already, so only what depends on the document can refuse it:
+    // its byte form (a file with another encoding may not hold a character).
+    ProfileDocument::NameBuffer s, k, v;
+    *changed = false;
+    if (!e.doc->encodeName(edit.section, s) || (edit.kind != Edit::RemoveSection && !e.doc->encodeName(edit.key, k)) ||
+        (edit.kind == Edit::Set && !e.doc->encode(edit.value, v))) {
+        if (edit.kind != Edit::Set)
+            return true; // a name the file cannot hold is in no line of it
+        if (why)
+            *why = QStringLiteral("a character the file cannot hold");
+        return false;
+    }
+    const QByteArrayView sv(s.constData(), s.size()), kv(k.constData(), k.size());
+    switch (edit.kind) {
+    case Edit::Set:
+        *changed = e.doc->setValue(sv, kv, QByteArrayView(v.constData(), v.size()));
+        break;
+    case Edit::RemoveKey:
+        *changed = e.doc->removeKey(sv, kv);
+        break;
+    case Edit::RemoveSection:
+        *changed = e.doc->removeSection(sv);
+        break;
+    }
+    if (*changed)
+        e.edits.push_back(edit);
+    return true;
+}
+
+bool ProfileCache::unchangedOnDisk(const Entry &e, const QString &path)
+{
+    platform::FileIdentity now;
+    const bool present = identityOf(path, now) && readsAsFile(path, now);
+    if (!present)
+        return !e.exists && !e.readFailed;
+    if (!e.exists || e.readFailed)
+        return false;
+    // The freshness rule of check(): a recent time proves nothing, the bytes do.
+    if (now == e.identity && e.verifiedAtNs - now.mtimeNs >= untrustedSpan(now.mtimeNs))
+        return true;
+    return sameContent(e, path);
+}
+
+bool ProfileCache::lockFor(const QString &path, std::optional<QLockFile> &lock, QString *why)
+{
+    // Beside the file itself (a link's target), where every writer of it looks, however it
+    // names it. A lock on the file itself would not do: the save renames a new file over it.
+    const QFileInfo info(path);
+    const QString real = info.canonicalFilePath();
+    const QFileInfo target(real.isEmpty() ? info.absoluteFilePath() : real);
+    // A folder that takes no new files takes no lock either: the write is then refused for
+    // that, in its own words, and no other write can happen there meanwhile.
+    if (!platform::folderWritable(target.absolutePath()))
+        return true;
+    const QString lockPath = target.absoluteFilePath() + QStringLiteral(".lock");
+    lock.emplace(lockPath);
+    lock->setStaleLockTime(kLockStaleMs);
+    // Another write takes milliseconds: look again soon rather than in QLockFile's own long
+    // steps, so writers in a row do not wait for each other far longer than they write.
+    QDeadlineTimer deadline(kLockWaitMs);
+    for (int pause = 1; !lock->tryLock(0); pause = std::min(pause * 2, 50)) {
+        if (lock->error() != QLockFile::LockFailedError || deadline.hasExpired())
+            break;
+        // A writer killed between making its lock file and writing its name in it leaves an
+        // empty lock that names no process to ask about; one that stayed empty a while is
+        // such a leftover. (Only emptiness: a lock of another user may be unreadable to us.)
+        const QFileInfo left(lockPath);
+        if (left.exists() && left.size() == 0 &&
+            left.fileTime(QFileDevice::FileModificationTime).msecsTo(QDateTime::currentDateTimeUtc()) >
+                kEmptyLockStaleMs) {
+            lock->removeStaleLockFile();
+            continue;
+        }
+        QThread::msleep(std::min<qint64>(pause, std::max<qint64>(1, deadline.remainingTime())));
+    }
+    if (lock->isLocked())
+        return true;
+    const bool held = lock->error() == QLockFile::LockFailedError;
+    lock.reset();
+    if (why)
+        *why = held ? QStringLiteral("another program is writing %1 (locked by %2)").arg(path, lockPath)
+                    : QStringLiteral("the lock file %1 could not be made").arg(lockPath);
+    return false;
+}
+
+void ProfileCache::noteLoss(const QString &path, const QString &what)
+{
+    m_lastNotice = QStringLiteral("Saved %1, but %2").arg(path, what);
+    announce(path, Change::Notice, m_lastNotice);
 }
 
 bool ProfileCache::finishEdit(Entry &e, const QString &path, bool changed, QString *why)
@@ -447,8 +570,11 @@ bool ProfileCache::writeFile(Entry &e, const QString &path, const std::vector<Pr
     platform::clearSystemError();
     // The new copy is streamed from the old bytes and the changes, and is on the disk before
     // it takes the old one's name, so even a power failure leaves one whole file.
-    bool ok = f.open(QIODevice::WriteOnly) && (whole ? sink(*whole) : e.doc->write(splices, sink)) && f.flush();
-    if (ok && !platform::syncFile(f, &reason))
+    bool ok = f.open(QIODevice::WriteOnly);
+    QString lost;
+    const bool kept = !ok || platform::keepOwnerAndMode(f, path, &lost);
+    ok = ok && (whole ? sink(*whole) : e.doc->write(splices, sink)) && f.flush();
+    if (ok && !platform::probe().syncFile(f, &reason))
         ok = false;
     else if (!ok)
         reason = f.errorString();
@@ -474,17 +600,50 @@ bool ProfileCache::writeFile(Entry &e, const QString &path, const std::vector<Pr
     }
     ++m_counters.writes;
     *written = FileState{true, hash.value()};
+    // Saved all the same: a file the user can read and write beats a refused save.
+    if (!kept)
+        noteLoss(path, lost);
     return true;
 }
 
 bool ProfileCache::flush(Entry &e, const QString &path, QString *why)
 {
     e.dirty = false;
-    const std::vector<ProfileDocument::Splice> splices = e.doc->splices();
+    std::vector<ProfileDocument::Splice> splices = e.doc->splices();
     if (splices.empty()) {
         e.doc->discardEdits(); // edits that put back what was there
+        e.edits.clear();
         return true;
     }
+    // One writer at a time: what the disk holds is looked at again under the lock, and a
+    // change another program made meanwhile is kept, the edits made again on top of it.
+    std::optional<QLockFile> lock;
+    auto giveUp = [&] {
+        // The disk still holds the old file; forget the edits so the next read shows it.
+        if (load(e, path))
+            announce(path, Change::HistoryDropped);
+        return false;
+    };
+    if (!lockFor(path, lock, why))
+        return giveUp();
+    if (!unchangedOnDisk(e, path)) {
+        const std::vector<Edit> edits = std::move(e.edits);
+        reload(e, path);
+        for (const Edit &edit : edits) {
+            bool changed;
+            if (!apply(e, edit, &changed, why))
+                return giveUp();
+        }
+        splices = e.doc->splices();
+        if (splices.empty()) {
+            e.doc->discardEdits(); // the other program made the same change
+            e.edits.clear();
+            return true;
+        }
+    }
+    // The file may have become read-only, or something else, meanwhile.
+    if (!decideWritable(e, path, why))
+        return giveUp();
     // The step: the bytes each splice takes away and puts in, or the whole of a new file.
     const FileState before = e.state();
     const QString &label = m_batchLabel.isEmpty() ? kChange : m_batchLabel;
@@ -501,12 +660,8 @@ bool ProfileCache::flush(Entry &e, const QString &path, QString *why)
     step->setId(m_batchMergeId);
 
     FileState written;
-    if (!writeFile(e, path, splices, nullptr, &written, why)) {
-        // The disk still holds the old file; forget the edits so the next read shows it.
-        if (load(e, path))
-            announce(path, Change::HistoryDropped);
-        return false;
-    }
+    if (!writeFile(e, path, splices, nullptr, &written, why))
+        return giveUp();
     History &h = m_histories[path];
     if (h.steps.count() > 0 && !(h.left == before))
         h.steps.clear(); // cannot happen when every load compares, but a wrong undo would be worse
@@ -557,6 +712,7 @@ QStringList ProfileCache::endBatch(QStringList *reasons)
         m_batchTouched.back().unite(touched);
         return failed;
     }
+    m_lastNotice.clear();
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         QString why;
         if (it.value()->dirty && !flush(*it.value(), it.key(), &why)) {
@@ -651,19 +807,29 @@ private:
 bool ProfileCache::step(const QString &path, bool forward, QString *why)
 {
     m_lastRefusal.clear();
+    m_lastNotice.clear();
     if (inBatch())
         return refuse(why, QStringLiteral("a change is being made"));
     if (path.isEmpty())
         return refuse(why, QStringLiteral("no file name"));
+    QString reason;
+    bool ok = false;
+    // An undo or redo is a write like any other: one writer of the file at a time, and the
+    // disk looked at under the lock. Nothing to apply needs no lock.
+    std::optional<QLockFile> lock;
+    const auto had = m_histories.find(path);
+    if (had != m_histories.end() && (forward ? had->second.steps.canRedo() : had->second.steps.canUndo()) &&
+        !lockFor(path, lock, &reason)) {
+        deliver();
+        return refuse(why, reason);
+    }
     // What is on the disk right now decides whether the step still applies.
     Entry &e = entry(path);
     check(e, path);
-    const bool dropped = std::any_of(m_pending.begin(), m_pending.end(), [&](const auto &p) {
-        return p.first == path && p.second == Change::HistoryDropped;
+    const bool dropped = std::any_of(m_pending.begin(), m_pending.end(), [&](const Pending &p) {
+        return p.path == path && p.change == Change::HistoryDropped;
     });
     const auto h = m_histories.find(path);
-    QString reason;
-    bool ok = false;
     if (dropped) {
         reason = QStringLiteral("another program changed the file");
     } else if (h == m_histories.end() || !(forward ? h->second.steps.canRedo() : h->second.steps.canUndo())) {
@@ -681,6 +847,7 @@ bool ProfileCache::step(const QString &path, bool forward, QString *why)
             announce(path, Change::HistoryDropped);
         }
     }
+    lock.reset(); // before the news, whose listeners may write the file again
     deliver();
     return ok || refuse(why, reason);
 }
@@ -695,9 +862,9 @@ bool ProfileCache::redo(const QString &path, QString *why)
     return step(path, true, why);
 }
 
-void ProfileCache::announce(const QString &path, Change change)
+void ProfileCache::announce(const QString &path, Change change, const QString &text)
 {
-    m_pending.emplace_back(path, change);
+    m_pending.push_back({path, change, text});
     // Found in the middle of a read: told from the event loop, once the reader is done.
     if (!m_deliveryPosted && QCoreApplication::instance()) {
         m_deliveryPosted = true;
@@ -711,11 +878,18 @@ void ProfileCache::deliver()
     const auto pending = std::move(m_pending);
     m_pending.clear();
     ProfileNotifier &n = ProfileNotifier::instance();
-    for (const auto &[path, change] : pending) {
-        if (change == Change::Bytes)
-            emit n.fileChanged(path);
-        else
-            emit n.historyDropped(path);
+    for (const Pending &p : pending) {
+        switch (p.change) {
+        case Change::Bytes:
+            emit n.fileChanged(p.path);
+            break;
+        case Change::HistoryDropped:
+            emit n.historyDropped(p.path);
+            break;
+        case Change::Notice:
+            emit n.writeNotice(p.path, p.text);
+            break;
+        }
     }
 }
 

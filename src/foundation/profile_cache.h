@@ -8,12 +8,15 @@
 #include "foundation/undo_history.h"
 
 #include <QHash>
+#include <QLockFile>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace brisca {
 
@@ -50,6 +53,10 @@ public:
 
     // Why the last refused write was refused ("" after a successful one).
     const QString &lastRefusal() const { return m_lastRefusal; }
+    // What the last write, flush, undo or redo saved but could not keep of the file ("Saved
+    // <file>, but could not keep its owner (user 1000): ..."); "" when all was kept. Each such
+    // notice is also announced by ProfileNotifier::writeNotice.
+    const QString &lastNotice() const { return m_lastNotice; }
 
     // Marks the start of a user action: the next access of each file checks the disk again.
     void beginAction() { ++m_generation; }
@@ -97,8 +104,15 @@ private:
         quint64 hash = 0;
         bool operator==(const FileState &) const = default;
     };
+    // One change asked of a file, kept until it is written so it can be made again on what
+    // the disk holds when the file's lock is taken.
+    struct Edit {
+        enum Kind { Set, RemoveKey, RemoveSection } kind = Set;
+        QString section, key, value;
+    };
     struct Entry {
         std::shared_ptr<ProfileDocument> doc = std::make_shared<ProfileDocument>();
+        std::vector<Edit> edits; // the changes the document holds that are not on disk yet
         bool exists = false;
         bool readFailed = false;
         bool dirty = false;    // holds batch writes not yet on disk
@@ -119,7 +133,12 @@ private:
     };
     class Target;
 
-    enum class Change { Bytes, HistoryDropped };
+    enum class Change { Bytes, HistoryDropped, Notice };
+    struct Pending {
+        QString path;
+        Change change;
+        QString text; // of a notice
+    };
 
     Entry &entry(const QString &path);
     bool load(Entry &e, const QString &path);
@@ -128,14 +147,22 @@ private:
     // no longer applies.
     void reload(Entry &e, const QString &path);
     bool sameContent(const Entry &e, const QString &path);
+    // Whether the disk still holds the bytes e was read from (or still nothing).
+    bool unchangedOnDisk(const Entry &e, const QString &path);
+    // Makes an edit on e's document; false with the reason when the document cannot hold it.
+    bool apply(Entry &e, const Edit &edit, bool *changed, QString *why);
+    // Takes the lock that makes one write of path at a time across processes, waiting a while
+    // for another writer; false with the reason when it stays taken or cannot be made.
+    bool lockFor(const QString &path, std::optional<QLockFile> &lock, QString *why);
     bool flush(Entry &e, const QString &path, QString *why = nullptr);
     bool writeFile(Entry &e, const QString &path, const std::vector<ProfileDocument::Splice> &splices,
                    const QByteArray *whole, FileState *written, QString *why);
+    void noteLoss(const QString &path, const QString &what);
     bool decideWritable(Entry &e, const QString &path, QString *why);
     bool refuse(QString *why, const QString &reason);
     bool finishEdit(Entry &e, const QString &path, bool changed, QString *why);
     bool step(const QString &path, bool forward, QString *why);
-    void announce(const QString &path, Change change);
+    void announce(const QString &path, Change change, const QString &text = QString());
     void deliver();
 
     QHash<QString, std::shared_ptr<Entry>> m_entries;
@@ -153,10 +180,11 @@ private:
     // program changed it meanwhile.
     QHash<QString, FileState> m_dropped;
     // Changes found but not announced yet.
-    std::vector<std::pair<QString, Change>> m_pending;
+    std::vector<Pending> m_pending;
     bool m_deliveryPosted = false;
     Counters m_counters;
     QString m_lastRefusal;
+    QString m_lastNotice;
 };
 
 } // namespace brisca

@@ -21,6 +21,9 @@ signals:
     // Another program changed the file, so its undo history no longer applies and was
     // dropped; steps made from now on are undoable again.
     void historyDropped(const QString &path);
+    // A write of the store saved the file but could not keep all of it as it was (its owner
+    // or group, for one): `text` says so in a line for the user ("Saved <file>, but ...").
+    void writeNotice(const QString &path, const QString &text);
 
 private:
     ProfileNotifier() = default;

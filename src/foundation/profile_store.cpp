@@ -263,6 +263,8 @@ WriteResult WriteMissionKeyAt(const QString &path, QStringView section, QStringV
         r.status = WriteProfileString(path, kStrings, stringsKeyOf(cur), value, &r.reason);
     else
         r.status = WriteProfileString(path, section, key, value, &r.reason);
+    if (r.ok())
+        r.notice = ProfileCache::instance().lastNotice();
     return r;
 }
 

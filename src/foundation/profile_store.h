@@ -34,6 +34,10 @@ QString ReadProfileSectionNames(const QString &path, int bufferSize);
 QStringList ProfileKeyNames(const QString &path, QStringView section);
 QStringList ProfileSectionNames(const QString &path);
 // 1 when written, 0 when refused (the file is then unchanged). No message is shown.
+// Every write of the store (these, the batches' flushes, undo and redo) takes the lock
+// `<file>.lock` beside the file for its look at the disk and its write, so writers in several
+// processes never lose each other's changes; a write that finds the lock held by another
+// program for 2 s is refused, naming the file and the lock.
 int WriteProfileString(const QString &path, QStringView section, QStringView key, QStringView value,
                        QString *why = nullptr);
 
@@ -41,12 +45,16 @@ int WriteProfileString(const QString &path, QStringView section, QStringView key
 bool CanWriteProfile(const QString &path, QString *why = nullptr);
 
 // What a write did: the status the profile functions give (1 written, 0 refused) and, when
-// refused, the file and a short reason ("a read-only file", ...).
+// refused, the file and a short reason ("a read-only file", ...). A write that saved the file
+// but could not keep its owner, group or mode says so in `notice` ("Saved <file>, but could
+// not keep its owner (user 1000): Operation not permitted"), for the user to be told; every
+// such notice, of batches and undo too, is also announced by ProfileNotifier::writeNotice.
 struct WriteResult
 {
     int status = 1;
     QString file;
     QString reason;
+    QString notice = {};
     bool ok() const { return quint16(status) == 1; }
 };
 

@@ -1,6 +1,7 @@
 #include "ui/mission_events.h"
 
 #include "foundation/app_state.h"
+#include "foundation/platform.h"
 #include "foundation/profile_notifier.h"
 #include "foundation/profile_store.h"
 
@@ -26,6 +27,8 @@ MissionEvents::MissionEvents() : m_watcher(new QFileSystemWatcher(this))
         watch(appState().MissionFile);
     });
     connect(&store, &ProfileNotifier::historyDropped, this, &MissionEvents::historyDropped);
+    // A save that had to give up the file's owner or group: done, but the user should know.
+    connect(&store, &ProfileNotifier::writeNotice, this, [](const QString &, const QString &text) { PostStatus(text); });
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString &path) {
         CheckProfileFile(path);
         watch(appState().MissionFile);
@@ -35,13 +38,19 @@ MissionEvents::MissionEvents() : m_watcher(new QFileSystemWatcher(this))
 
 void MissionEvents::watch(const QString &path)
 {
+    platform::FileIdentity now;
+    const bool isFile = !path.isEmpty() && platform::fileIdentity(path, now) && now.isFile;
     const QStringList watched = m_watcher->files();
-    if (watched.size() == 1 && watched.front() == path)
+    if (isFile && watched.size() == 1 && watched.front() == path && now.device == m_device &&
+        now.inode == m_inode)
         return;
     if (!watched.isEmpty())
         m_watcher->removePaths(watched);
-    if (!path.isEmpty() && QFileInfo(path).isFile())
-        m_watcher->addPath(path);
+    m_device = m_inode = 0;
+    if (isFile && m_watcher->addPath(path)) {
+        m_device = now.device;
+        m_inode = now.inode;
+    }
 }
 
 void NotifyMissionChanged(const QString &path)

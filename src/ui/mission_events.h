@@ -32,10 +32,15 @@ signals:
 private:
     MissionEvents();
     // Watches the current mission for changes other programs make; a save replaces the file
-    // by a rename, so the watch is set again after each change.
+    // by a rename, so the watch is set again after each change on whatever file now has the
+    // name (the system watches a file, not its name).
     void watch(const QString &path);
 
     QFileSystemWatcher *m_watcher = nullptr;
+    // The file the watch is on: while a reader holds a replaced copy open, the system keeps
+    // watching that copy, and only its device and inode tell it from the new one.
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
 };
 
 void NotifyMissionChanged(const QString &path);

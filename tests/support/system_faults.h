@@ -37,5 +37,28 @@ void unmountSmallDisk(const QString &folder);
 // and readable by others; false with the system's reason where it cannot, and always on
 // Windows, whose pipes are not files.
 bool makeFifo(const QString &path, QString *why = nullptr);
+// Makes a Unix-domain socket at path (bound, then closed: the name stays); false with the
+// system's reason where it cannot, and always on Windows.
+bool makeSocket(const QString &path, QString *why = nullptr);
+
+// While it lives, this process acts on files as the user and group given (its effective
+// ids), as an ordinary user would; the ids come back when it goes. Only root may do this:
+// ok() is false with the reason otherwise, and always on Windows.
+class ActAsUser
+{
+public:
+    ActAsUser(uint uid, uint gid);
+    ~ActAsUser();
+    ActAsUser(const ActAsUser &) = delete;
+    ActAsUser &operator=(const ActAsUser &) = delete;
+    bool ok() const { return m_ok; }
+    const QString &error() const { return m_error; }
+
+private:
+    uint m_uid = 0;
+    uint m_gid = 0;
+    bool m_ok = false;
+    QString m_error;
+};
 
 } // namespace brisca::test

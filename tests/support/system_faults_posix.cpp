@@ -7,9 +7,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #if defined(Q_OS_LINUX)
 #include <sys/mount.h>
@@ -76,6 +80,46 @@ bool makeFifo(const QString &path, QString *why)
     if (why)
         *why = qt_error_string(errno);
     return false;
+}
+
+bool makeSocket(const QString &path, QString *why)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un addr{};
+    if (size_t(name.size()) >= sizeof addr.sun_path) {
+        if (why)
+            *why = QStringLiteral("the path is too long for a socket");
+        return false;
+    }
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok && why)
+        *why = qt_error_string(error);
+    return ok;
+}
+
+ActAsUser::ActAsUser(uint uid, uint gid) : m_uid(::geteuid()), m_gid(::getegid())
+{
+    // The group first: once the user is not root, it may not change its group.
+    if (::setegid(gid_t(gid)) != 0 || ::seteuid(uid_t(uid)) != 0) {
+        m_error = qt_error_string(errno);
+        ::setegid(gid_t(m_gid));
+        return;
+    }
+    m_ok = true;
+}
+
+ActAsUser::~ActAsUser()
+{
+    if (!m_ok)
+        return;
+    [[maybe_unused]] const int u = ::seteuid(uid_t(m_uid));
+    [[maybe_unused]] const int g = ::setegid(gid_t(m_gid));
 }
 
 } // namespace brisca::test

@@ -35,6 +35,23 @@ bool makeFifo(const QString &path, QString *why)
     return false;
 }
 
+bool makeSocket(const QString &path, QString *why)
+{
+    Q_UNUSED(path);
+    if (why)
+        *why = QStringLiteral("sockets are not files on this system");
+    return false;
+}
+
+ActAsUser::ActAsUser(uint uid, uint gid)
+{
+    Q_UNUSED(uid);
+    Q_UNUSED(gid);
+    m_error = QStringLiteral("this system has no user ids to act as");
+}
+
+ActAsUser::~ActAsUser() = default;
+
 } // namespace brisca::test
 
 #endif // Q_OS_WIN

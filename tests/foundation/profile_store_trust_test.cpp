@@ -1,0 +1,455 @@
+// What the store does with what it cannot trust: another writer of the same file, a path that
+// holds something other than a file, a file owned by someone else, a disk that fails its sync.
+#include "foundation/profile_cache.h"
+#include "foundation/profile_notifier.h"
+#include "foundation/profile_store.h"
+#include "support/system_faults.h"
+#include "support/temp_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSignalSpy>
+#include <QSysInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#ifndef Q_OS_WIN
+#include <csignal>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+using namespace brisca;
+using brisca::test::readBytes;
+using brisca::test::TempDir;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+class StoreTrust : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProfileCache::instance().clear();
+        ProfileCache::instance().clearHistories();
+    }
+    void TearDown() override { ProfileCache::instance().clear(); }
+    QString file(const char *name, const QByteArray &bytes)
+    {
+        const QString p = dir.write(S(name), bytes);
+        brisca::test::ageFile(p);
+        return p;
+    }
+    // The names in the folder, so a temporary copy or a lock left behind shows.
+    QStringList folderNames() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                          QDir::Name);
+    }
+    TempDir dir;
+};
+
+// ---- One writer at a time -------------------------------------------------------------
+
+TEST_F(StoreTrust, AWriteWhileAnotherHoldsTheLockIsRefusedNamingTheFileAndWritesNothing)
+{
+    const QByteArray original = "[a]\r\nk=1\r\n";
+    const QString p = file("locked.mis", original);
+    ASSERT_EQ(WriteProfileString(p, u"a", u"k", u"2"), 1) << "a step to undo later";
+    const QByteArray before = readBytes(p);
+
+    // Another QLockFile object stands for another program: within one process a second object
+    // cannot take a lock the first holds either, as the process that holds it is alive.
+    QLockFile other(p + S(".lock"));
+    ASSERT_TRUE(other.tryLock(0));
+
+    struct Write
+    {
+        const char *what;
+        std::function<bool(QString *why)> run;
+    };
+    const Write writes[] = {
+        {"a single key", [&](QString *why) { return WriteProfileString(p, u"a", u"k", u"3", why) == 1; }},
+        {"a deleted key", [&](QString *why) { return DeleteProfileKey(p, u"a", u"k", why) == 1; }},
+        {"a deleted section", [&](QString *why) { return DeleteProfileSection(p, u"a", why) == 1; }},
+        {"a batch",
+         [&](QString *why) {
+             WriteBatch batch(S("Save"));
+             EXPECT_EQ(WriteProfileString(p, u"a", u"j", u"4"), 1) << "each key answers at once";
+             const auto failed = batch.finish();
+             if (!failed.empty())
+                 *why = failed.front().reason;
+             return failed.empty();
+         }},
+        {"an undo", [&](QString *why) { return UndoProfile(p, why); }},
+    };
+    for (const Write &w : writes) {
+        SCOPED_TRACE(w.what);
+        QString why;
+        EXPECT_FALSE(w.run(&why));
+        EXPECT_EQ(why, S("another program is writing %1 (locked by %2.lock)").arg(p, QFileInfo(p).canonicalFilePath()));
+        EXPECT_EQ(readBytes(p), before);
+        EXPECT_EQ(ReadProfileString(p, u"a", u"k", u"", kMissionBuffer), S("2")) << "the edit was let go";
+    }
+    EXPECT_TRUE(CanUndoProfile(p)) << "the step is still there to undo";
+
+    // The window's message names the file and says why.
+    const WriteResult r = WriteMissionKeyAt(p, u"a", u"k", u"5");
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(WriteErrorText(r), S("Error  0 Writing to ") + p);
+
+    other.unlock();
+    QString why;
+    EXPECT_TRUE(UndoProfile(p, &why)) << why.toStdString();
+    EXPECT_EQ(readBytes(p), original);
+    EXPECT_EQ(WriteProfileString(p, u"a", u"k", u"6"), 1);
+    EXPECT_EQ(folderNames(), QStringList{S("locked.mis")}) << "the lock goes with the write";
+}
+
+TEST_F(StoreTrust, ALockLeftByAProgramThatEndedIsTakenOver)
+{
+    // What a crash leaves: a lock naming a process that no longer runs, or one killed between
+    // making the lock file and writing in it.
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+    } leftovers[] = {
+        {"naming a process that ended", "999999999\nbrisca-tool\n" + QSysInfo::machineHostName().toUtf8() + "\n"},
+        {"empty", QByteArray()},
+    };
+    for (const auto &left : leftovers) {
+        SCOPED_TRACE(left.what);
+        const QString p = file(left.bytes.isEmpty() ? "empty-lock.mis" : "dead-lock.mis", "[a]\nk=1\n");
+        QFile lock(p + S(".lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(left.bytes);
+        lock.close();
+        brisca::test::ageFile(lock.fileName(), 5);
+        QString why;
+        EXPECT_EQ(WriteProfileString(p, u"a", u"k", u"2", &why), 1) << why.toStdString();
+        EXPECT_EQ(readBytes(p), QByteArray("[a]\nk=2\n"));
+        EXPECT_FALSE(QFileInfo::exists(p + S(".lock")));
+    }
+}
+
+// The disk as the lock is taken decides: what another program wrote while a batch held its
+// edits stays, and the edits go on top of it.
+TEST_F(StoreTrust, ABatchIsWrittenOnTopOfWhatAnotherProgramWroteMeanwhile)
+{
+    const QString p = file("both.mis", "[a]\r\nk=1\r\nm=1\r\n");
+    ASSERT_EQ(WriteProfileString(p, u"a", u"m", u"2"), 1);
+    QSignalSpy dropped(&ProfileNotifier::instance(), &ProfileNotifier::historyDropped);
+    {
+        WriteBatch batch(S("Save unit"));
+        ASSERT_EQ(WriteProfileString(p, u"a", u"k", u"mine"), 1);
+        ASSERT_EQ(DeleteProfileKey(p, u"a", u"m"), 1);
+        // Another program, between the edits and the end of the batch.
+        QFile other(p);
+        ASSERT_TRUE(other.open(QIODevice::Append));
+        other.write("[b]\r\ntheirs=1\r\n");
+        other.close();
+        EXPECT_TRUE(batch.finish().empty());
+    }
+    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=mine\r\n[b]\r\ntheirs=1\r\n"));
+    EXPECT_EQ(dropped.count(), 1) << "the steps before the other program's change no longer apply";
+    // The batch's own step undoes just the batch.
+    QString why;
+    ASSERT_TRUE(UndoProfile(p, &why)) << why.toStdString();
+    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\nm=2\r\n[b]\r\ntheirs=1\r\n"));
+    EXPECT_FALSE(CanUndoProfile(p));
+}
+
+// A folder that takes no new files takes no lock either: the refusal is the one it always was.
+TEST_F(StoreTrust, RefusalsOfReadOnlyFilesAndFoldersKeepTheirWords)
+{
+    const QString readOnly = file("readonly.mis", "[a]\r\nk=1\r\n");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, brisca::test::kModeReadOnly));
+    QString why;
+    EXPECT_EQ(WriteProfileString(readOnly, u"a", u"k", u"2", &why), 0);
+    EXPECT_EQ(why, S("the file is read-only"));
+    EXPECT_FALSE(QFileInfo::exists(readOnly + S(".lock")));
+
+    const QString sub = dir.file(S("closed"));
+    ASSERT_TRUE(QDir().mkdir(sub));
+    const QString inside = sub + S("/inside.mis");
+    {
+        QFile f(inside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[a]\r\nk=1\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool folderRefuses = !QFile(sub + S("/probe")).open(QIODevice::WriteOnly);
+    if (folderRefuses) {
+        EXPECT_EQ(WriteProfileString(inside, u"a", u"k", u"2", &why), 0);
+        EXPECT_EQ(why, S("the folder cannot be written"));
+        EXPECT_EQ(ReadProfileString(inside, u"a", u"k", u"", kMissionBuffer), S("1")) << "reads are unharmed";
+        EXPECT_EQ(QDir(sub).entryList(QDir::Files | QDir::Hidden), QStringList{S("inside.mis")});
+    }
+    QFile::remove(sub + S("/probe"));
+    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!folderRefuses)
+        GTEST_SKIP() << "root writes into every folder: the read-only folder's case runs as a user";
+}
+
+// ---- Only files are opened ---------------------------------------------------------------
+
+#ifndef Q_OS_WIN
+
+// Runs f in a child process and gives what it returned, or nothing when it did not finish
+// within the limit (it is then killed): a read that blocks on a FIFO or never ends on a device
+// cannot hang the suite or fill the memory.
+std::optional<std::string> inChild(const std::function<std::string()> &f, int limitMs = 20000)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string out = f();
+        [[maybe_unused]] const auto n = ::write(fds[1], out.data(), out.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string got;
+    bool done = false;
+    pollfd pfd{fds[0], POLLIN, 0};
+    while (::poll(&pfd, 1, limitMs) > 0) {
+        char buf[4096];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n <= 0) {
+            done = n == 0;
+            break;
+        }
+        got.append(buf, size_t(n));
+    }
+    ::close(fds[0]);
+    if (!done)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!done || !WIFEXITED(status))
+        return std::nullopt;
+    return got;
+}
+
+struct NotAFile
+{
+    const char *what;
+    // Makes the thing at path; false with the reason when the system cannot.
+    bool (*make)(const QString &path, QString *why);
+    bool readsAsEmptyFile; // the null device: an empty file, also for the settings
+};
+
+bool fifo(const QString &p, QString *why) { return test::makeFifo(p, why); }
+bool zeroLink(const QString &p, QString *) { return QFile::link(S("/dev/zero"), p); }
+bool nullLink(const QString &p, QString *) { return QFile::link(S("/dev/null"), p); }
+bool folder(const QString &p, QString *) { return QDir().mkdir(p); }
+bool socketFile(const QString &p, QString *why) { return test::makeSocket(p, why); }
+
+const NotAFile kNotFiles[] = {
+    {"a FIFO", fifo, false},
+    {"a link to /dev/zero", zeroLink, false},
+    {"a socket", socketFile, false},
+    {"a folder", folder, false},
+    {"a link to /dev/null", nullLink, true},
+};
+
+TEST_F(StoreTrust, WhatIsNotAFileIsNeverOpenedAndNeverReplaced)
+{
+    for (const NotAFile &c : kNotFiles) {
+        SCOPED_TRACE(c.what);
+        const QString p = dir.file(S("odd-%1.mis").arg(int(&c - kNotFiles)));
+        QString why;
+        ASSERT_TRUE(c.make(p, &why)) << why.toStdString();
+        ProfileCache::instance().clear();
+        // Every way in: a key, a key list, the section names, a reader, a settings key.
+        const auto got = inChild([&] {
+            const ProfileReader reader(p);
+            const ReadResult setting = ReadSettingAt(p, u"a", u"k", u"dflt");
+            return (ReadProfileString(p, u"a", u"k", u"dflt", kMissionBuffer) + S("|") +
+                    ReadProfileString(p, u"a", u"", u"none", kMissionBuffer) + S("|") +
+                    QString::number(ProfileSectionNames(p).size()) + S("|") + reader.read(u"a", u"k", u"dflt") +
+                    S("|") + QString::number(reader.fileBytes().size()) + S("|") + setting.value + S("|") +
+                    (setting.ok ? S("ok") : S("refused")))
+                .toStdString();
+        });
+        ASSERT_TRUE(got.has_value()) << "the read did not come back";
+        EXPECT_EQ(*got, std::string("dflt|none|0|dflt|0|dflt|") + (c.readsAsEmptyFile ? "ok" : "refused"));
+
+        // Writes are refused and leave the thing as it was.
+        const auto wrote = inChild([&] {
+            QString reason;
+            const int status = WriteProfileString(p, u"a", u"k", u"1", &reason);
+            return (QString::number(status) + S(" ") + reason).toStdString();
+        });
+        ASSERT_TRUE(wrote.has_value()) << "the write did not come back";
+        EXPECT_EQ(*wrote, "0 not a file");
+        EXPECT_FALSE(QFileInfo(p).isFile()) << "replaced by a regular file";
+    }
+    EXPECT_TRUE(QFileInfo(S("/dev/null")).exists());
+}
+
+// A file taken away and a FIFO put in its name between the store's look and its open is still
+// not read: what opened is looked at, not the name.
+TEST_F(StoreTrust, AFifoInTheFilesPlaceAfterALookIsNotRead)
+{
+    const QString p = file("swapped.mis", "[a]\r\nk=1\r\n");
+    ASSERT_EQ(ReadProfileString(p, u"a", u"k", u"", kMissionBuffer), S("1"));
+    QFile f;
+    QString why;
+    ASSERT_TRUE(QFile::remove(p));
+    ASSERT_TRUE(test::makeFifo(p, &why)) << why.toStdString();
+    const auto opened = inChild([&] { return platform::openForReading(f, p, &why) ? "opened" : "refused"; });
+    ASSERT_TRUE(opened.has_value()) << "the open did not come back";
+    EXPECT_EQ(*opened, "refused");
+}
+
+#endif // !Q_OS_WIN
+
+// ---- Owner, group and mode ---------------------------------------------------------------
+
+#ifndef Q_OS_WIN
+
+struct Ownership
+{
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+};
+
+Ownership ownershipOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return {st.st_uid, st.st_gid, mode_t(st.st_mode & 07777)};
+}
+
+TEST_F(StoreTrust, ASaveKeepsTheModeAndWhereItMayTheOwnerAndGroup)
+{
+    const QString p = file("owned.mis", "[a]\r\nk=1\r\n");
+    const bool root = ::geteuid() == 0;
+    const uid_t uid = root ? 65534 : ::geteuid();
+    const gid_t gid = root ? 65534 : ::getegid();
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(p).constData(), uid, gid), 0);
+    }
+    for (const mode_t mode : {mode_t(0640), mode_t(0604), mode_t(0666)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0);
+        const WriteResult r = WriteMissionKeyAt(p, u"a", u"k", QString::number(mode));
+        ASSERT_TRUE(r.ok()) << r.reason.toStdString();
+        EXPECT_EQ(r.notice, QString());
+        const Ownership now = ownershipOf(p);
+        EXPECT_EQ(now.mode, mode);
+        EXPECT_EQ(now.uid, uid);
+        EXPECT_EQ(now.gid, gid);
+    }
+    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=438\r\n"));
+    if (!root)
+        GTEST_SKIP() << "the mode was kept; keeping another user's ownership needs root, so that part runs as root";
+}
+
+// A user saving another user's file in a folder all may write: the file is saved, it now
+// belongs to the user, and the notice says what could not be kept.
+TEST_F(StoreTrust, ASaveThatCannotKeepTheOwnerSavesAndSaysSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a file of another user needs root; run as root, the test then acts as a user";
+    const QString p = file("theirs.mis", "[a]\r\nk=1\r\n");
+    ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    QSignalSpy notices(&ProfileNotifier::instance(), &ProfileNotifier::writeNotice);
+    WriteResult r;
+    {
+        test::ActAsUser user(65533, 65533);
+        ASSERT_TRUE(user.ok()) << user.error().toStdString();
+        r = WriteMissionKeyAt(p, u"a", u"k", u"2");
+    }
+    ASSERT_TRUE(r.ok()) << r.reason.toStdString();
+    EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=2\r\n"));
+    const QString expected = S("Saved %1, but could not keep its owner (user 65534) and group (group 65534): "
+                               "Operation not permitted")
+                                 .arg(p);
+    EXPECT_EQ(r.notice, expected);
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices.at(0).at(0).toString(), p);
+    EXPECT_EQ(notices.at(0).at(1).toString(), expected);
+    const Ownership now = ownershipOf(p);
+    EXPECT_EQ(now.uid, uid_t(65533));
+    EXPECT_EQ(now.mode, mode_t(0666)) << "the mode is kept all the same";
+}
+
+#endif // !Q_OS_WIN
+
+// ---- A sync that fails -------------------------------------------------------------------
+
+// The disk refuses to take the new copy: the save is refused, the file keeps its old bytes and
+// no temporary copy stays beside it.
+class FailingSync final : public platform::Probe
+{
+public:
+    FailingSync() { platform::setProbe(this); }
+    ~FailingSync() override { platform::setProbe(nullptr); }
+    bool syncFile(QFileDevice &, QString *why) override
+    {
+        ++calls;
+        if (why)
+            *why = S("Input/output error");
+        return false;
+    }
+    int calls = 0;
+};
+
+TEST_F(StoreTrust, ASaveWhoseSyncFailsIsRefusedAndKeepsTheOldBytes)
+{
+    const QByteArray original = "[a]\r\nk=1\r\n";
+    const QString p = file("synced.mis", original);
+    ASSERT_EQ(WriteProfileString(p, u"a", u"j", u"0"), 1) << "a step to undo";
+    const QByteArray before = readBytes(p);
+    FailingSync failing;
+    struct Save
+    {
+        const char *what;
+        std::function<bool(QString *why)> run;
+    };
+    const Save saves[] = {
+        {"a key", [&](QString *why) { return WriteProfileString(p, u"a", u"k", u"2", why) == 1; }},
+        {"a batch",
+         [&](QString *why) {
+             WriteBatch batch;
+             WriteProfileString(p, u"a", u"k", u"3");
+             const auto failed = batch.finish();
+             if (!failed.empty())
+                 *why = failed.front().reason;
+             return failed.empty();
+         }},
+        {"an undo", [&](QString *why) { return UndoProfile(p, why); }},
+    };
+    for (const Save &s : saves) {
+        SCOPED_TRACE(s.what);
+        const int calls = failing.calls;
+        QString why;
+        EXPECT_FALSE(s.run(&why));
+        EXPECT_GT(failing.calls, calls) << "the save reached its sync";
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(readBytes(p), before);
+        EXPECT_EQ(folderNames(), QStringList{S("synced.mis")}) << "no copy or lock is left";
+        EXPECT_EQ(ReadProfileString(p, u"a", u"k", u"", kMissionBuffer), S("1"));
+    }
+    EXPECT_TRUE(CanUndoProfile(p));
+}
+
+} // namespace
