@@ -251,11 +251,18 @@ TEST_F(ChartFurniture, ALabelThatWouldOverlapMovesToAFreeSideOrIsLeftOut)
         for (size_t i = 0; i < d.result.labels.size(); ++i)
             for (size_t k = 0; k < i; ++k)
                 EXPECT_FALSE(d.result.labels[i].intersects(d.result.labels[k])) << i << " " << k;
-        // Right of the symbol (its top left corner at the unit), left, above and below it.
+        // Right of the symbol (its top at the unit, just clear of the ring), left, above and
+        // below it; none over a symbol.
+        const QRectF ring = d.result.targets[0].box;
+        ASSERT_TRUE(ring.contains(p));
+        EXPECT_GE(ring.width(), 2 * d.result.targets[0].radius);
+        for (const ChartTarget &t : d.result.targets)
+            for (const QRectF &l : d.result.labels)
+                EXPECT_FALSE(l.intersects(t.box));
         const std::vector<std::function<bool(const QRectF &)>> sides = {
-            [&](const QRectF &l) { return l.topLeft() == p; },
-            [&](const QRectF &l) { return std::abs(l.right() - p.x()) < 1e-9 && l.top() == p.y(); },
-            [&](const QRectF &l) { return l.bottom() < p.y() && std::abs(l.center().x() - p.x()) < 1e-9; },
+            [&](const QRectF &l) { return l.left() == ring.right() && l.top() == p.y(); },
+            [&](const QRectF &l) { return l.right() == ring.left() && l.top() == p.y(); },
+            [&](const QRectF &l) { return l.bottom() == ring.top() && std::abs(l.center().x() - p.x()) < 1e-9; },
             [&](const QRectF &l) { return l.top() > p.y() && std::abs(l.center().x() - p.x()) < 1e-9; },
         };
         for (size_t i = 0; i < d.result.labels.size(); ++i) {
