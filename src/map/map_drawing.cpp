@@ -837,9 +837,8 @@ public:
             // Each leg is drawn along itself as far as it lies in the view, so a leg with an end
             // outside ends at the view's edge and waypoints outside are never joined across it.
             const MapBounds &v = m_state.currentView;
-            bool labelPending = seeId;
             int firstTarget = -1;
-            const size_t pendingBefore = m_pending.size();
+            std::optional<QPointF> entry; // where the path first enters the view
             QPointF previous;
             bool previousInside = false;
             for (size_t k = 0; k < path.waypoints.size(); ++k) {
@@ -854,11 +853,8 @@ public:
                                                             v.bottom, v.right, v.top)) {
                         const QPointF a = at(leg->y1(), leg->x1()), b = at(leg->y2(), leg->x2());
                         m_p.drawLine(a, b);
-                        // The id where the path enters the view, when no waypoint before was in it.
-                        if (labelPending && !previousInside) {
-                            labelAtPoint(path.id, a, QRectF(), -1);
-                            labelPending = false;
-                        }
+                        if (!entry)
+                            entry = a;
                     }
                 }
                 if (inside) {
@@ -867,17 +863,18 @@ public:
                     const int t = target(ChartTarget::Kind::Waypoint, int(n), int(k), p, r, box);
                     if (firstTarget < 0)
                         firstTarget = t;
-                    if (labelPending) {
-                        labelAtPoint(path.id, p, box, t);
-                        labelPending = false;
-                    }
                 }
                 previous = p;
                 previousInside = inside;
             }
-            // An id at the path's entry point counts, when left out, on its first symbol in view.
-            if (m_pending.size() > pendingBefore && m_pending.back().target < 0)
-                m_pending.back().target = firstTarget;
+            // The id at the path's first waypoint in the view; a path that only crosses the view
+            // has it where it first enters.
+            if (seeId && firstTarget >= 0) {
+                const ChartTarget &first = m_result.targets[size_t(firstTarget)];
+                labelAtPoint(path.id, first.at, first.box, firstTarget);
+            } else if (seeId && entry) {
+                labelAtPoint(path.id, *entry, QRectF(), -1);
+            }
         }
         setPen(mapcolour::foreground, 1);
     }

@@ -1,5 +1,6 @@
 // A chart to trust: true proportions, the grid and its labels, the scale bar, labels that do not
 // overlap, and the tooltips over the symbols; drawn into images and seen in the window.
+#include "foundation/flight_plan.h"
 #include "foundation/geodesy.h"
 #include "foundation/text.h"
 #include "map/map_window_fixture.h"
@@ -330,9 +331,10 @@ TEST_F(MapWindow, TooltipsNameTheRecordUnderThePointer)
     Map2 &m = open();
     EXPECT_EQ(m.toolTipAt(at(55.5, -6.5)),
               QStringLiteral("unit.0\nId: 3000\nName: Flak\nType: 4201\nAltitude: "));
-    EXPECT_EQ(m.toolTipAt(at(55 + 20.0 / 60, -5.25) + QPoint(1, 1)),
-              QStringLiteral("waypoint_path.0, waypoint.1\nPath: 5000\nIndex: 1\nName: Turn\nAltitude: 2500\n"
-                             "Speed: 350\nETA: 12:30"));
+    // The ETA is the flying time from waypoint 0 (95 km at 400 km/h); the time field beside it.
+    EXPECT_EQ(m.toolTipAt(at(55 + 20.0 / 60, -5.25) + QPoint(1, 1)).toStdString(),
+              "waypoint_path.0, waypoint.1\nPath: 5000\nIndex: 1\nName: Turn\nAltitude: 2500\n"
+              "Speed: 350\nETA: 14:16\nTime: 12:30");
     EXPECT_EQ(m.toolTipAt(at(55 + 40.0 / 60, -6.25)),
               QStringLiteral("Runway ISLA\nName: Islay Airport\nType: airfield\nAltitude: 56\nHeading: 90"));
     EXPECT_TRUE(m.toolTipAt(at(55.9, -5.2)).isEmpty());
@@ -343,6 +345,46 @@ TEST_F(MapWindow, TooltipsNameTheRecordUnderThePointer)
     QApplication::sendEvent(canvas(), &help);
     EXPECT_EQ(QToolTip::text(), m.toolTipAt(unit));
     QToolTip::hideText();
+}
+
+TEST_F(MapWindow, AWaypointsTooltipGivesTheFlightPlansEtaNotItsTimeField)
+{
+    // Legs of 400 km/h, then a waypoint without speed (its leg takes no time), then 300 km/h;
+    // a gap in the numbering ends what the chart reads.
+    world.mission(QByteArray("[waypoint_path.0]\r\nid=5000\r\n"
+                             "waypoint.0=1,1,N55 20,W6 45,1000,,,,400,0:00,0\r\n"
+                             "waypoint.1=1,1,N55 20,W6 15,1000,,,,0,99:99,0\r\n"
+                             "waypoint.2=1,1,N55 40,W6 15,1000,,,,300,,0\r\n"
+                             "waypoint.3=1,1,N55 40,W5 45,1000,,,,300,tea time,0\r\n"));
+    Map2 &m = open();
+    const std::vector<PlannedPath> plan = FlightPlanOf(appState().MissionFile);
+    ASSERT_EQ(plan.size(), 1u);
+    ASSERT_EQ(plan[0].waypoints.size(), 4u);
+    const struct
+    {
+        double lat, lon;
+        const char *eta;
+        const char *time; // "" when the field is empty and no Time line shows
+    } rows[] = {
+        {55 + 20.0 / 60, -6.75, "0:00", "0:00"},
+        {55 + 20.0 / 60, -6.25, "4:45", "99:99"},    // 31.7 km at 400 km/h
+        {55 + 40.0 / 60, -6.25, "4:45", ""},         // the leg without speed adds nothing
+        {55 + 40.0 / 60, -5.75, "11:03", "tea time"}, // 31.4 km at 300 km/h more
+    };
+    for (size_t k = 0; k < std::size(rows); ++k) {
+        SCOPED_TRACE(k);
+        const QString tip = m.toolTipAt(at(rows[k].lat, rows[k].lon));
+        ASSERT_TRUE(tip.startsWith(QStringLiteral("waypoint_path.0, waypoint.%1\n").arg(k))) << tip.toStdString();
+        const QStringList lines = tip.split(QLatin1Char('\n'));
+        const QString eta = QStringLiteral("ETA: ") + QLatin1String(rows[k].eta);
+        EXPECT_TRUE(lines.contains(eta)) << tip.toStdString();
+        // The same figure as the flight plan (and the path editor's ETA box, which reads it).
+        EXPECT_EQ(eta, QStringLiteral("ETA: ") + plan[0].waypoints[k].eta);
+        if (*rows[k].time)
+            EXPECT_EQ(lines.last(), QStringLiteral("Time: ") + QLatin1String(rows[k].time));
+        else
+            EXPECT_FALSE(tip.contains(QStringLiteral("Time:"))) << tip.toStdString();
+    }
 }
 
 } // namespace
