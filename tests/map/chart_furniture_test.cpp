@@ -287,6 +287,122 @@ TEST_F(ChartFurniture, ALabelThatWouldOverlapMovesToAFreeSideOrIsLeftOut)
     EXPECT_FALSE(f.result.labels[0].intersects(f.result.labels.back()));
 }
 
+// A path whose waypoint rings sit at `offsets` (surface pixels) from the unit at N55 30 W6 0,
+// on a chart of `latPixels` and `lonPixels` to the degree; no See Id, so the rings carry no label.
+QByteArray ringsAround(const std::vector<QPointF> &offsets, double lonPixels, double latPixels)
+{
+    QByteArray s = "[waypoint_path.0]\r\nid=5000\r\n";
+    int k = 0;
+    for (const QPointF &o : offsets)
+        s += "waypoint." + QByteArray::number(k++) + "=1,1," +
+             FormatLatitude(float(55.5 - o.y() / latPixels)).toLatin1() + ',' +
+             FormatLongitude(float(-6 + o.x() / lonPixels)).toLatin1() + ",1000,,,,400,,0\r\n";
+    return s;
+}
+
+// The offsets of rings inside the right, left, upper and lower places of a unit's label.
+struct LabelPlaces
+{
+    QPointF right, left, above, below;
+    LabelPlaces()
+    {
+        QImage probe(1, 1, QImage::Format_ARGB32);
+        QPainter p(&probe);
+        const QFontMetricsF m(p.font());
+        const double w = m.horizontalAdvance(QStringLiteral(" 0 Flak")), h = m.height();
+        right = {w / 2, h / 2};
+        left = {-w / 2, h / 2};
+        above = {0, -h / 2 - 3};
+        below = {0, 1.5 * h};
+    }
+};
+
+TEST_F(ChartFurniture, ALabelKeepsOffEverySymbolAndOneWithNoFreeSideIsCountedOnItsOwn)
+{
+    const LabelPlaces at;
+    using Side = int;
+    enum : Side { Right, Left, Above, Below, None };
+    const struct
+    {
+        const char *name;
+        std::vector<QPointF> rings;
+        Side side;
+    } rows[] = {
+        {"nothing near", {}, Right},
+        {"a ring on the right", {at.right}, Left},
+        {"rings right and left", {at.right, at.left}, Above},
+        {"rings right, left and above", {at.right, at.left, at.above}, Below},
+        {"rings on every side", {at.right, at.left, at.above, at.below}, None},
+    };
+    MapOptions details;
+    details.groundDetails = true;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        world.mission(MapWorld::units({{"4101", "N55 30", "W6 0", "Flak"}}) + ringsAround(r.rings, 400, 400));
+        const Drawn d = draw(view(kIslay), details);
+        ASSERT_EQ(d.result.targets.size(), 1 + r.rings.size());
+        const ChartTarget &unit = d.result.targets[0];
+        ASSERT_EQ(unit.kind, ChartTarget::Kind::Unit);
+        for (const ChartTarget &t : d.result.targets)
+            for (const QRectF &l : d.result.labels)
+                EXPECT_FALSE(l.intersects(t.box));
+        if (r.side == None) {
+            EXPECT_TRUE(d.result.labels.empty());
+            EXPECT_EQ(d.result.labelsLeftOut, 1);
+            ASSERT_EQ(d.result.leftOut.size(), 1u);
+            EXPECT_EQ(d.result.leftOut[0].target, 0);
+            EXPECT_EQ(d.result.leftOut[0].text, QStringLiteral("0 Flak"));
+            continue;
+        }
+        ASSERT_EQ(d.result.labels.size(), 1u);
+        EXPECT_EQ(d.result.labelsLeftOut, 0);
+        const QRectF l = d.result.labels[0];
+        const QRectF box = unit.box;
+        switch (r.side) {
+        case Right: EXPECT_EQ(l.left(), box.right()); break;
+        case Left: EXPECT_EQ(l.right(), box.left()); break;
+        case Above: EXPECT_EQ(l.bottom(), box.top()); break;
+        case Below: EXPECT_GE(l.top(), box.bottom()); break;
+        }
+        EXPECT_TRUE(inkNear(d.image, l.center(), 4));
+    }
+}
+
+TEST_F(ChartFurniture, AFeaturesNameKeepsOffAUnitDrawnBeforeIt)
+{
+    // The unit sits where the airfield's name would go on its right: the name goes left, and
+    // the unit's ring is still whole.
+    world.mission(MapWorld::units({{"4101", "N55 40", "W6 14.4"}}));
+    MapState s = view(kIslay);
+    s.features = LoadMapFeatures();
+    const Drawn d = draw(s, {});
+    const auto airfield = std::find_if(d.result.targets.begin(), d.result.targets.end(), [](const ChartTarget &t) {
+        return t.kind == ChartTarget::Kind::Airfield;
+    });
+    ASSERT_NE(airfield, d.result.targets.end());
+    ASSERT_FALSE(d.result.labels.empty());
+    const QRectF name = d.result.labels[0];
+    EXPECT_EQ(name.right(), airfield->box.left());
+    EXPECT_FALSE(name.intersects(d.result.targets[0].box));
+}
+
+TEST_F(MapWindow, ASymbolsTooltipCountsItsLabelLeftOut)
+{
+    // In the window the chart has 400 pixels to the degree of longitude and 560 of latitude.
+    const LabelPlaces around;
+    world.mission(MapWorld::units({{"4101", "N55 30", "W6 0", "Flak"}}) +
+                  ringsAround({around.right, around.left, around.above, around.below}, 400, 560));
+    Map2 &m = open();
+    const QPoint unit = at(55.5, -6);
+    EXPECT_FALSE(m.toolTipAt(unit).contains(QStringLiteral("not shown")));
+    action("mGrDet")->trigger();
+    EXPECT_EQ(m.toolTipAt(unit).toStdString(), "unit.0\nId: 3000\nName: Flak\nType: 4101\nAltitude: \n"
+                                               "1 label not shown: 0 Flak");
+    // A ring beside it keeps its own tooltip.
+    EXPECT_FALSE(m.toolTipAt(at(55.5 - around.right.y() / 560, -6 + around.right.x() / 400))
+                     .contains(QStringLiteral("not shown")));
+}
+
 TEST_F(MapWindow, TheViewMenuRemembersTrueProportionsGridAndScaleBar)
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
