@@ -314,7 +314,8 @@ void Map2::buildControls()
     col->addWidget(m_long);
 
     // Ground units and waypoints the chart cannot place; a click lists them in the Check window.
-    m_notDrawn = new QPushButton(column);
+    // Its text wraps inside the column rather than being cut at the column's edge.
+    m_notDrawn = new WrappingButton(column);
     m_notDrawn->setObjectName(QStringLiteral("cNotDrawn"));
     m_notDrawn->setFlat(true);
     m_notDrawn->setStyleSheet(QStringLiteral("text-align: left; color: #a00000;"));
