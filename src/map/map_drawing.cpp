@@ -93,10 +93,13 @@ std::vector<int> LabelPlacer::cellsOf(const QRectF &r) const
 
 bool LabelPlacer::isFree(const QRectF &r) const
 {
-    for (int cell : cellsOf(r))
-        for (int i : m_cells[size_t(cell)])
-            if (m_rects[size_t(i)].intersects(r))
-                return false;
+    auto col = [&](double x) { return std::clamp(int(std::floor(x / kCell)), 0, m_columns - 1); };
+    auto row = [&](double y) { return std::clamp(int(std::floor(y / kCell)), 0, m_rows - 1); };
+    for (int y = row(r.top()); y <= row(r.bottom()); ++y)
+        for (int x = col(r.left()); x <= col(r.right()); ++x)
+            for (int i : m_cells[size_t(y * m_columns + x)])
+                if (m_rects[size_t(i)].intersects(r))
+                    return false;
     return !hitsSymbol(r);
 }
 
@@ -187,9 +190,12 @@ QString LeftOutLabelsText(const QStringList &texts)
 {
     if (texts.isEmpty())
         return {};
+    QStringList shown;
+    for (const QString &t : texts)
+        shown.append(t.trimmed()); // a unit's label begins with a blank that only spaces it on the chart
     return QString::number(texts.size()) +
            (texts.size() == 1 ? QStringLiteral(" label not shown: ") : QStringLiteral(" labels not shown: ")) +
-           texts.join(QStringLiteral("; "));
+           shown.join(QStringLiteral("; "));
 }
 
 void LabelPlacer::add(const QRectF &r)
@@ -523,23 +529,25 @@ public:
         m_labels.setSymbols(m_result.targets);
         setPen(mapcolour::foreground, 1);
         const QRectF &area = m_frame.area();
-        for (const PendingLabel &l : m_pending) {
+        for (PendingLabel &l : m_pending) {
             const QSizeF size(l.width, m_h);
-            std::optional<QRectF> chosen;
-            for (bool inside : {true, false}) {
-                for (const QPointF &topLeft : l.sides) {
-                    const QRectF r(topLeft, size);
-                    if ((!inside || area.contains(r)) && m_labels.isFree(r)) {
-                        chosen = r;
-                        break;
-                    }
-                }
-                if (chosen)
+            std::optional<QRectF> chosen, partlyOutside;
+            for (const QPointF &topLeft : l.sides) {
+                const QRectF r(topLeft, size);
+                if (!m_labels.isFree(r))
+                    continue;
+                if (area.contains(r)) {
+                    chosen = r;
                     break;
+                }
+                if (!partlyOutside)
+                    partlyOutside = r;
             }
+            if (!chosen)
+                chosen = partlyOutside;
             if (!chosen) {
                 ++m_result.labelsLeftOut;
-                m_result.leftOut.push_back({l.target, l.text.trimmed()});
+                m_result.leftOut.push_back({l.target, std::move(l.text)});
                 continue;
             }
             m_labels.add(*chosen);
@@ -834,6 +842,14 @@ public:
                 c = mapcolour::foreground; // white would not show on paper
             }
             setPen(c, width);
+            // One-pixel legs go straight into the chart's image, as the outline's lines do.
+            std::optional<ImageLineWriter> writer = ImageLineWriter::forPainter(m_p);
+            auto leg = [&](const QPointF &a, const QPointF &b) {
+                if (writer)
+                    writer->line(a, b);
+                else
+                    m_p.drawLine(a, b);
+            };
             // Each leg is drawn along itself as far as it lies in the view, so a leg with an end
             // outside ends at the view's edge and waypoints outside are never joined across it.
             const MapBounds &v = m_state.currentView;
@@ -848,11 +864,11 @@ public:
                 if (k > 0) {
                     const SceneWaypoint &from = path.waypoints[k - 1];
                     if (previousInside && inside) {
-                        m_p.drawLine(previous, p);
-                    } else if (const auto leg = ClipSegment(QPointF(from.lon, from.lat), QPointF(w.lon, w.lat), v.left,
-                                                            v.bottom, v.right, v.top)) {
-                        const QPointF a = at(leg->y1(), leg->x1()), b = at(leg->y2(), leg->x2());
-                        m_p.drawLine(a, b);
+                        leg(previous, p);
+                    } else if (const auto part = ClipSegment(QPointF(from.lon, from.lat), QPointF(w.lon, w.lat),
+                                                             v.left, v.bottom, v.right, v.top)) {
+                        const QPointF a = at(part->y1(), part->x1()), b = at(part->y2(), part->x2());
+                        leg(a, b);
                         if (!entry)
                             entry = a;
                     }

@@ -351,7 +351,7 @@ TEST_F(ChartFurniture, ALabelKeepsOffEverySymbolAndOneWithNoFreeSideIsCountedOnI
             EXPECT_EQ(d.result.labelsLeftOut, 1);
             ASSERT_EQ(d.result.leftOut.size(), 1u);
             EXPECT_EQ(d.result.leftOut[0].target, 0);
-            EXPECT_EQ(d.result.leftOut[0].text, QStringLiteral("0 Flak"));
+            EXPECT_EQ(d.result.leftOut[0].text, QStringLiteral(" 0 Flak"));
             continue;
         }
         ASSERT_EQ(d.result.labels.size(), 1u);
