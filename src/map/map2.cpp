@@ -315,7 +315,8 @@ void Map2::buildControls()
     col->addWidget(m_long);
 
     // Ground units and waypoints the chart cannot place; a click lists them in the Check window.
-    m_notDrawn = new QPushButton(column);
+    // Its text wraps inside the column rather than being cut at the column's edge.
+    m_notDrawn = new WrappingButton(column);
     m_notDrawn->setObjectName(QStringLiteral("cNotDrawn"));
     m_notDrawn->setFlat(true);
     m_notDrawn->setStyleSheet(QStringLiteral("text-align: left; color: #a00000;"));
@@ -1188,41 +1189,56 @@ QString Map2::toolTipAt(const QPointF &surfacePoint) const
     auto line = [](const QString &caption, const QString &value) {
         return QLatin1Char('\n') + caption + QStringLiteral(": ") + value;
     };
-    switch (hit->kind) {
-    case ChartTarget::Kind::Unit: {
-        const QString s = f::sectionName(f::unit::prefix, m_scene.units[size_t(hit->item)].index);
-        return s + line(QStringLiteral("Id"), ReadMissionKey(s, f::unit::id)) +
-               line(QStringLiteral("Name"), ReadMissionKey(s, f::unit::name)) +
-               line(QStringLiteral("Type"), ReadMissionKey(s, f::unit::typeId)) +
-               line(QStringLiteral("Altitude"), ReadMissionKey(s, f::unit::positionAlt));
-    }
-    case ChartTarget::Kind::Waypoint: {
-        const ScenePath &path = m_scene.paths[size_t(hit->item)];
-        const int k = path.waypoints[size_t(hit->waypoint)].index;
-        const QString s = f::sectionName(f::waypointPath::prefix, path.index);
-        const QString key = f::numberedKey(f::waypointPath::waypoint, k);
-        const f::Waypoint w = f::parseWaypoint(ReadMissionKey(s, key));
-        QString text = s + QStringLiteral(", ") + key + line(QStringLiteral("Path"), path.id) +
-                       line(QStringLiteral("Index"), QString::number(k));
-        const QString name = ReadMissionKey(s, f::numberedKey(f::waypointPath::waypointName, k));
-        if (!name.isEmpty())
-            text += line(QStringLiteral("Name"), name);
-        return text + line(QStringLiteral("Altitude"), w.altitude) + line(QStringLiteral("Speed"), w.speed) +
-               line(QStringLiteral("ETA"), w.time);
-    }
-    case ChartTarget::Kind::Airfield: {
-        const MapFeature &a = m_state.features[size_t(hit->item)];
-        return QStringLiteral("Runway ") + a.key + line(QStringLiteral("Name"), a.name) +
-               line(QStringLiteral("Type"), QStringLiteral("airfield")) +
-               line(QStringLiteral("Altitude"), QString::number(a.number)) +
-               line(QStringLiteral("Heading"), QString::number(a.heading));
-    }
-    case ChartTarget::Kind::Landmark: {
-        const MapFeature &l = m_state.features[size_t(hit->item)];
-        return QStringLiteral("Landmark ") + l.key + line(QStringLiteral("Type"), QStringLiteral("landmark"));
-    }
-    }
-    return {};
+    // The labels of this symbol the chart found no room for.
+    QStringList leftOut;
+    const int hitIndex = int(hit - m_lastRedraw.targets.data());
+    for (const LeftOutLabel &l : m_lastRedraw.leftOut)
+        if (l.target == hitIndex)
+            leftOut.append(l.text);
+    const QString notShown = leftOut.isEmpty() ? QString() : QLatin1Char('\n') + LeftOutLabelsText(leftOut);
+    const QString record = [&]() -> QString {
+        switch (hit->kind) {
+        case ChartTarget::Kind::Unit: {
+            const QString s = f::sectionName(f::unit::prefix, m_scene.units[size_t(hit->item)].index);
+            return s + line(QStringLiteral("Id"), ReadMissionKey(s, f::unit::id)) +
+                   line(QStringLiteral("Name"), ReadMissionKey(s, f::unit::name)) +
+                   line(QStringLiteral("Type"), ReadMissionKey(s, f::unit::typeId)) +
+                   line(QStringLiteral("Altitude"), ReadMissionKey(s, f::unit::positionAlt));
+        }
+        case ChartTarget::Kind::Waypoint: {
+            const ScenePath &path = m_scene.paths[size_t(hit->item)];
+            const int k = path.waypoints[size_t(hit->waypoint)].index;
+            const QString s = f::sectionName(f::waypointPath::prefix, path.index);
+            const QString key = f::numberedKey(f::waypointPath::waypoint, k);
+            const f::Waypoint w = f::parseWaypoint(ReadMissionKey(s, key));
+            QString text = s + QStringLiteral(", ") + key + line(QStringLiteral("Path"), path.id) +
+                           line(QStringLiteral("Index"), QString::number(k));
+            const QString name = ReadMissionKey(s, f::numberedKey(f::waypointPath::waypointName, k));
+            if (!name.isEmpty())
+                text += line(QStringLiteral("Name"), name);
+            // The ETA is the flying time the path editor and the flight plan give; the waypoint's
+            // own time field is shown beside it when it holds anything.
+            text += line(QStringLiteral("Altitude"), w.altitude) + line(QStringLiteral("Speed"), w.speed) +
+                    line(QStringLiteral("ETA"), WaypointEta(path.index, k));
+            if (!w.time.isEmpty())
+                text += line(QStringLiteral("Time"), w.time);
+            return text;
+        }
+        case ChartTarget::Kind::Airfield: {
+            const MapFeature &a = m_state.features[size_t(hit->item)];
+            return QStringLiteral("Runway ") + a.key + line(QStringLiteral("Name"), a.name) +
+                   line(QStringLiteral("Type"), QStringLiteral("airfield")) +
+                   line(QStringLiteral("Altitude"), QString::number(a.number)) +
+                   line(QStringLiteral("Heading"), QString::number(a.heading));
+        }
+        case ChartTarget::Kind::Landmark: {
+            const MapFeature &l = m_state.features[size_t(hit->item)];
+            return QStringLiteral("Landmark ") + l.key + line(QStringLiteral("Type"), QStringLiteral("landmark"));
+        }
+        }
+        return {};
+    }();
+    return record.isEmpty() ? record : record + notShown;
 }
 
 // --- Menus ------------------------------------------------------------------------------------

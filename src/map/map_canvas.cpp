@@ -3,6 +3,7 @@
 #include "map/map_drawing.h"
 
 #include <QHelpEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -10,8 +11,12 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QRubberBand>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QToolTip>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace brisca {
 
@@ -158,6 +163,74 @@ void MapCanvas::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     emit resized(event->size());
+}
+
+// --- WrappingButton ---------------------------------------------------------------------------
+
+namespace {
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+} // namespace
+
+WrappingButton::WrappingButton(QWidget *parent) : QPushButton(parent)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QSize WrappingButton::chrome() const
+{
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.text.clear();
+    opt.icon = QIcon();
+    return style()->sizeFromContents(QStyle::CT_PushButton, &opt, QSize(0, 0), this);
+}
+
+QRect WrappingButton::textRect(int width) const
+{
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.rect = QRect(0, 0, width, std::max(height(), fontMetrics().height()));
+    return style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
+}
+
+int WrappingButton::heightForWidth(int width) const
+{
+    const int inner = std::max(1, textRect(width).width());
+    const QRect needed = fontMetrics().boundingRect(QRect(0, 0, inner, 1 << 20), kTextFlags, text());
+    return std::max(needed.height(), fontMetrics().height()) + chrome().height();
+}
+
+QSize WrappingButton::sizeHint() const
+{
+    const QFontMetrics m = fontMetrics();
+    const int line = std::min(m.horizontalAdvance(text()), 24 * m.averageCharWidth());
+    const int w = std::max(line, minimumSizeHint().width() - chrome().width()) + chrome().width();
+    return {w, heightForWidth(w)};
+}
+
+QSize WrappingButton::minimumSizeHint() const
+{
+    const QFontMetrics m = fontMetrics();
+    int longest = 0;
+    for (const QString &word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        longest = std::max(longest, m.horizontalAdvance(word));
+    const int w = longest + chrome().width();
+    return {w, heightForWidth(w)};
+}
+
+void WrappingButton::paintEvent(QPaintEvent *)
+{
+    // The button's own frame (none while flat and idle), then the text wrapped in its place.
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const QString shown = opt.text;
+    opt.text.clear();
+    p.drawControl(QStyle::CE_PushButton, opt);
+    p.drawItemText(textRect(width()).intersected(rect()), kTextFlags, opt.palette, isEnabled(), shown,
+                   QPalette::ButtonText);
 }
 
 } // namespace brisca

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLineF>
 #include <QPointF>
+#include <QPushButton>
 #include <QWidget>
 
 #include <functional>
@@ -66,6 +67,31 @@ private:
     QRubberBand *m_band;
     std::optional<QLineF> m_ruler;
     std::function<QString(const QPointF &)> m_toolTip;
+};
+
+// A flat button whose text wraps at word boundaries inside the width it is given, growing in
+// height instead of being cut at its right edge: for a line in a narrow fixed column.
+class WrappingButton final : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit WrappingButton(QWidget *parent = nullptr);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // Asks for no more width than a short line, so it never widens its column; at least its
+    // longest word, so no word is broken.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // Where the text goes inside a button `width` wide.
+    QRect textRect(int width) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QSize chrome() const;
 };
 
 } // namespace brisca

@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -92,11 +93,109 @@ std::vector<int> LabelPlacer::cellsOf(const QRectF &r) const
 
 bool LabelPlacer::isFree(const QRectF &r) const
 {
-    for (int cell : cellsOf(r))
-        for (int i : m_cells[size_t(cell)])
-            if (m_rects[size_t(i)].intersects(r))
+    auto col = [&](double x) { return std::clamp(int(std::floor(x / kCell)), 0, m_columns - 1); };
+    auto row = [&](double y) { return std::clamp(int(std::floor(y / kCell)), 0, m_rows - 1); };
+    for (int y = row(r.top()); y <= row(r.bottom()); ++y)
+        for (int x = col(r.left()); x <= col(r.right()); ++x)
+            for (int i : m_cells[size_t(y * m_columns + x)])
+                if (m_rects[size_t(i)].intersects(r))
+                    return false;
+    return !hitsSymbol(r);
+}
+
+void LabelPlacer::setSymbols(const std::vector<ChartTarget> &symbols)
+{
+    const double width = m_columns * kCell, height = m_rows * kCell;
+    m_symbolColumns = std::max(1, int(std::ceil(width / kSymbolCell)));
+    m_symbolRows = std::max(1, int(std::ceil(height / kSymbolCell)));
+    m_symbols.clear();
+    m_symbols.reserve(symbols.size());
+    for (const ChartTarget &t : symbols)
+        m_symbols.push_back(t.box);
+    // Each symbol in every cell its box touches, as one array sorted by cell: a count per
+    // cell, then the starts, then the symbols.
+    const size_t cells = size_t(m_symbolColumns) * size_t(m_symbolRows);
+    m_symbolStart.assign(cells + 1, 0);
+    auto col = [&](double x) { return std::clamp(int(std::floor(x / kSymbolCell)), 0, m_symbolColumns - 1); };
+    auto row = [&](double y) { return std::clamp(int(std::floor(y / kSymbolCell)), 0, m_symbolRows - 1); };
+    auto forCells = [&](const QRectF &b, auto &&f) {
+        const int x0 = col(b.left()), x1 = col(b.right()), y0 = row(b.top()), y1 = row(b.bottom());
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                f(size_t(y) * size_t(m_symbolColumns) + size_t(x));
+    };
+    for (const QRectF &b : m_symbols)
+        forCells(b, [&](size_t cell) { ++m_symbolStart[cell + 1]; });
+    for (size_t c = 0; c < cells; ++c)
+        m_symbolStart[c + 1] += m_symbolStart[c];
+    m_symbolIndex.assign(size_t(m_symbolStart[cells]), 0);
+    std::vector<int> next(m_symbolStart.begin(), m_symbolStart.end() - 1);
+    for (size_t i = 0; i < m_symbols.size(); ++i)
+        forCells(m_symbols[i], [&](size_t cell) { m_symbolIndex[size_t(next[cell]++)] = int(i); });
+}
+
+bool LabelPlacer::hitsSymbol(const QRectF &r) const
+{
+    if (m_symbols.empty())
+        return false;
+    auto col = [&](double x) { return std::clamp(int(std::floor(x / kSymbolCell)), 0, m_symbolColumns - 1); };
+    auto row = [&](double y) { return std::clamp(int(std::floor(y / kSymbolCell)), 0, m_symbolRows - 1); };
+    const int x0 = col(r.left()), x1 = col(r.right()), y0 = row(r.top()), y1 = row(r.bottom());
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const size_t cell = size_t(y) * size_t(m_symbolColumns) + size_t(x);
+            for (int k = m_symbolStart[cell]; k < m_symbolStart[cell + 1]; ++k)
+                if (m_symbols[size_t(m_symbolIndex[size_t(k)])].intersects(r))
+                    return true;
+        }
+    return false;
+}
+
+std::optional<QLineF> ClipSegment(const QPointF &a, const QPointF &b, double xMin, double yMin, double xMax,
+                                  double yMax)
+{
+    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+        return std::nullopt;
+    if (!(xMin <= xMax) || !(yMin <= yMax))
+        return std::nullopt;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    double t0 = 0, t1 = 1;
+    // One edge: p is the segment's pace away from the inside, q the start's distance inside.
+    auto edge = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0; // parallel to the edge: inside it or never
+        const double r = q / p;
+        if (p < 0) {
+            if (r > t1)
                 return false;
-    return true;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0)
+                return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    if (!edge(-dx, a.x() - xMin) || !edge(dx, xMax - a.x()) || !edge(-dy, a.y() - yMin) ||
+        !edge(dy, yMax - a.y()))
+        return std::nullopt;
+    // A crossing lands on the edge, never a rounding step beyond it.
+    auto onBox = [&](double t) {
+        return QPointF(std::clamp(a.x() + t * dx, xMin, xMax), std::clamp(a.y() + t * dy, yMin, yMax));
+    };
+    return QLineF(t0 == 0 ? a : onBox(t0), t1 == 1 ? b : onBox(t1));
+}
+
+QString LeftOutLabelsText(const QStringList &texts)
+{
+    if (texts.isEmpty())
+        return {};
+    QStringList shown;
+    for (const QString &t : texts)
+        shown.append(t.trimmed()); // a unit's label begins with a blank that only spaces it on the chart
+    return QString::number(texts.size()) +
+           (texts.size() == 1 ? QStringLiteral(" label not shown: ") : QStringLiteral(" labels not shown: ")) +
+           shown.join(QStringLiteral("; "));
 }
 
 void LabelPlacer::add(const QRectF &r)
@@ -395,32 +494,74 @@ public:
         m_p.drawText(QPointF(topLeft.x(), topLeft.y() + m_ascent), s);
     }
 
-    // A label `width` wide on the first free side: `sides` are the top left corners to try, in
-    // order. The caller measured the text to find the sides, so it is not measured again.
-    void label(const QString &s, double width, std::initializer_list<QPointF> sides)
+    // A label is placed only when every symbol is known, so no label lands on a symbol drawn
+    // after it: `sides` are the top left corners to try, in order; `target` is the symbol it
+    // belongs to (-1 for none), whose tooltip counts it when it finds no free side.
+    void label(const QString &s, double width, const std::array<QPointF, 4> &sides, int target)
     {
-        const QSizeF size(width, m_h);
-        for (const QPointF &topLeft : sides) {
-            const QRectF r(topLeft, size);
-            if (m_labels.isFree(r)) {
-                m_labels.add(r);
-                m_result.labels.push_back(r);
-                text(r.topLeft(), s);
-                return;
-            }
-        }
-        ++m_result.labelsLeftOut;
+        m_pending.push_back({s, width, sides, target});
     }
 
-    // The four sides of a point symbol of radius r, for a label whose first choice has its top
-    // left corner at the point itself: right, left (its top right corner there), above, and
-    // below the row those two take.
-    void labelAtPoint(const QString &s, const QPointF &p, double r)
+    // The four sides of a symbol covering `box`, for a label `width` wide whose row beside the
+    // symbol has its top at `rowTop`: right, left, above, and below that row.
+    std::array<QPointF, 4> sidesOf(const QRectF &box, double rowTop, double width) const
+    {
+        const double x = box.center().x() - width / 2;
+        return {QPointF(box.right(), rowTop), QPointF(box.left() - width, rowTop), QPointF(x, box.top() - m_h),
+                QPointF(x, std::max(box.bottom(), rowTop + m_h))};
+    }
+
+    // A label beside a point symbol (or a bare point, with an empty box): its first choice has
+    // its top left corner at the point, just clear of the symbol.
+    void labelAtPoint(const QString &s, const QPointF &p, const QRectF &box, int target)
     {
         const double w = m_metrics.horizontalAdvance(s);
-        label(s, w,
-              {p, QPointF(p.x() - w, p.y()), QPointF(p.x() - w / 2, p.y() - r - m_h),
-               QPointF(p.x() - w / 2, p.y() + std::max(r, m_h))});
+        const QRectF around = box.isNull() ? QRectF(p, QSizeF(0, 0)) : box;
+        label(s, w, sidesOf(around, p.y(), w), target);
+    }
+
+    // Every label on the first side that covers no other label and no symbol, preferring
+    // sides that keep the whole label inside the area; a label with no free side is left out.
+    void placeLabels()
+    {
+        if (m_pending.empty() && !m_options.grid)
+            return;
+        m_labels.setSymbols(m_result.targets);
+        setPen(mapcolour::foreground, 1);
+        const QRectF &area = m_frame.area();
+        for (PendingLabel &l : m_pending) {
+            const QSizeF size(l.width, m_h);
+            std::optional<QRectF> chosen, partlyOutside;
+            for (const QPointF &topLeft : l.sides) {
+                const QRectF r(topLeft, size);
+                if (!m_labels.isFree(r))
+                    continue;
+                if (area.contains(r)) {
+                    chosen = r;
+                    break;
+                }
+                if (!partlyOutside)
+                    partlyOutside = r;
+            }
+            if (!chosen)
+                chosen = partlyOutside;
+            if (!chosen) {
+                ++m_result.labelsLeftOut;
+                m_result.leftOut.push_back({l.target, std::move(l.text)});
+                continue;
+            }
+            m_labels.add(*chosen);
+            m_result.labels.push_back(*chosen);
+            text(chosen->topLeft(), l.text);
+        }
+        m_pending.clear();
+    }
+
+    // What a ring of radius r drawn with a pen `penWidth` line units wide covers.
+    QRectF ringBox(const QPointF &centre, double r, double penWidth) const
+    {
+        const double half = r + (penWidth / 2 + 0.5) * m_unit;
+        return QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half);
     }
 
     double circle(const QPointF &centre, double radius)
@@ -441,9 +582,11 @@ public:
 
     void setPen(QRgb colour, double width) { m_p.setPen(pen(colour, width * m_unit)); }
 
-    void target(ChartTarget::Kind kind, int item, int waypoint, const QPointF &p, double radius)
+    // Records a symbol; returns its index among the targets.
+    int target(ChartTarget::Kind kind, int item, int waypoint, const QPointF &p, double radius, const QRectF &box)
     {
-        m_result.targets.push_back({kind, item, waypoint, p, radius});
+        m_result.targets.push_back({kind, item, waypoint, p, radius, box});
+        return int(m_result.targets.size()) - 1;
     }
 
     void background(MapOutline *outline, OutlineSource source, PictureCache *pictures)
@@ -604,14 +747,13 @@ public:
             setPen(c, 1);
             const QPointF p = at(u.lat, u.lon);
             const double r = circle(p, m_h * (m_mode == DrawMode::Show ? kUnitRadiusScreen : kUnitRadiusPrint));
-            target(ChartTarget::Kind::Unit, int(i), 0, p, r);
-            if (details) {
-                setPen(mapcolour::foreground, 1);
+            const QRectF box = ringBox(p, r, 1);
+            const int t = target(ChartTarget::Kind::Unit, int(i), 0, p, r, box);
+            if (details)
                 labelAtPoint(m_mode == DrawMode::Show
                                  ? QLatin1Char(' ') + QString::number(u.index) + QLatin1Char(' ') + u.name
                                  : QLatin1Char(' ') + u.name,
-                             p, r);
-            }
+                             p, box, t);
         }
     }
 
@@ -628,15 +770,13 @@ public:
             setPen(mapcolour::foreground, 1);
             // The symbol is centred on the position and always drawn; the name follows it on
             // the first free side.
-            text(QPointF(p.x() - symbolWidth / 2, p.y() - m_h / 2), airfield ? QStringLiteral("+") : QStringLiteral("o"));
-            target(airfield ? ChartTarget::Kind::Airfield : ChartTarget::Kind::Landmark, int(i), 0, p,
-                   symbolWidth / 2);
+            const QRectF box(QPointF(p.x() - symbolWidth / 2, p.y() - m_h / 2), QSizeF(symbolWidth, m_h));
+            text(box.topLeft(), airfield ? QStringLiteral("+") : QStringLiteral("o"));
+            const int t = target(airfield ? ChartTarget::Kind::Airfield : ChartTarget::Kind::Landmark, int(i), 0, p,
+                                 symbolWidth / 2, box);
             if (!feature.name.isEmpty()) {
                 const double w = m_metrics.horizontalAdvance(feature.name);
-                const double half = symbolWidth / 2;
-                label(feature.name, w,
-                      {QPointF(p.x() + half, p.y() - m_h / 2), QPointF(p.x() - half - w, p.y() - m_h / 2),
-                       QPointF(p.x() - w / 2, p.y() - m_h / 2 - m_h), QPointF(p.x() - w / 2, p.y() + m_h / 2)});
+                label(feature.name, w, sidesOf(box, box.top(), w), t);
             }
             if (airfield && m_options.runways)
                 runwayOutlines(feature);
@@ -702,26 +842,54 @@ public:
                 c = mapcolour::foreground; // white would not show on paper
             }
             setPen(c, width);
-            bool penDown = false;
+            // One-pixel legs go straight into the chart's image, as the outline's lines do.
+            std::optional<ImageLineWriter> writer = ImageLineWriter::forPainter(m_p);
+            auto leg = [&](const QPointF &a, const QPointF &b) {
+                if (writer)
+                    writer->line(a, b);
+                else
+                    m_p.drawLine(a, b);
+            };
+            // Each leg is drawn along itself as far as it lies in the view, so a leg with an end
+            // outside ends at the view's edge and waypoints outside are never joined across it.
+            const MapBounds &v = m_state.currentView;
+            int firstTarget = -1;
+            std::optional<QPointF> entry; // where the path first enters the view
             QPointF previous;
+            bool previousInside = false;
             for (size_t k = 0; k < path.waypoints.size(); ++k) {
                 const SceneWaypoint &w = path.waypoints[k];
-                // A waypoint outside the view is passed over: the next visible one joins the
-                // last visible one.
-                if (!m_state.currentView.contains(w.lat, w.lon))
-                    continue;
+                const bool inside = v.contains(w.lat, w.lon);
                 const QPointF p = at(w.lat, w.lon);
-                if (penDown)
-                    m_p.drawLine(previous, p);
-                const double r = circle(p, m_h * kWaypointRadius);
-                target(ChartTarget::Kind::Waypoint, int(n), int(k), p, r);
-                if (!penDown && seeId) {
-                    setPen(mapcolour::foreground, 1);
-                    labelAtPoint(path.id, p, r);
-                    setPen(c, width);
+                if (k > 0) {
+                    const SceneWaypoint &from = path.waypoints[k - 1];
+                    if (previousInside && inside) {
+                        leg(previous, p);
+                    } else if (const auto part = ClipSegment(QPointF(from.lon, from.lat), QPointF(w.lon, w.lat),
+                                                             v.left, v.bottom, v.right, v.top)) {
+                        const QPointF a = at(part->y1(), part->x1()), b = at(part->y2(), part->x2());
+                        leg(a, b);
+                        if (!entry)
+                            entry = a;
+                    }
                 }
-                penDown = true;
+                if (inside) {
+                    const double r = circle(p, m_h * kWaypointRadius);
+                    const QRectF box = ringBox(p, r, width);
+                    const int t = target(ChartTarget::Kind::Waypoint, int(n), int(k), p, r, box);
+                    if (firstTarget < 0)
+                        firstTarget = t;
+                }
                 previous = p;
+                previousInside = inside;
+            }
+            // The id at the path's first waypoint in the view; a path that only crosses the view
+            // has it where it first enters.
+            if (seeId && firstTarget >= 0) {
+                const ChartTarget &first = m_result.targets[size_t(firstTarget)];
+                labelAtPoint(path.id, first.at, first.box, firstTarget);
+            } else if (seeId && entry) {
+                labelAtPoint(path.id, *entry, QRectF(), -1);
             }
         }
         setPen(mapcolour::foreground, 1);
@@ -739,6 +907,14 @@ private:
     QFontMetricsF m_metrics;
     double m_h = 0, m_ascent = 0, m_plusWidth = 0, m_oWidth = 0;
     LabelPlacer m_labels;
+    struct PendingLabel
+    {
+        QString text;
+        double width = 0;
+        std::array<QPointF, 4> sides;
+        int target = -1;
+    };
+    std::vector<PendingLabel> m_pending;
     int m_step = 0;
     std::vector<double> m_lonLines, m_latLines;
 };
@@ -782,6 +958,8 @@ RedrawResult PaintMap(QPainter &painter, const QSizeF &surface, DrawMode mode, c
     step([&] { r.groundUnits(); });
     step([&] { r.features(); });
     step([&] { r.waypointPaths(); });
+    // Labels after every symbol, so none covers a symbol drawn after it.
+    step([&] { r.placeLabels(); });
     step([&] { r.gridLabels(); });
     painter.restore();
     return result;

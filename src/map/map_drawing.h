@@ -10,10 +10,12 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QLineF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -89,6 +91,14 @@ struct ChartTarget
     int waypoint = 0; // index into the path's waypoints
     QPointF at;       // surface position of the symbol's centre
     double radius = 0;
+    QRectF box;       // what the symbol covers on the surface; labels keep off it
+};
+
+// A label that found no free side, so the chart left it out.
+struct LeftOutLabel
+{
+    int target = -1; // index into RedrawResult::targets of the symbol it belongs to, -1 for none
+    QString text;
 };
 
 struct RedrawResult
@@ -102,6 +112,7 @@ struct RedrawResult
     std::vector<ChartTarget> targets; // in drawing order
     std::vector<QRectF> labels;       // where the labels went, in drawing order
     int labelsLeftOut = 0;            // labels that found no free side
+    std::vector<LeftOutLabel> leftOut; // those labels, in drawing order
     QString gridStep;                 // "10'" or "1°" when the grid was drawn
     QString scaleKm, scaleNm;         // the scale bar's lengths when it was drawn
 };
@@ -132,21 +143,43 @@ QString GridLabel(double degrees, bool latitude);
 // degrees (1, 2, 5, 10) whose lines lie at least `spacing` surface units apart.
 int GridStepMinutes(double xScale, double yScale, double spacing = 64);
 
-// Where the chart's labels went, so none is drawn over another: a label is added only where
-// isFree finds no label placed before it (the chart tries each label's sides in turn).
+// The part of the segment from `a` to `b` inside the box xMin..xMax, yMin..yMax (edges
+// included), by Liang-Barsky; none when the segment misses the box or the box is inverted
+// (xMin > xMax or yMin > yMax). An end inside the box is returned exactly as given; an end
+// outside is moved along the segment to where it crosses the box's edge. A segment that only
+// touches the box gives that single point.
+std::optional<QLineF> ClipSegment(const QPointF &a, const QPointF &b, double xMin, double yMin, double xMax,
+                                  double yMax);
+
+// The "label not shown" line of a symbol's tooltip for the labels the chart left out beside
+// it: "1 label not shown: Flak"; "" for none.
+QString LeftOutLabelsText(const QStringList &texts);
+
+// Where the chart's labels and symbols are, so no label is drawn over another label or over a
+// symbol: a label is added only where isFree finds neither (the chart tries each label's
+// sides in turn). The symbols are given all at once, before the first label is placed.
 class LabelPlacer
 {
 public:
     explicit LabelPlacer(const QSizeF &surface);
     bool isFree(const QRectF &r) const;
     void add(const QRectF &r);
+    // Replaces the symbols labels keep off.
+    void setSymbols(const std::vector<ChartTarget> &symbols);
 
 private:
     static constexpr double kCell = 64;
+    // Symbols are small and many, so they get a finer grid of their own, filled in one pass.
+    static constexpr double kSymbolCell = 16;
     std::vector<int> cellsOf(const QRectF &r) const;
+    bool hitsSymbol(const QRectF &r) const;
     int m_columns = 1, m_rows = 1;
     std::vector<std::vector<int>> m_cells;
     std::vector<QRectF> m_rects;
+    int m_symbolColumns = 1, m_symbolRows = 1;
+    std::vector<int> m_symbolStart; // per cell: where its symbols begin in m_symbolIndex
+    std::vector<int> m_symbolIndex;
+    std::vector<QRectF> m_symbols;
 };
 
 } // namespace brisca

@@ -1,5 +1,6 @@
 #include "map/map_scene.h"
 
+#include "foundation/flight_plan.h"
 #include "foundation/formats.h"
 #include "foundation/mission_check.h"
 #include "foundation/profile_store.h"
@@ -42,6 +43,12 @@ bool ReadableCoordinate(const QString &text, bool latitude)
 {
     // The mission checker's rule, so the chart and the Check window agree on what cannot be placed.
     return ClassifyCoordinate(text, latitude) == CoordinateForm::Readable;
+}
+
+QString WaypointEta(int pathIndex, int waypointIndex)
+{
+    const QString section = f::sectionName(f::waypointPath::prefix, pathIndex);
+    return MinutesText(RunningMinutesTo(appState().MissionFile, section, waypointIndex));
 }
 
 QString NotDrawnText(const MapScene &scene)

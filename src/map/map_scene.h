@@ -90,6 +90,11 @@ bool RereadWaypointPosition(MapScene &scene, size_t path, size_t waypoint);
 // and at most 90 or 180 degrees in all.
 bool ReadableCoordinate(const QString &text, bool latitude);
 
+// The ETA at waypoint K of section "waypoint_path." + N of the current mission, as the waypoint
+// path editor and the flight plan give it: the flying time of the legs from waypoint 0, in
+// minutes and seconds ("12:30").
+QString WaypointEta(int pathIndex, int waypointIndex);
+
 // "Not drawn: 2 units, 1 waypoint (position unreadable)", or "" when everything was placed.
 QString NotDrawnText(const MapScene &scene);
 

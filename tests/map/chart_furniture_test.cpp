@@ -1,5 +1,6 @@
 // A chart to trust: true proportions, the grid and its labels, the scale bar, labels that do not
 // overlap, and the tooltips over the symbols; drawn into images and seen in the window.
+#include "foundation/flight_plan.h"
 #include "foundation/geodesy.h"
 #include "foundation/text.h"
 #include "map/map_window_fixture.h"
@@ -251,11 +252,18 @@ TEST_F(ChartFurniture, ALabelThatWouldOverlapMovesToAFreeSideOrIsLeftOut)
         for (size_t i = 0; i < d.result.labels.size(); ++i)
             for (size_t k = 0; k < i; ++k)
                 EXPECT_FALSE(d.result.labels[i].intersects(d.result.labels[k])) << i << " " << k;
-        // Right of the symbol (its top left corner at the unit), left, above and below it.
+        // Right of the symbol (its top at the unit, just clear of the ring), left, above and
+        // below it; none over a symbol.
+        const QRectF ring = d.result.targets[0].box;
+        ASSERT_TRUE(ring.contains(p));
+        EXPECT_GE(ring.width(), 2 * d.result.targets[0].radius);
+        for (const ChartTarget &t : d.result.targets)
+            for (const QRectF &l : d.result.labels)
+                EXPECT_FALSE(l.intersects(t.box));
         const std::vector<std::function<bool(const QRectF &)>> sides = {
-            [&](const QRectF &l) { return l.topLeft() == p; },
-            [&](const QRectF &l) { return std::abs(l.right() - p.x()) < 1e-9 && l.top() == p.y(); },
-            [&](const QRectF &l) { return l.bottom() < p.y() && std::abs(l.center().x() - p.x()) < 1e-9; },
+            [&](const QRectF &l) { return l.left() == ring.right() && l.top() == p.y(); },
+            [&](const QRectF &l) { return l.right() == ring.left() && l.top() == p.y(); },
+            [&](const QRectF &l) { return l.bottom() == ring.top() && std::abs(l.center().x() - p.x()) < 1e-9; },
             [&](const QRectF &l) { return l.top() > p.y() && std::abs(l.center().x() - p.x()) < 1e-9; },
         };
         for (size_t i = 0; i < d.result.labels.size(); ++i) {
@@ -277,6 +285,122 @@ TEST_F(ChartFurniture, ALabelThatWouldOverlapMovesToAFreeSideOrIsLeftOut)
     EXPECT_EQ(f.result.labelsLeftOut, 0);
     ASSERT_GE(f.result.labels.size(), 2u);
     EXPECT_FALSE(f.result.labels[0].intersects(f.result.labels.back()));
+}
+
+// A path whose waypoint rings sit at `offsets` (surface pixels) from the unit at N55 30 W6 0,
+// on a chart of `latPixels` and `lonPixels` to the degree; no See Id, so the rings carry no label.
+QByteArray ringsAround(const std::vector<QPointF> &offsets, double lonPixels, double latPixels)
+{
+    QByteArray s = "[waypoint_path.0]\r\nid=5000\r\n";
+    int k = 0;
+    for (const QPointF &o : offsets)
+        s += "waypoint." + QByteArray::number(k++) + "=1,1," +
+             FormatLatitude(float(55.5 - o.y() / latPixels)).toLatin1() + ',' +
+             FormatLongitude(float(-6 + o.x() / lonPixels)).toLatin1() + ",1000,,,,400,,0\r\n";
+    return s;
+}
+
+// The offsets of rings inside the right, left, upper and lower places of a unit's label.
+struct LabelPlaces
+{
+    QPointF right, left, above, below;
+    LabelPlaces()
+    {
+        QImage probe(1, 1, QImage::Format_ARGB32);
+        QPainter p(&probe);
+        const QFontMetricsF m(p.font());
+        const double w = m.horizontalAdvance(QStringLiteral(" 0 Flak")), h = m.height();
+        right = {w / 2, h / 2};
+        left = {-w / 2, h / 2};
+        above = {0, -h / 2 - 3};
+        below = {0, 1.5 * h};
+    }
+};
+
+TEST_F(ChartFurniture, ALabelKeepsOffEverySymbolAndOneWithNoFreeSideIsCountedOnItsOwn)
+{
+    const LabelPlaces at;
+    using Side = int;
+    enum : Side { Right, Left, Above, Below, None };
+    const struct
+    {
+        const char *name;
+        std::vector<QPointF> rings;
+        Side side;
+    } rows[] = {
+        {"nothing near", {}, Right},
+        {"a ring on the right", {at.right}, Left},
+        {"rings right and left", {at.right, at.left}, Above},
+        {"rings right, left and above", {at.right, at.left, at.above}, Below},
+        {"rings on every side", {at.right, at.left, at.above, at.below}, None},
+    };
+    MapOptions details;
+    details.groundDetails = true;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        world.mission(MapWorld::units({{"4101", "N55 30", "W6 0", "Flak"}}) + ringsAround(r.rings, 400, 400));
+        const Drawn d = draw(view(kIslay), details);
+        ASSERT_EQ(d.result.targets.size(), 1 + r.rings.size());
+        const ChartTarget &unit = d.result.targets[0];
+        ASSERT_EQ(unit.kind, ChartTarget::Kind::Unit);
+        for (const ChartTarget &t : d.result.targets)
+            for (const QRectF &l : d.result.labels)
+                EXPECT_FALSE(l.intersects(t.box));
+        if (r.side == None) {
+            EXPECT_TRUE(d.result.labels.empty());
+            EXPECT_EQ(d.result.labelsLeftOut, 1);
+            ASSERT_EQ(d.result.leftOut.size(), 1u);
+            EXPECT_EQ(d.result.leftOut[0].target, 0);
+            EXPECT_EQ(d.result.leftOut[0].text, QStringLiteral(" 0 Flak"));
+            continue;
+        }
+        ASSERT_EQ(d.result.labels.size(), 1u);
+        EXPECT_EQ(d.result.labelsLeftOut, 0);
+        const QRectF l = d.result.labels[0];
+        const QRectF box = unit.box;
+        switch (r.side) {
+        case Right: EXPECT_EQ(l.left(), box.right()); break;
+        case Left: EXPECT_EQ(l.right(), box.left()); break;
+        case Above: EXPECT_EQ(l.bottom(), box.top()); break;
+        case Below: EXPECT_GE(l.top(), box.bottom()); break;
+        }
+        EXPECT_TRUE(inkNear(d.image, l.center(), 4));
+    }
+}
+
+TEST_F(ChartFurniture, AFeaturesNameKeepsOffAUnitDrawnBeforeIt)
+{
+    // The unit sits where the airfield's name would go on its right: the name goes left, and
+    // the unit's ring is still whole.
+    world.mission(MapWorld::units({{"4101", "N55 40", "W6 14.4"}}));
+    MapState s = view(kIslay);
+    s.features = LoadMapFeatures();
+    const Drawn d = draw(s, {});
+    const auto airfield = std::find_if(d.result.targets.begin(), d.result.targets.end(), [](const ChartTarget &t) {
+        return t.kind == ChartTarget::Kind::Airfield;
+    });
+    ASSERT_NE(airfield, d.result.targets.end());
+    ASSERT_FALSE(d.result.labels.empty());
+    const QRectF name = d.result.labels[0];
+    EXPECT_EQ(name.right(), airfield->box.left());
+    EXPECT_FALSE(name.intersects(d.result.targets[0].box));
+}
+
+TEST_F(MapWindow, ASymbolsTooltipCountsItsLabelLeftOut)
+{
+    // In the window the chart has 400 pixels to the degree of longitude and 560 of latitude.
+    const LabelPlaces around;
+    world.mission(MapWorld::units({{"4101", "N55 30", "W6 0", "Flak"}}) +
+                  ringsAround({around.right, around.left, around.above, around.below}, 400, 560));
+    Map2 &m = open();
+    const QPoint unit = at(55.5, -6);
+    EXPECT_FALSE(m.toolTipAt(unit).contains(QStringLiteral("not shown")));
+    action("mGrDet")->trigger();
+    EXPECT_EQ(m.toolTipAt(unit).toStdString(), "unit.0\nId: 3000\nName: Flak\nType: 4101\nAltitude: \n"
+                                               "1 label not shown: 0 Flak");
+    // A ring beside it keeps its own tooltip.
+    EXPECT_FALSE(m.toolTipAt(at(55.5 - around.right.y() / 560, -6 + around.right.x() / 400))
+                     .contains(QStringLiteral("not shown")));
 }
 
 TEST_F(MapWindow, TheViewMenuRemembersTrueProportionsGridAndScaleBar)
@@ -323,9 +447,10 @@ TEST_F(MapWindow, TooltipsNameTheRecordUnderThePointer)
     Map2 &m = open();
     EXPECT_EQ(m.toolTipAt(at(55.5, -6.5)),
               QStringLiteral("unit.0\nId: 3000\nName: Flak\nType: 4201\nAltitude: "));
-    EXPECT_EQ(m.toolTipAt(at(55 + 20.0 / 60, -5.25) + QPoint(1, 1)),
-              QStringLiteral("waypoint_path.0, waypoint.1\nPath: 5000\nIndex: 1\nName: Turn\nAltitude: 2500\n"
-                             "Speed: 350\nETA: 12:30"));
+    // The ETA is the flying time from waypoint 0 (95 km at 400 km/h); the time field beside it.
+    EXPECT_EQ(m.toolTipAt(at(55 + 20.0 / 60, -5.25) + QPoint(1, 1)).toStdString(),
+              "waypoint_path.0, waypoint.1\nPath: 5000\nIndex: 1\nName: Turn\nAltitude: 2500\n"
+              "Speed: 350\nETA: 14:16\nTime: 12:30");
     EXPECT_EQ(m.toolTipAt(at(55 + 40.0 / 60, -6.25)),
               QStringLiteral("Runway ISLA\nName: Islay Airport\nType: airfield\nAltitude: 56\nHeading: 90"));
     EXPECT_TRUE(m.toolTipAt(at(55.9, -5.2)).isEmpty());
@@ -336,6 +461,46 @@ TEST_F(MapWindow, TooltipsNameTheRecordUnderThePointer)
     QApplication::sendEvent(canvas(), &help);
     EXPECT_EQ(QToolTip::text(), m.toolTipAt(unit));
     QToolTip::hideText();
+}
+
+TEST_F(MapWindow, AWaypointsTooltipGivesTheFlightPlansEtaNotItsTimeField)
+{
+    // Legs of 400 km/h, then a waypoint without speed (its leg takes no time), then 300 km/h;
+    // a gap in the numbering ends what the chart reads.
+    world.mission(QByteArray("[waypoint_path.0]\r\nid=5000\r\n"
+                             "waypoint.0=1,1,N55 20,W6 45,1000,,,,400,0:00,0\r\n"
+                             "waypoint.1=1,1,N55 20,W6 15,1000,,,,0,99:99,0\r\n"
+                             "waypoint.2=1,1,N55 40,W6 15,1000,,,,300,,0\r\n"
+                             "waypoint.3=1,1,N55 40,W5 45,1000,,,,300,tea time,0\r\n"));
+    Map2 &m = open();
+    const std::vector<PlannedPath> plan = FlightPlanOf(appState().MissionFile);
+    ASSERT_EQ(plan.size(), 1u);
+    ASSERT_EQ(plan[0].waypoints.size(), 4u);
+    const struct
+    {
+        double lat, lon;
+        const char *eta;
+        const char *time; // "" when the field is empty and no Time line shows
+    } rows[] = {
+        {55 + 20.0 / 60, -6.75, "0:00", "0:00"},
+        {55 + 20.0 / 60, -6.25, "4:45", "99:99"},    // 31.7 km at 400 km/h
+        {55 + 40.0 / 60, -6.25, "4:45", ""},         // the leg without speed adds nothing
+        {55 + 40.0 / 60, -5.75, "11:03", "tea time"}, // 31.4 km at 300 km/h more
+    };
+    for (size_t k = 0; k < std::size(rows); ++k) {
+        SCOPED_TRACE(k);
+        const QString tip = m.toolTipAt(at(rows[k].lat, rows[k].lon));
+        ASSERT_TRUE(tip.startsWith(QStringLiteral("waypoint_path.0, waypoint.%1\n").arg(k))) << tip.toStdString();
+        const QStringList lines = tip.split(QLatin1Char('\n'));
+        const QString eta = QStringLiteral("ETA: ") + QLatin1String(rows[k].eta);
+        EXPECT_TRUE(lines.contains(eta)) << tip.toStdString();
+        // The same figure as the flight plan (and the path editor's ETA box, which reads it).
+        EXPECT_EQ(eta, QStringLiteral("ETA: ") + plan[0].waypoints[k].eta);
+        if (*rows[k].time)
+            EXPECT_EQ(lines.last(), QStringLiteral("Time: ") + QLatin1String(rows[k].time));
+        else
+            EXPECT_FALSE(tip.contains(QStringLiteral("Time:"))) << tip.toStdString();
+    }
 }
 
 } // namespace

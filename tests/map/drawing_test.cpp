@@ -403,14 +403,26 @@ TEST_F(MapDrawing, PrintedPathsAreWider)
     EXPECT_EQ(thickness(paper, 55.5, mapcolour::path), 2);
 }
 
-TEST_F(MapDrawing, WaypointsOutsideTheViewAreJoinedOver)
+TEST_F(MapDrawing, LegsLeavingTheViewEndAtItsEdgeInsteadOfJoiningTheWaypointsOver)
 {
     world.mission(pathMission());
-    const Drawn d = draw(islay());
-    // 5003: waypoint 1 (N55 20 W6 45) is joined straight to waypoint 4 (N55 10 W5 15).
-    const QPointF a = d.at(55 + 20.0 / 60, -6.75), b = d.at(55 + 10.0 / 60, -5.25);
-    EXPECT_TRUE(colourNear(d.image, (a + b) / 2, mapcolour::path, 1));
+    for (DrawMode mode : {DrawMode::Show, DrawMode::Print}) {
+        SCOPED_TRACE(mode == DrawMode::Show ? "screen" : "paper");
+        const Drawn d = draw(islay(), {}, mode);
+        // 5003: waypoint 0 (N55 20 W6 45) is not joined to waypoint 3 (N55 10 W5 15) across the
+        // two waypoints outside the view.
+        const QPointF a = d.at(55 + 20.0 / 60, -6.75), b = d.at(55 + 10.0 / 60, -5.25);
+        EXPECT_FALSE(colourNear(d.image, (a + b) / 2, mapcolour::path, 3));
+        // Its first leg, towards N57 20 W6 0, runs up to the top edge; its last leg comes in
+        // from N55 20 W4 0 across the right edge.
+        const double toNorth = 0.75 / 2; // degrees of longitude per degree of latitude
+        EXPECT_TRUE(colourNear(d.image, d.at(55.8, -6.75 + toNorth * (55.8 - 55 - 20.0 / 60)), mapcolour::path, 1));
+        EXPECT_TRUE(colourNear(d.image, d.at(55.99, -6.75 + toNorth * (55.99 - 55 - 20.0 / 60)), mapcolour::path, 1));
+        EXPECT_TRUE(colourNear(d.image, d.at(55.2 - 0.01 * (1.0 / 6) / 1.25, -5.01), mapcolour::path, 1));
+        EXPECT_TRUE(colourNear(d.image, (d.at(55.2, -5) + b) / 2, mapcolour::path, 1));
+    }
     // The path after the gap in the numbering (waypoint_path.5) is never read.
+    const Drawn d = draw(islay());
     EXPECT_FALSE(inkNear(d.image, d.at(55 + 5.0 / 60, -6.0), 3));
 }
 
@@ -421,9 +433,10 @@ TEST_F(MapDrawing, SeeIdWritesThePathIdAtItsFirstVisibleWaypoint)
     seeId.seeId = true;
     const Drawn with = draw(islay(), seeId);
     const Drawn without = draw(islay());
-    const QPointF first = with.at(55.5, -6.75) + QPointF(20, 8);
+    // Right of 5002's first waypoint, clear of 5003's first leg.
+    const QPointF first = with.at(55.5, -6.75) + QPointF(12, 8);
     EXPECT_FALSE(inkNear(without.image, first, 4));
-    EXPECT_TRUE(inkNear(with.image, first, 6));
+    EXPECT_TRUE(inkNear(with.image, first, 4));
 }
 
 TEST_F(MapDrawing, BackgroundPictureInsteadOfTheOutline)

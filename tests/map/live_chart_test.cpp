@@ -12,6 +12,7 @@
 #include "ui/mission_events.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QPushButton>
 #include <QWheelEvent>
 
@@ -188,6 +189,79 @@ TEST_F(LiveChart, AnAreaSavedIntoTheMissionBringsTheChart)
     EXPECT_EQ(m.state().currentView, (MapBounds{56, -7, 55, -5}));
     EXPECT_TRUE(colourNear(canvas()->image(), at(55.5, -6), mapcolour::groundPlain));
     EXPECT_TRUE(dialogs.calls.isEmpty());
+}
+
+// Pixels of reddish text ink (the Not drawn line's colour, smoothed at its edges) in `image`,
+// and the rows that hold any.
+struct RedInk
+{
+    int pixels = 0;
+    std::vector<int> rows;
+    int right = -1;
+    explicit RedInk(const QImage &image)
+    {
+        for (int y = 0; y < image.height(); ++y) {
+            bool any = false;
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (qRed(c) - qGreen(c) > 60) {
+                    ++pixels;
+                    any = true;
+                    right = std::max(right, x);
+                }
+            }
+            if (any)
+                rows.push_back(y);
+        }
+    }
+    // Runs of rows with ink, one per line of text.
+    int lines() const
+    {
+        int n = 0;
+        for (size_t i = 0; i < rows.size(); ++i)
+            n += i == 0 || rows[i] > rows[i - 1] + 1;
+        return n;
+    }
+};
+
+TEST_F(LiveChart, ALongNotDrawnLineWrapsInsideItsColumnAndShowsAllOfItsText)
+{
+    QByteArray units;
+    for (int n = 0; n < 12; ++n)
+        units += "[unit." + QByteArray::number(n) + "]\r\ntype_id=4101\r\nposition_lat=N55 3O\r\nposition_lon=W6 0\r\n";
+    world.mission(units + "[waypoint_path.0]\r\nid=5000\r\nwaypoint.0=1,1,north,W6 45,1000,,,,400,,0\r\n");
+    open(false);
+    auto *b = child<QPushButton>("cNotDrawn");
+    const QString text = QStringLiteral("Not drawn: 12 units, 1 waypoint (position unreadable)");
+    ASSERT_EQ(notDrawn(), text);
+    EXPECT_EQ(b->toolTip(), QStringLiteral("Show these records in the Check window"));
+    const QWidget *column = child<QWidget>("MapColumn");
+    const QFontMetrics m(b->font());
+    // The text is far wider than the column, so it must take more than one line.
+    ASSERT_GT(m.horizontalAdvance(text), column->width());
+    EXPECT_TRUE(column->rect().contains(b->geometry()));
+    EXPECT_TRUE(b->hasHeightForWidth());
+    const int wanted = b->heightForWidth(b->width());
+    EXPECT_GE(wanted, 2 * m.height());
+    EXPECT_GE(b->height(), wanted);
+
+    // What the button shows: the text in two lines or more, none of it cut off. Its ink is
+    // that of the whole text written on one line (wrapping only drops blanks).
+    const RedInk shown(b->grab().toImage());
+    EXPECT_GE(shown.lines(), 2);
+    EXPECT_LT(shown.right, b->width() - 1);
+    EXPECT_LT(shown.rows.back(), b->height() - 1);
+    QImage whole(m.horizontalAdvance(text) + 20, m.height() + 10, QImage::Format_RGB32);
+    whole.fill(b->palette().color(QPalette::Button));
+    {
+        QPainter p(&whole);
+        p.setFont(b->font());
+        p.setPen(b->palette().color(QPalette::ButtonText));
+        p.drawText(QPoint(5, 5 + m.ascent()), text);
+    }
+    const RedInk reference(whole);
+    ASSERT_EQ(reference.lines(), 1);
+    EXPECT_NEAR(shown.pixels, reference.pixels, reference.pixels / 10);
 }
 
 TEST_F(LiveChart, UnreadablePositionsAreCountedAndOpenTheCheckWindow)
