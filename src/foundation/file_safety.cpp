@@ -169,7 +169,7 @@ bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *why)
         return fail(reason);
     }
     QString reason;
-    if (!platform::syncFile(out, &reason)) {
+    if (!platform::probe().syncFile(out, &reason)) {
         out.cancelWriting();
         return fail(reason);
     }

@@ -11,6 +11,7 @@
 #include "foundation/outline.h"
 #include "foundation/platform.h"
 #include "foundation/profile_cache.h"
+#include "foundation/profile_notifier.h"
 #include "foundation/profile_store.h"
 #include "foundation/route_exchange.h"
 #include "print/kneeboard.h"
@@ -646,6 +647,10 @@ int main(int argc, char **argv)
     QCoreApplication &app = *application;
     // A file-size limit must fail the write (and leave the old file), not kill the program.
     platform::ignoreFileSizeSignal();
+    // A write that saved but could not keep the file's owner or group says so, as the editor's
+    // status line does.
+    QObject::connect(&ProfileNotifier::instance(), &ProfileNotifier::writeNotice,
+                     [](const QString &, const QString &text) { printError(text); });
 
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
