@@ -151,15 +151,13 @@ bool LabelPlacer::hitsSymbol(const QRectF &r) const
     return false;
 }
 
-std::optional<QLineF> ClipSegment(const QPointF &a, const QPointF &b, double xMin, double yMin, double xMax,
-                                  double yMax)
+namespace {
+
+// Liang-Barsky: narrows [t0, t1] of the segment from (x, y) by (dx, dy) to the part inside the
+// box; false when no part is inside.
+bool clipParameters(double x, double y, double dx, double dy, double xMin, double yMin, double xMax,
+                    double yMax, double &t0, double &t1)
 {
-    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
-        return std::nullopt;
-    if (!(xMin <= xMax) || !(yMin <= yMax))
-        return std::nullopt;
-    const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    double t0 = 0, t1 = 1;
     // One edge: p is the segment's pace away from the inside, q the start's distance inside.
     auto edge = [&](double p, double q) {
         if (p == 0)
@@ -176,8 +174,22 @@ std::optional<QLineF> ClipSegment(const QPointF &a, const QPointF &b, double xMi
         }
         return true;
     };
-    if (!edge(-dx, a.x() - xMin) || !edge(dx, xMax - a.x()) || !edge(-dy, a.y() - yMin) ||
-        !edge(dy, yMax - a.y()))
+    return edge(-dx, x - xMin) && edge(dx, xMax - x) && edge(-dy, y - yMin) && edge(dy, yMax - y);
+}
+
+} // namespace
+
+std::optional<QLineF> ClipSegment(const QPointF &a, const QPointF &b, double xMin, double yMin, double xMax,
+                                  double yMax)
+{
+    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+        return std::nullopt;
+    if (!(xMin <= xMax) || !(yMin <= yMax))
+        return std::nullopt;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    double t0 = 0, t1 = 1;
+    // One edge: p is the segment's pace away from the inside, q the start's distance inside.
+    if (!clipParameters(a.x(), a.y(), dx, dy, xMin, yMin, xMax, yMax, t0, t1))
         return std::nullopt;
     // A crossing lands on the edge, never a rounding step beyond it.
     auto onBox = [&](double t) {
@@ -345,7 +357,7 @@ private:
         reinterpret_cast<QRgb *>(m_bits + qsizetype(y) * m_stride)[x] = m_colour;
     }
 
-    // Liang-Barsky: the part of the line inside the clip, widened by half a pixel.
+    // The part of the line inside the clip, widened by half a pixel.
     bool clip(double &x0, double &y0, double &x1, double &y1) const
     {
         if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
@@ -356,22 +368,7 @@ private:
             return true;
         double t0 = 0, t1 = 1;
         const double dx = x1 - x0, dy = y1 - y0;
-        auto edge = [&](double p, double q) {
-            if (p == 0)
-                return q >= 0;
-            const double r = q / p;
-            if (p < 0) {
-                if (r > t1)
-                    return false;
-                t0 = std::max(t0, r);
-            } else {
-                if (r < t0)
-                    return false;
-                t1 = std::min(t1, r);
-            }
-            return true;
-        };
-        if (!edge(-dx, x0 - left) || !edge(dx, right - x0) || !edge(-dy, y0 - top) || !edge(dy, bottom - y0))
+        if (!clipParameters(x0, y0, dx, dy, left, top, right, bottom, t0, t1))
             return false;
         const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
         x1 = x0 + t1 * dx;
