@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,26 @@ qint64 residentKb(qint64 pid)
 
 enum class As { Tester, Unprivileged };
 
+// The tool where user nobody may start it: the build's own copy may lie under a private folder
+// (a checkout in a home folder of mode 700), so it is copied once into a folder anyone may
+// pass through.
+QString toolFor(As as)
+{
+    const QString built = QStringLiteral(BRISCA_BIN_DIR "/brisca-tool");
+    if (as != As::Unprivileged || ::geteuid() != 0)
+        return built;
+    static QTemporaryDir shared;
+    static const QString copy = [&] {
+        const QString to = shared.filePath(QStringLiteral("brisca-tool"));
+        QFile::setPermissions(shared.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                 QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                                 QFileDevice::ExeGroup);
+        return QFile::copy(built, to) ? to : built;
+    }();
+    return copy;
+}
+
 // Runs the tool, killing it after 10 s or past 1 GB of memory, so a command that blocks on a
 // FIFO or reads an endless device fails the test instead of hanging it or exhausting the
 // machine. The limits belong to the harness; no case asserts how fast a command is.
@@ -67,7 +88,7 @@ ToolRun tool(const QStringList &args, const QProcessEnvironment &env = QProcessE
                 ::_exit(126);
         });
     }
-    p.start(QStringLiteral(BRISCA_BIN_DIR "/brisca-tool"), args);
+    p.start(toolFor(as), args);
     if (!p.waitForStarted(10000)) {
         ADD_FAILURE() << "the tool did not start";
         return r;
