@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QScopedValueRollback>
 #include <QCloseEvent>
@@ -646,11 +647,28 @@ void FieldEditor::saveFields(bool prompted)
     forgetTyping();
 }
 
+QString FieldEditor::saveChangesDetail() const
+{
+    // The window's caption is "<kind>: <mission>"; the kind names the window.
+    QString kind = windowTitle().section(QStringLiteral(": "), 0, 0).trimmed();
+    if (kind.isEmpty())
+        kind = objectName();
+    QString detail = kind + QStringLiteral(" window");
+    const QString record = editedRecordName();
+    if (!record.isEmpty())
+        detail += QStringLiteral(", ") + record;
+    const QString mission = QFileInfo(appState().MissionFile).fileName();
+    if (!mission.isEmpty())
+        detail += QStringLiteral(" in ") + mission;
+    return detail;
+}
+
 bool FieldEditor::promptToSave()
 {
     if (m_dirty)
         ScrollStepper::letGoAll(this);
-    if (m_dirty && dialogs().message(editorText::saveChanges, mb::Question | mb::YesNo, AppTitle) == mb::IdYes) {
+    if (m_dirty && dialogs().message(editorText::saveChanges, mb::Question | mb::YesNo, AppTitle,
+                                     saveChangesDetail()) == mb::IdYes) {
         saveFields(true);
         return !m_dirty;
     }
@@ -716,6 +734,33 @@ void DigitsOnlyBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void DigitsOnlyBox::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        selectAll();
+        break;
+    case Qt::MouseFocusReason:
+        m_selectOnPress = true;
+        selectAll();
+        break;
+    default:
+        break;
+    }
+}
+
+void DigitsOnlyBox::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    // Only the click that brought the focus selects; a click in a focused box places the cursor.
+    if (m_selectOnPress && event->button() == Qt::LeftButton)
+        selectAll();
+    m_selectOnPress = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -922,6 +967,12 @@ void MakeEditableCombo(QComboBox *combo)
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(12);
+}
+
+void ShowLabelValue(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setAccessibleDescription(text);
 }
 
 QString TipWithCodes(const QString &tip, fmt::CodeList codes)

@@ -214,6 +214,10 @@ protected:
     // Asks "Save Changes ?" when dirty and saves on Yes. False when that save left edits unwritten.
     // A scroll bar the mouse holds down is let go of before the question.
     bool promptToSave();
+    // What "Save Changes ?" is about, as its second text: "Units window, unit.12 in Eagle Day.mis".
+    QString saveChangesDetail() const;
+    // The record the edits belong to, as that text names it; the shown section by default.
+    virtual QString editedRecordName() const { return m_section; }
 
 private:
     struct Entry
@@ -262,7 +266,9 @@ private:
 // character (Backspace and control keys included) is dropped with a beep; keys that type
 // nothing (Delete, arrows, Home, End) work as usual. Enter types nothing either and reports
 // returnPressed, with which an index box shows the record it names. The undo and redo keys
-// are taken quietly: they belong to the window.
+// are taken quietly: they belong to the window. Taking the focus by Tab, by its label's Alt key
+// or by a click selects the whole text, so the digits typed next replace the number instead of
+// being added to it.
 class DigitsOnlyBox : public QLineEdit
 {
     Q_OBJECT
@@ -271,6 +277,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    // The click that gave the focus has yet to place the cursor, which would drop the selection.
+    bool m_selectOnPress = false;
 };
 
 // Where a record editor appears on the screen when it opens without a remembered place.
@@ -360,6 +372,9 @@ public:
 private:
     int m_cursor, m_start, m_length;
 };
+// Shows `text` in a label that shows a value and gives the same text to assistive technology
+// as the label's accessible description; its accessible name keeps saying what the value is.
+void ShowLabelValue(QLabel *label, const QString &text);
 // A combo box's tooltip lists its codes after what the value means.
 QString TipWithCodes(const QString &tip, fmt::CodeList codes);
 

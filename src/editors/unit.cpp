@@ -233,7 +233,7 @@ void UnitEditor::duplicate()
             copy.emplace_back(key, valueOf(i));
     }
     {
-        ReportingWriteBatch batch;
+        ReportingWriteBatch batch(QStringLiteral("Duplicate ") + currentSection());
         for (const auto &[key, value] : copy)
             WriteMissionKey(target, key, value);
         batch.finish();

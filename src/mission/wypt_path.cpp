@@ -331,6 +331,18 @@ QString WyptPathEditor::waypointKey(QStringView prefix, qint64 index) const
     return fmt::numberedKey(prefix, QString::number(index));
 }
 
+QString WyptPathEditor::pathName() const
+{
+    // Designers know a path by its id (formations name it so); one without an id by its section.
+    const QString id = ReadMissionKey(currentSection(), f::id).trimmed();
+    return id.isEmpty() ? currentSection() : QStringLiteral("path ") + id;
+}
+
+QString WyptPathEditor::editedRecordName() const
+{
+    return QStringLiteral("waypoint %1 of %2").arg(m_current).arg(currentSection());
+}
+
 void WyptPathEditor::afterLoad()
 {
     // A new path starts clean at its first waypoint.
@@ -470,7 +482,7 @@ void WyptPathEditor::insertWaypoint()
         // The waypoint is shown again below. When a save question comes first, the window
         // follows the file at once, so the question is asked over the path as it now is.
         const QScopedValueRollback writing(m_writing, !isDirty());
-        ReportingWriteBatch batch;
+        ReportingWriteBatch batch(QStringLiteral("Insert waypoint %1 of %2").arg(shown).arg(pathName()));
         for (qint64 n = end; n > shown; --n)
             copyWaypoint(n - 1, n);
         batch.finish();
@@ -489,7 +501,7 @@ void WyptPathEditor::deleteWaypoint()
     const qint64 end = pathEnd(shown);
     {
         const QScopedValueRollback writing(m_writing, true);
-        ReportingWriteBatch batch;
+        ReportingWriteBatch batch(QStringLiteral("Delete waypoint %1 of %2").arg(shown).arg(pathName()));
         for (qint64 i = shown; i < end; ++i)
             copyWaypoint(i + 1, i);
         const QString section = currentSection();
@@ -517,6 +529,8 @@ void WyptPathEditor::importWaypoints()
             m_idPending = false;
             WriteMissionKey(section, f::id, m_id->text());
         }
+        // Named after the id written just above, when the import gave the path its first one.
+        batch.setLabel(QStringLiteral("Import captured waypoints into ") + pathName());
         qint64 w = m_current;
         for (int k = 1; k <= captured.count && k <= CapturedWaypointList::kSlots; ++k, ++w) {
             const CapturedWaypoint &entry = captured.slot(k);
@@ -775,8 +789,9 @@ void WyptPathEditor::showRunningTimes(int from)
         running += m_rowLegs[std::size_t(k)].minutes;
         metres += m_rowLegs[std::size_t(k)].metres;
     }
-    m_totals->setText(QStringLiteral("Total: %1 mi (%2 km), %3")
-                          .arg(MilesText(metres), QString::number(metres / 1000, 'f', 1), MinutesText(running)));
+    ShowLabelValue(m_totals, QStringLiteral("Total: %1 mi (%2 km), %3")
+                                 .arg(MilesText(metres), QString::number(metres / 1000, 'f', 1),
+                                      MinutesText(running)));
 }
 
 void WyptPathEditor::selectShownRow()

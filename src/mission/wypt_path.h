@@ -69,6 +69,7 @@ public:
 
 protected:
     void afterLoad() override;
+    QString editedRecordName() const override;
 
 private:
     void waypointIndexChanged();
@@ -83,6 +84,8 @@ private:
     qint64 pathEnd(qint64 from) const;
     void copyWaypoint(qint64 from, qint64 to);
     QString waypointKey(QStringView prefix, qint64 index) const;
+    // The path as undo steps name it: "path 5001" by its stored id, else its section.
+    QString pathName() const;
     void buildTable();
     // Fills the table from the file, with the shown waypoint as its boxes hold it.
     void refreshTable();
