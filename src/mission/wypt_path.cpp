@@ -291,10 +291,25 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     m_kneeboard->setToolTip(QStringLiteral("Writes a PDF kneeboard card of every path, one page each, with the "
                                            "figures of the flight plan Print All prints"));
 
+    // Each typed-path command has a Browse button beside it that picks the file in the
+    // platform's file dialog instead.
+    m_kneeboardBrowse = new QPushButton(QStringLiteral("Browse\u2026"), this);
+    m_kneeboardBrowse->setObjectName(QStringLiteral("cKneeboardBrowse"));
+    m_kneeboardBrowse->setAccessibleName(QStringLiteral("Browse for the kneeboard PDF file"));
+    m_kneeboardBrowse->setToolTip(QStringLiteral("Kneeboard: chooses the PDF file in a file dialog, starting in "
+                                                 "the mission's folder, and writes the cards into it"));
+    m_importRouteBrowse = new QPushButton(QStringLiteral("Browse\u2026"), this);
+    m_importRouteBrowse->setObjectName(QStringLiteral("cImportRouteBrowse"));
+    m_importRouteBrowse->setAccessibleName(QStringLiteral("Browse for a route file to import"));
+    m_importRouteBrowse->setToolTip(QStringLiteral("Import Route: chooses the GPX, KML or GeoJSON file in a file "
+                                                   "dialog, starting in the mission's folder, and imports it"));
+
     addButton(m_import);
     addButton(m_print);
     addButton(m_kneeboard);
+    addButton(m_kneeboardBrowse);
     addButton(m_importRoute);
+    addButton(m_importRouteBrowse);
 
     connect(m_name, &QLineEdit::textChanged, this, [this] { waypointEdited(m_nameField); });
     connect(m_pos, &QLineEdit::textChanged, this, [this] { waypointEdited(m_posField); });
@@ -317,6 +332,8 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     connect(m_print, &QPushButton::clicked, this, &WyptPathEditor::printAll);
     connect(m_importRoute, &QPushButton::clicked, this, &WyptPathEditor::importRoute);
     connect(m_kneeboard, &QPushButton::clicked, this, &WyptPathEditor::writeKneeboard);
+    connect(m_importRouteBrowse, &QPushButton::clicked, this, &WyptPathEditor::browseRoute);
+    connect(m_kneeboardBrowse, &QPushButton::clicked, this, &WyptPathEditor::browseKneeboard);
     // The table shows the boxes' text for the shown waypoint, saved or not.
     connect(m_name, &QLineEdit::textChanged, this, &WyptPathEditor::showBoxesInTable);
     connect(m_pos, &QLineEdit::textChanged, this, &WyptPathEditor::showBoxesInTable);
@@ -888,6 +905,29 @@ void WyptPathEditor::dropCellPositions()
     }
 }
 
+namespace {
+
+// The folder the main window lists: the one the current mission was chosen from.
+QString listedFolder()
+{
+    const QString mission = appState().MissionFile;
+    return mission.isEmpty() ? QDir::currentPath() : QFileInfo(mission).absolutePath();
+}
+
+// A typed name without a folder means a file of the listed folder, not of wherever the program
+// happens to run.
+QString inListedFolder(const QString &typed)
+{
+    if (typed.isEmpty() || QDir::isAbsolutePath(typed))
+        return typed;
+    return QDir::cleanPath(QDir(listedFolder()).absoluteFilePath(typed));
+}
+
+const QString kRouteFilter = QStringLiteral("Route files (*.gpx *.kml *.geojson *.json);;All files (*)");
+const QString kPdfFilter = QStringLiteral("PDF files (*.pdf);;All files (*)");
+
+} // namespace
+
 void WyptPathEditor::importRoute()
 {
     const QString file =
@@ -898,6 +938,19 @@ void WyptPathEditor::importRoute()
             .trimmed();
     if (file.isEmpty())
         return;
+    importRouteFrom(inListedFolder(file));
+}
+
+void WyptPathEditor::browseRoute()
+{
+    const QString file = dialogs().chooseFile(QStringLiteral("Import Route"), listedFolder(), kRouteFilter,
+                                              FileChoice::Open);
+    if (!file.isEmpty())
+        importRouteFrom(file);
+}
+
+void WyptPathEditor::importRouteFrom(const QString &file)
+{
     // Unsaved edits are offered first: the import replaces the waypoints they belong to.
     promptToSave();
     settleWaypointEdits();
@@ -911,6 +964,7 @@ void WyptPathEditor::importRoute()
     RouteImportResult result;
     bool written = false;
     {
+        // The import names its own step.
         ReportingWriteBatch batch;
         result = ImportRoute(file, appState().MissionFile, int(path));
         written = batch.finish();
@@ -922,27 +976,46 @@ void WyptPathEditor::importRoute()
     showWaypoint();
 }
 
-void WyptPathEditor::writeKneeboard()
+QString WyptPathEditor::suggestedKneeboard() const
 {
     const QString mission = appState().MissionFile;
     const QFileInfo info(mission);
-    const QString suggested = mission.isEmpty() ? QString()
-                                                : info.dir().filePath(info.completeBaseName() +
-                                                                      QStringLiteral("-kneeboard.pdf"));
-    const QString pdf =
-        dialogs().input(QStringLiteral("PDF file for the kneeboard cards, one page per waypoint path:"), AppTitle,
-                        suggested)
-            .trimmed();
+    return mission.isEmpty() ? QString()
+                             : info.dir().filePath(info.completeBaseName() + QStringLiteral("-kneeboard.pdf"));
+}
+
+void WyptPathEditor::writeKneeboard()
+{
+    const QString pdf = inListedFolder(
+        dialogs()
+            .input(QStringLiteral("PDF file for the kneeboard cards, one page per waypoint path:"), AppTitle,
+                   suggestedKneeboard())
+            .trimmed());
     if (pdf.isEmpty())
         return;
     if (QFileInfo::exists(pdf) &&
         dialogs().message(pdf + QStringLiteral(" already exists. Replace it?"), mb::Question | mb::YesNo,
                           AppTitle) != mb::IdYes)
         return;
+    writeKneeboardTo(pdf);
+}
+
+void WyptPathEditor::browseKneeboard()
+{
+    // The platform's save dialog itself asks before a file is replaced.
+    const QString suggested = suggestedKneeboard();
+    const QString pdf = dialogs().chooseFile(QStringLiteral("Kneeboard"), suggested.isEmpty() ? listedFolder() : suggested,
+                                             kPdfFilter, FileChoice::Save);
+    if (!pdf.isEmpty())
+        writeKneeboardTo(pdf);
+}
+
+void WyptPathEditor::writeKneeboardTo(const QString &pdf)
+{
     QString error;
     // Laying out the cards of a large mission takes seconds.
     dialogs().setPointer(Pointer::Busy);
-    const bool written = WriteKneeboard(mission, pdf, &error);
+    const bool written = WriteKneeboard(appState().MissionFile, pdf, &error);
     dialogs().setPointer(Pointer::Normal);
     if (!written) {
         dialogs().message(error, mb::Exclamation | mb::OkOnly, AppTitle);

@@ -45,8 +45,10 @@ public:
     virtual void beep() = 0;
     virtual void setPointer(Pointer pointer) = 0;
     virtual void setClipboardText(const QString &text) = 0;
-    // The platform's file dialog, opened in `startFolder` and showing the files `filter` names
-    // ("Route files (*.gpx *.kml)"); the chosen file's full path, or "" when the user cancels.
+    // The platform's file dialog, opened in `startFolder` (or, given a file's path, in its folder
+    // with its name offered) and showing the files `filter` names ("Route files (*.gpx *.kml)");
+    // the chosen file's full path, or "" when the user cancels. A Save dialog asks itself before
+    // an existing file is chosen.
     // By default nothing is chosen.
     virtual QString chooseFile(const QString &title, const QString &startFolder, const QString &filter,
                                FileChoice choice)
