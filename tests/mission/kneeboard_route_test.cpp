@@ -171,10 +171,14 @@ TEST_F(ExchangeButtons, ImportRouteReplacesTheShownPathsWaypoints)
                        64);
     click(w, QStringLiteral("cImportRoute"));
     EXPECT_EQ(writes(), 1u);
+    EXPECT_EQ(UndoProfileText(mission), QStringLiteral("Import Route into path 5000"));
     // The shown waypoint is read again: the boxes and the table hold the imported route.
     EXPECT_EQ(text(w, QStringLiteral("WPos")), QStringLiteral("1,0,N51 17.646,E1 7.410,5000,,,,300,,0"));
     EXPECT_EQ(text(w, QStringLiteral("WPName")), QStringLiteral("Canterbury"));
     EXPECT_EQ(child<QTableWidget>(w, QStringLiteral("WaypointTable"))->rowCount(), 2);
+    // The second waypoint moved, keeping its altitude (the route has none) and speed.
+    EXPECT_EQ(ReadMissionKey(u"waypoint_path.0", u"waypoint.1"),
+              QStringLiteral("1,0,N50 57.000,W0 30.000,8000,,,,600,,0"));
     EXPECT_EQ(ReadMissionKey(u"waypoint_path.0", u"waypoint.2"), QString());
     EXPECT_EQ(ReadMissionKey(u"waypoint_path.1", u"waypoint.1"),
               QStringLiteral("0,1,N51 20.532,E1 20.766,9000,,,,420,,0")) << "other paths stay";
