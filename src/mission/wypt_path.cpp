@@ -202,9 +202,9 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
                                       "Map: flag, 0 or 1\n"
                                       "Lat: latitude, as N51 30.500\n"
                                       "Long: longitude, as W1 0.250\n"
-                                      "Alt: altitude, a whole number\n"
+                                      "Alt: altitude in feet, a whole number\n"
                                       "P, B, H: pitch, bank and heading, may be empty\n"
-                                      "Speed: a whole number, km/h\n"
+                                      "Speed: a whole number, km/h (the flight plan shows it in mph)\n"
                                       "Time: may be empty\n"
                                       "CAP: flag, 0 or 1")},
                       f::waypoint, &m_pos, 3),
@@ -215,12 +215,12 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
         {.control = {&m_eta, QStringLiteral("tETA"), QStringLiteral("ETA:"),
                      QStringLiteral("Running flying time at this waypoint, minutes:seconds")}},
         {.control = {&m_hdg, QStringLiteral("tHdg"), QStringLiteral("Hdg:"),
-                     QStringLiteral("Heading") + toNext + QStringLiteral(", whole degrees")}},
+                     QStringLiteral("Heading") + toNext + QStringLiteral(", whole degrees from north")}},
         {.control = {&m_for, QStringLiteral("tFor"), QStringLiteral("for:"),
                      QStringLiteral("Flying time") + toNext +
                          QStringLiteral(" at this waypoint's speed, minutes:seconds")}},
         {.control = {&m_miles, QStringLiteral("Miles"), QStringLiteral(" mls"),
-                     QStringLiteral("Distance") + toNext + QStringLiteral(", whole miles")}},
+                     QStringLiteral("Distance") + toNext + QStringLiteral(", whole statute miles")}},
     });
     m_idField = fieldOf(m_id);
     m_nameField = fieldOf(m_name);
@@ -306,10 +306,15 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
 
     addButton(m_import);
     addButton(m_print);
-    addButton(m_kneeboard);
-    addButton(m_kneeboardBrowse);
-    addButton(m_importRoute);
-    addButton(m_importRouteBrowse);
+    // The file commands, each with its Browse button, have a row of their own under the table.
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(m_importRoute);
+    fileRow->addWidget(m_importRouteBrowse);
+    fileRow->addSpacing(twips(240));
+    fileRow->addWidget(m_kneeboard);
+    fileRow->addWidget(m_kneeboardBrowse);
+    fileRow->addStretch(1);
+    grid->addLayout(fileRow, 5, 0);
 
     connect(m_name, &QLineEdit::textChanged, this, [this] { waypointEdited(m_nameField); });
     connect(m_pos, &QLineEdit::textChanged, this, [this] { waypointEdited(m_posField); });
@@ -587,15 +592,15 @@ void WyptPathEditor::buildTable()
                 "seconds are stored in that form"},
         {"Long", "Longitude, field 4 of the settings, as W1 0.250; decimal degrees and degrees, minutes and "
                  "seconds are stored in that form"},
-        {"Alt", "Altitude, field 5 of the settings, a whole number"},
-        {"Speed", "Speed, field 9 of the settings, a whole number, km/h"},
+        {"Alt", "Altitude in feet, field 5 of the settings, a whole number"},
+        {"Speed", "Speed in km/h, field 9 of the settings, a whole number"},
         {"Time", "Time, field 10 of the settings, may be empty"},
         {"Action", "Action flag, field 1 of the settings, 0 or 1"},
         {"Map", "Map flag, field 2 of the settings, 0 or 1"},
         {"CAP", "CAP flag, field 11 of the settings, 0 or 1"},
-        {"Hdg", "Heading to the next waypoint, whole degrees"},
-        {"Dist (mi)", "Distance to the next waypoint, whole miles"},
-        {"Leg", "Flying time to the next waypoint at this waypoint's speed, minutes:seconds"},
+        {"Hdg", "Heading to the next waypoint, whole degrees from north"},
+        {"Dist (mi)", "Distance to the next waypoint, whole statute miles"},
+        {"Leg", "Flying time to the next waypoint at this waypoint's speed (km/h), minutes:seconds"},
         {"ETA", "Flying time from waypoint 0 to this waypoint, minutes:seconds"},
     };
     m_table = new QTableWidget(0, ColumnCount, this);
@@ -624,7 +629,7 @@ void WyptPathEditor::buildTable()
     m_totals->setObjectName(QStringLiteral("WaypointTotals"));
     m_totals->setAccessibleName(QStringLiteral("Path totals"));
     m_totals->setToolTip(QStringLiteral("Distance of the whole path in miles and kilometres, and its flying "
-                                        "time from waypoint 0, minutes:seconds"));
+                                        "time from waypoint 0 at each waypoint's speed (km/h), minutes:seconds"));
 
     QGridLayout *grid = body();
     grid->addWidget(label, 2, 0);
