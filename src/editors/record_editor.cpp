@@ -4,6 +4,7 @@
 
 #include "foundation/app_state.h"
 #include "foundation/file_safety.h"
+#include "foundation/simulator_number.h"
 #include "ui/dialogs.h"
 #include "foundation/profile_store.h"
 #include "ui/mission_events.h"
@@ -287,7 +288,26 @@ void FieldEditor::addRows(std::vector<FieldRow> rows)
             continue;
         m_fields.push_back({std::move(row), built.control, false});
         track(int(m_fields.size()) - 1);
+        if (m_numberSections.isEmpty())
+            continue;
+        for (const NumberField &n : NumberFields())
+            if (n.waypointField < 0 && n.prefix == m_numberSections &&
+                keyOf(fieldCount() - 1).compare(n.key, Qt::CaseInsensitive) == 0)
+                addNumberField(fieldCount() - 1);
     }
+}
+
+void FieldEditor::addNumberField(int field)
+{
+    auto *box = qobject_cast<QLineEdit *>(m_fields[std::size_t(field)].control);
+    if (!box)
+        return;
+    MarkRefusedNumbers(box, [](const QString &text) { return NumberRefusal(text); });
+    // On No, a save that a move or a close started gives up this field's edit only.
+    addSaveCheck({.field = field, .review = [this, box, field] {
+                      const QString why = NumberRefusal(box->text());
+                      return why.isEmpty() ? QString() : NumberQuestion(fieldName(field), why);
+                  }});
 }
 
 void FieldEditor::addCoordinateBoxes(CoordinateBox *lat, CoordinateBox *lon)
@@ -786,6 +806,7 @@ bool isDigits(const QString &text)
 
 RecordEditor::RecordEditor(RecordKindInfo info, QWidget *parent) : FieldEditor(parent), m_info(std::move(info))
 {
+    setNumberSections(m_info.sectionPrefix);
     setObjectName(m_info.windowName);
     setWindowTitle(m_info.captionPrefix + MainWindowFileName());
     SetDefaultSpot(this, m_info.placement);

@@ -173,6 +173,12 @@ protected:
     int fieldOf(const QWidget *control) const; // -1 when the control is bound to no field
     int fieldCount() const { return int(m_fields.size()); }
     void addSaveCheck(SaveCheck check) { m_checks.push_back(std::move(check)); }
+    // Sections of this prefix hold keys the simulator reads as numbers: the text boxes that edit
+    // them, added by addRows from now on, are marked while their text is no such number, and Save
+    // asks before writing it. Set by RecordEditor.
+    void setNumberSections(QStringView prefix) { m_numberSections = prefix; }
+    // Marks and checks the text box of `field` so (the base calls it for the number keys).
+    void addNumberField(int field);
     // Makes `lat` and `lon` the boxes of one position (PairCoordinateBoxes) and has Save settle
     // each bound one and ask before writing text the simulator cannot read; either may be null.
     void addCoordinateBoxes(CoordinateBox *lat, CoordinateBox *lon);
@@ -255,6 +261,7 @@ private:
     bool m_saving = false;
     QHash<const QWidget *, QLabel *> m_labels;
     std::vector<SaveCheck> m_checks;
+    QStringView m_numberSections;
     QString m_section;
     bool m_dirty = false;
     // Whether the mission was on the disk when the record was shown (or last saved). A mission

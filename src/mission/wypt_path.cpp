@@ -6,6 +6,7 @@
 #include "foundation/captured_waypoints.h"
 #include "foundation/flight_plan.h"
 #include "foundation/route_exchange.h"
+#include "foundation/simulator_number.h"
 #include "foundation/waypoint_line.h"
 #include "editors/coordinate_box.h"
 #include "print/kneeboard.h"
@@ -81,6 +82,20 @@ QString fieldText(const fmt::Waypoint &w, int field)
     const QString *fields[] = {&w.action, &w.map,     &w.latitude, &w.longitude, &w.altitude, &w.pitch,
                                &w.bank,   &w.heading, &w.speed,    &w.time,      &w.cap};
     return field >= 0 && field < int(std::size(fields)) ? *fields[field] : QString();
+}
+
+// Why field `field` of a waypoint line is no number the simulator can read; "" when it is one.
+QString waypointNumberRefusal(const QString &line, int field)
+{
+    return NumberRefusal(fieldText(fmt::parseWaypoint(line), field));
+}
+
+bool holdsNumber(int field)
+{
+    for (const NumberField &n : NumberFields())
+        if (n.prefix == f::prefix && n.waypointField == field)
+            return true;
+    return false;
 }
 
 CoordinateAxis axisOfField(int field)
@@ -344,6 +359,29 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     connect(m_pos, &QLineEdit::textChanged, this, &WyptPathEditor::showBoxesInTable);
     addSaveCheck({.field = m_posField, .review = [this] { return cellPositionQuestion(); },
                   .drop = [this] { dropCellPositions(); }});
+    // Alt and Speed hold numbers for the simulator: the settings box is marked while either does
+    // not read as one, and Save asks about each before writing it.
+    MarkRefusedNumbers(m_pos, [](const QString &line) {
+        QStringList why;
+        for (const NumberField &n : NumberFields())
+            if (n.prefix == f::prefix && n.waypointField >= 0)
+                if (const QString refusal = waypointNumberRefusal(line, n.waypointField); !refusal.isEmpty())
+                    why << n.caption.toString() + QStringLiteral(": ") + refusal;
+        return why.join(QStringLiteral("; "));
+    });
+    for (const NumberField &n : NumberFields()) {
+        if (n.prefix != f::prefix || n.waypointField < 0)
+            continue;
+        const int field = n.waypointField;
+        const QString caption = n.caption.toString();
+        addSaveCheck({.field = m_posField,
+                      .review =
+                          [this, field, caption] {
+                              const QString why = waypointNumberRefusal(m_pos->text(), field);
+                              return why.isEmpty() ? QString() : NumberQuestion(caption, why);
+                          },
+                      .drop = [this, field] { dropRefusedNumber(field); }});
+    }
 
     openAtFirstRecord();
 }
@@ -788,6 +826,9 @@ void WyptPathEditor::showRow(int row)
             const CoordinateReading r = ReadCoordinateInput(text, axisOfField(field));
             if (!r.accepted())
                 refusal = MarkedCoordinateTip({}, r.reason);
+        } else if (holdsNumber(field)) {
+            if (const QString why = NumberRefusal(text); !why.isEmpty())
+                refusal = MarkedNumberTip({}, why);
         }
         setCell(row, c, text, true, refusal);
     }
@@ -932,6 +973,24 @@ const QString kRouteFilter = QStringLiteral("Route files (*.gpx *.kml *.geojson 
 const QString kPdfFilter = QStringLiteral("PDF files (*.pdf);;All files (*)");
 
 } // namespace
+
+void WyptPathEditor::dropRefusedNumber(int field)
+{
+    // The refused field goes back to what the file holds; the line's other edits stay.
+    const QString stored = ReadMissionKey(currentSection(), waypointKey(f::waypoint, m_current));
+    const fmt::Waypoint old = fmt::parseWaypoint(stored);
+    QString line = m_pos->text();
+    if (waypointNumberRefusal(line, field).isEmpty())
+        return;
+    if (const auto back = ReplaceWaypointField(line, field, fieldText(old, field)))
+        line = *back;
+    const bool unchanged = fmt::parseWaypoint(line) == old;
+    m_pos->setText(unchanged ? stored : line);
+    if (unchanged) {
+        const int fields[] = {m_posField};
+        loadFields(fields);
+    }
+}
 
 void WyptPathEditor::importRoute()
 {

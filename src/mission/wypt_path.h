@@ -117,6 +117,9 @@ private:
     void cellEdited(QTableWidgetItem *item);
     QString cellPositionQuestion() const;
     void dropCellPositions();
+    // A prompted save answered No about field `field` (Alt or Speed) of the settings: that field
+    // shows the file's value again, the line's other edits stay.
+    void dropRefusedNumber(int field);
 
     QLineEdit *m_id, *m_name, *m_pos, *m_tip;
     QLineEdit *m_eta, *m_hdg, *m_for, *m_miles;
