@@ -81,6 +81,19 @@ std::vector<QLabel *> buildRows(std::initializer_list<ControlRow> rows, QWidget 
     return labels;
 }
 
+// A read-out shows its value and gives the same text to assistive technology as its
+// description, so a screen reader hears the figures after the read-out's name.
+void showValue(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setAccessibleDescription(text);
+}
+void showValue(QAbstractButton *button, const QString &text)
+{
+    button->setText(text);
+    button->setAccessibleDescription(text);
+}
+
 // The user's own settings (not Brisca.ini): the check marks the map remembers.
 QSettings userSettings()
 {
@@ -228,6 +241,9 @@ void Map2::buildControls()
     auto *frame1 = new QGroupBox(QStringLiteral("Waypoint"), column);
     frame1->setObjectName(QStringLiteral("Frame1"));
     auto *g1 = new QGridLayout(frame1);
+    // The km/h box is the speed captured waypoints take and Export Last and Export Path write;
+    // the knots and mph boxes are the same speed in other units, and typing in any box sets the
+    // other two to its whole-number conversion.
     const QString speed = QStringLiteral("Speed of the waypoints captured on the chart, in ");
     const QString captured = QStringLiteral(" of the waypoints captured on the chart");
     const auto waypointLabels = buildRows(
@@ -235,23 +251,27 @@ void Map2::buildControls()
             {&m_kts,
              QStringLiteral("tKts"),
              QStringLiteral("Kts"),
-             speed + QStringLiteral("knots"),
+             speed + QStringLiteral("knots (nautical miles an hour); typing here sets the mph and km/h "
+                                    "boxes, and the km/h value is the one captured"),
              {},
              QStringLiteral("Speed in knots")},
             {&m_mph,
              QStringLiteral("tMph"),
              QStringLiteral("mls"),
-             speed + QStringLiteral("miles per hour"),
+             speed + QStringLiteral("mph (statute miles an hour); typing here sets the knots and km/h "
+                                    "boxes, and the km/h value is the one captured"),
              {},
              QStringLiteral("Speed in miles per hour")},
             {&m_speed,
              QStringLiteral("tSpeed"),
              QStringLiteral("km"),
-             speed + QStringLiteral("km/h, rounded to whole km/h; the three boxes follow each other"),
+             speed + QStringLiteral("km/h (kilometres an hour), rounded to whole km/h: the value captured "
+                                    "and exported; typing here sets the knots and mph boxes"),
              {},
              QStringLiteral("Speed in km/h")},
             {&m_alt, QStringLiteral("tAlt"), QStringLiteral("Alt:"),
-             QStringLiteral("Altitude") + captured + QStringLiteral(", rounded to a whole number")},
+             QStringLiteral("Altitude") + captured + QStringLiteral(", in feet, rounded to a whole number; "
+                                                                   "Export Last and Export Path write its value now")},
             {&m_cap,
              QStringLiteral("kCap"),
              {},
@@ -277,7 +297,10 @@ void Map2::buildControls()
         },
         frame1);
     m_waypointColour->setChecked(true);
-    g1->addWidget(new QLabel(QStringLiteral("Spd:"), frame1), 0, 0);
+    auto *speedLabel = new QLabel(QStringLiteral("Spd:"), frame1);
+    speedLabel->setToolTip(QStringLiteral("Speed of the captured waypoints, one speed in three units that follow "
+                                          "each other: knots, mph and km/h (the km/h value is the one captured)"));
+    g1->addWidget(speedLabel, 0, 0);
     g1->addWidget(m_kts, 0, 1);
     g1->addWidget(waypointLabels[0], 0, 2);
     g1->addWidget(m_mph, 1, 1);
@@ -321,6 +344,8 @@ void Map2::buildControls()
     m_notDrawn->setFlat(true);
     m_notDrawn->setStyleSheet(QStringLiteral("text-align: left; color: #a00000;"));
     m_notDrawn->setToolTip(QStringLiteral("Show these records in the Check window"));
+    // Its name stays put; what it counts is its description, as for the other read-outs.
+    m_notDrawn->setAccessibleName(QStringLiteral("Records not drawn"));
     m_notDrawn->hide();
     col->addWidget(m_notDrawn);
 
@@ -510,7 +535,7 @@ void Map2::gatherScene()
     // drawing (which a view without area never makes) there is nothing to hover or pick up.
     m_lastRedraw.targets.clear();
     const QString text = NotDrawnText(m_scene);
-    m_notDrawn->setText(text);
+    showValue(m_notDrawn, text);
     m_notDrawn->setVisible(!text.isEmpty());
 }
 
@@ -647,8 +672,8 @@ void Map2::redrawMap(DrawMode mode, OutlineSource source)
                 : PrintChartToPdf(pdf, surfaceSize(), m_state, &m_outline, options(), OutlineSource::Memory);
         const bool written = out.started && (target.printer || writeOutputFile(target.pdfFile, pdf));
         if (out.chart.drawn) {
-            m_hScale->setText(out.chart.scale.horizontal);
-            m_vScale->setText(out.chart.scale.vertical);
+            showValue(m_hScale, out.chart.scale.horizontal);
+            showValue(m_vScale, out.chart.scale.vertical);
         }
         dialogs().setPointer(Pointer::Normal);
         if (!written) {
@@ -674,8 +699,8 @@ void Map2::redrawMap(DrawMode mode, OutlineSource source)
         r = PaintMap(painter, surfaceSize(), DrawMode::Show, m_state, m_scene, &m_outline, source, options(),
                      &m_pictures);
     }
-    m_hScale->setText(r.scale.horizontal);
-    m_vScale->setText(r.scale.vertical);
+    showValue(m_hScale, r.scale.horizontal);
+    showValue(m_vScale, r.scale.vertical);
     const int errors = r.errors;
     const QString lastError = r.lastError;
     m_lastRedraw = std::move(r);
@@ -1168,7 +1193,7 @@ QString Map2::rulerText() const
 void Map2::updateRuler()
 {
     const QString text = rulerText();
-    m_ruler->setText(text);
+    showValue(m_ruler, text);
     m_ruler->setVisible(!text.isEmpty());
     if (text.isEmpty() || !projection().isValid()) {
         m_canvas->setRulerLine(std::nullopt);
