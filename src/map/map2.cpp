@@ -251,21 +251,21 @@ void Map2::buildControls()
             {&m_kts,
              QStringLiteral("tKts"),
              QStringLiteral("Kts"),
-             speed + QStringLiteral("knots (nautical miles an hour); typing here sets the mph and km/h "
+             speed + QStringLiteral("knots (nautical miles per hour); typing here sets the mph and km/h "
                                     "boxes, and the km/h value is the one captured"),
              {},
              QStringLiteral("Speed in knots")},
             {&m_mph,
              QStringLiteral("tMph"),
              QStringLiteral("mls"),
-             speed + QStringLiteral("mph (statute miles an hour); typing here sets the knots and km/h "
+             speed + QStringLiteral("miles per hour (mph, statute miles); typing here sets the knots and km/h "
                                     "boxes, and the km/h value is the one captured"),
              {},
              QStringLiteral("Speed in miles per hour")},
             {&m_speed,
              QStringLiteral("tSpeed"),
              QStringLiteral("km"),
-             speed + QStringLiteral("km/h (kilometres an hour), rounded to whole km/h: the value captured "
+             speed + QStringLiteral("km/h (kilometres per hour), rounded to whole km/h: the value captured "
                                     "and exported; typing here sets the knots and mph boxes"),
              {},
              QStringLiteral("Speed in km/h")},
@@ -388,6 +388,11 @@ void Map2::buildMenus()
     };
     m_print = menuBar()->addAction(QStringLiteral("Print"));
     m_print->setObjectName(QStringLiteral("mPrint"));
+    // Beside the typed name Print asks for, the platform's file dialog.
+    m_printBrowse = menuBar()->addAction(QStringLiteral("Print to PDF: Browse\u2026"));
+    m_printBrowse->setObjectName(QStringLiteral("mPrintBrowse"));
+    m_printBrowse->setToolTip(QStringLiteral("Prints the map into a PDF file chosen in a file dialog, starting in "
+                                             "the mission's folder"));
 
     QMenu *view = menuBar()->addMenu(QStringLiteral("View"));
     view->setObjectName(QStringLiteral("mView"));
@@ -418,10 +423,15 @@ void Map2::buildMenus()
     m_exportLast = item(wp, "mExpLast", QStringLiteral("Export Last"));
     m_exportPath = item(wp, "mExpPath", QStringLiteral("Export Path"));
     m_exportMission = item(wp, "mExport", QStringLiteral("Export\u2026"));
+    m_exportBrowse = item(wp, "mExportBrowse", QStringLiteral("Export: Browse\u2026"));
+    m_exportBrowse->setToolTip(QStringLiteral("Exports the mission for map tools into a .geojson, .kml or .gpx file "
+                                              "chosen in a file dialog, starting in the mission's folder"));
     m_seeEnemy = item(wp, "mCEWp", QStringLiteral("See Enemy"), true);
     m_seeId = item(wp, "mWpSId", QStringLiteral("See Id"), true);
 
     connect(m_print, &QAction::triggered, this, &Map2::print);
+    connect(m_printBrowse, &QAction::triggered, this, &Map2::printBrowse);
+    connect(m_exportBrowse, &QAction::triggered, this, &Map2::exportBrowse);
     connect(m_refresh, &QAction::triggered, this, &Map2::refresh);
     connect(m_zoomBack, &QAction::triggered, this, &Map2::zoomBack);
     connect(m_resetZoom, &QAction::triggered, this, &Map2::resetZoom);
@@ -649,6 +659,39 @@ WaypointControls Map2::waypointControls() const
     return c;
 }
 
+QString Map2::pdfName() const
+{
+    return (m_state.mapName.isEmpty() ? QStringLiteral("map") : m_state.mapName) + QStringLiteral(".pdf");
+}
+
+void Map2::printTo(const PrintTarget &target)
+{
+    // Nothing to print onto: the system has no printer and the user named no PDF file.
+    if (!target.chosen())
+        return;
+    dialogs().setPointer(Pointer::Busy);
+    // A PDF is made in memory and written once whole: a new copy renamed over a file, so a
+    // failed print leaves it as it was; a FIFO or a device is written into.
+    QByteArray pdf;
+    const PrintOutcome out =
+        target.printer
+            ? PrintChart(*target.printer, surfaceSize(), m_state, &m_outline, options(), OutlineSource::Memory)
+            : PrintChartToPdf(pdf, surfaceSize(), m_state, &m_outline, options(), OutlineSource::Memory);
+    const bool written = out.started && (target.printer || writeOutputFile(target.pdfFile, pdf));
+    if (out.chart.drawn) {
+        showValue(m_hScale, out.chart.scale.horizontal);
+        showValue(m_vScale, out.chart.scale.vertical);
+    }
+    dialogs().setPointer(Pointer::Normal);
+    if (!written) {
+        const QString where = target.printer ? target.printer->printerName() : target.pdfFile;
+        dialogs().message(QStringLiteral("Cannot print to ") + where, mb::Exclamation | mb::OkOnly,
+                          AppTitle);
+    } else if (out.chart.errors > 0) {
+        dialogs().message(ErrorSummary(out.chart.errors, out.chart.lastError), mb::OkOnly, kErrorTitle);
+    }
+}
+
 void Map2::redrawMap(DrawMode mode, OutlineSource source)
 {
     // A view without width or height draws nothing and changes nothing, not even the pointer.
@@ -656,33 +699,7 @@ void Map2::redrawMap(DrawMode mode, OutlineSource source)
         return;
 
     if (mode == DrawMode::Print) {
-        const QString suggested = QDir::home().filePath(
-            (m_state.mapName.isEmpty() ? QStringLiteral("map") : m_state.mapName) + QStringLiteral(".pdf"));
-        const PrintTarget target = ChoosePrintTarget(suggested);
-        // Nothing to print onto: the system has no printer and the user named no PDF file.
-        if (!target.chosen())
-            return;
-        dialogs().setPointer(Pointer::Busy);
-        // A PDF is made in memory and written once whole: a new copy renamed over a file, so a
-        // failed print leaves it as it was; a FIFO or a device is written into.
-        QByteArray pdf;
-        const PrintOutcome out =
-            target.printer
-                ? PrintChart(*target.printer, surfaceSize(), m_state, &m_outline, options(), OutlineSource::Memory)
-                : PrintChartToPdf(pdf, surfaceSize(), m_state, &m_outline, options(), OutlineSource::Memory);
-        const bool written = out.started && (target.printer || writeOutputFile(target.pdfFile, pdf));
-        if (out.chart.drawn) {
-            showValue(m_hScale, out.chart.scale.horizontal);
-            showValue(m_vScale, out.chart.scale.vertical);
-        }
-        dialogs().setPointer(Pointer::Normal);
-        if (!written) {
-            const QString where = target.printer ? target.printer->printerName() : target.pdfFile;
-            dialogs().message(QStringLiteral("Cannot print to ") + where, mb::Exclamation | mb::OkOnly,
-                              AppTitle);
-        } else if (out.chart.errors > 0) {
-            dialogs().message(ErrorSummary(out.chart.errors, out.chart.lastError), mb::OkOnly, kErrorTitle);
-        }
+        printTo(ChoosePrintTarget(QDir::home().filePath(pdfName())));
         return;
     }
 
@@ -1275,6 +1292,14 @@ void Map2::print()
     redrawMap(DrawMode::Print);
 }
 
+void Map2::printBrowse()
+{
+    // As Print: no print of a background picture, nor of a view without area.
+    if (!m_state.bitmapFile.isEmpty() || !MapProjection(m_state.currentView, surfaceSize()).isValid())
+        return;
+    printTo(BrowsePdfTarget(QDir(ListedFolder()).filePath(pdfName())));
+}
+
 void Map2::refresh()
 {
     gatherScene();
@@ -1401,9 +1426,25 @@ void Map2::exportForMapTools()
     const QString mission = appState().MissionFile;
     const QString suggested = QFileInfo(mission).absoluteDir().filePath(QFileInfo(mission).completeBaseName() +
                                                                         QStringLiteral(".geojson"));
-    const QString target = dialogs().input(kExportPrompt, QStringLiteral("Export"), suggested);
+    // A name typed without a folder is a file of the listed folder, not of wherever the editor runs.
+    exportTo(InListedFolder(dialogs().input(kExportPrompt, QStringLiteral("Export"), suggested)));
+}
+
+void Map2::exportBrowse()
+{
+    const QString mission = appState().MissionFile;
+    const QString suggested = QDir(ListedFolder()).filePath(QFileInfo(mission).completeBaseName() +
+                                                            QStringLiteral(".geojson"));
+    exportTo(dialogs().chooseFile(QStringLiteral("Export"), suggested,
+                                  QStringLiteral("Map tool files (*.geojson *.kml *.gpx);;All files (*)"),
+                                  FileChoice::Save));
+}
+
+void Map2::exportTo(const QString &target)
+{
     if (target.isEmpty())
         return;
+    const QString mission = appState().MissionFile;
     const QString ending = QFileInfo(target).suffix().toLower();
     const std::optional<ExchangeFormat> format =
         ending == QLatin1String("json") ? std::optional(ExchangeFormat::GeoJson) : ExchangeFormatFromName(ending);

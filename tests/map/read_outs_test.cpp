@@ -105,8 +105,8 @@ TEST_F(ReadOuts, TheWaypointBoxesTooltipsNameTheirUnitAndWhatTheSpeedBoxesDo)
         const char *box;
         QStringList says;
     } rows[] = {
-        {"tKts", {QStringLiteral("knots"), QStringLiteral("nautical miles an hour"), QStringLiteral("sets the mph and km/h")}},
-        {"tMph", {QStringLiteral("mph"), QStringLiteral("statute miles an hour"), QStringLiteral("sets the knots and km/h")}},
+        {"tKts", {QStringLiteral("knots"), QStringLiteral("nautical miles per hour"), QStringLiteral("sets the mph and km/h")}},
+        {"tMph", {QStringLiteral("miles per hour"), QStringLiteral("mph"), QStringLiteral("statute miles"), QStringLiteral("sets the knots and km/h")}},
         {"tSpeed", {QStringLiteral("km/h"), QStringLiteral("captured"), QStringLiteral("sets the knots and mph")}},
         {"tAlt", {QStringLiteral("feet")}},
     };
