@@ -81,6 +81,19 @@ std::vector<QLabel *> buildRows(std::initializer_list<ControlRow> rows, QWidget 
     return labels;
 }
 
+// A read-out shows its value and gives the same text to assistive technology as its
+// description, so a screen reader hears the figures after the read-out's name.
+void showValue(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setAccessibleDescription(text);
+}
+void showValue(QAbstractButton *button, const QString &text)
+{
+    button->setText(text);
+    button->setAccessibleDescription(text);
+}
+
 // The user's own settings (not Brisca.ini): the check marks the map remembers.
 QSettings userSettings()
 {
@@ -228,6 +241,9 @@ void Map2::buildControls()
     auto *frame1 = new QGroupBox(QStringLiteral("Waypoint"), column);
     frame1->setObjectName(QStringLiteral("Frame1"));
     auto *g1 = new QGridLayout(frame1);
+    // The km/h box is the speed captured waypoints take and Export Last and Export Path write;
+    // the knots and mph boxes are the same speed in other units, and typing in any box sets the
+    // other two to its whole-number conversion.
     const QString speed = QStringLiteral("Speed of the waypoints captured on the chart, in ");
     const QString captured = QStringLiteral(" of the waypoints captured on the chart");
     const auto waypointLabels = buildRows(
@@ -235,23 +251,27 @@ void Map2::buildControls()
             {&m_kts,
              QStringLiteral("tKts"),
              QStringLiteral("Kts"),
-             speed + QStringLiteral("knots"),
+             speed + QStringLiteral("knots (nautical miles per hour); typing here sets the mph and km/h "
+                                    "boxes, and the km/h value is the one captured"),
              {},
              QStringLiteral("Speed in knots")},
             {&m_mph,
              QStringLiteral("tMph"),
              QStringLiteral("mls"),
-             speed + QStringLiteral("miles per hour"),
+             speed + QStringLiteral("miles per hour (mph, statute miles); typing here sets the knots and km/h "
+                                    "boxes, and the km/h value is the one captured"),
              {},
              QStringLiteral("Speed in miles per hour")},
             {&m_speed,
              QStringLiteral("tSpeed"),
              QStringLiteral("km"),
-             speed + QStringLiteral("km/h, rounded to whole km/h; the three boxes follow each other"),
+             speed + QStringLiteral("km/h (kilometres per hour), rounded to whole km/h: the value captured "
+                                    "and exported; typing here sets the knots and mph boxes"),
              {},
              QStringLiteral("Speed in km/h")},
             {&m_alt, QStringLiteral("tAlt"), QStringLiteral("Alt:"),
-             QStringLiteral("Altitude") + captured + QStringLiteral(", rounded to a whole number")},
+             QStringLiteral("Altitude") + captured + QStringLiteral(", in feet, rounded to a whole number; "
+                                                                   "Export Last and Export Path write its value now")},
             {&m_cap,
              QStringLiteral("kCap"),
              {},
@@ -277,7 +297,10 @@ void Map2::buildControls()
         },
         frame1);
     m_waypointColour->setChecked(true);
-    g1->addWidget(new QLabel(QStringLiteral("Spd:"), frame1), 0, 0);
+    auto *speedLabel = new QLabel(QStringLiteral("Spd:"), frame1);
+    speedLabel->setToolTip(QStringLiteral("Speed of the captured waypoints, one speed in three units that follow "
+                                          "each other: knots, mph and km/h (the km/h value is the one captured)"));
+    g1->addWidget(speedLabel, 0, 0);
     g1->addWidget(m_kts, 0, 1);
     g1->addWidget(waypointLabels[0], 0, 2);
     g1->addWidget(m_mph, 1, 1);
@@ -321,6 +344,8 @@ void Map2::buildControls()
     m_notDrawn->setFlat(true);
     m_notDrawn->setStyleSheet(QStringLiteral("text-align: left; color: #a00000;"));
     m_notDrawn->setToolTip(QStringLiteral("Show these records in the Check window"));
+    // Its name stays put; what it counts is its description, as for the other read-outs.
+    m_notDrawn->setAccessibleName(QStringLiteral("Records not drawn"));
     m_notDrawn->hide();
     col->addWidget(m_notDrawn);
 
@@ -363,6 +388,11 @@ void Map2::buildMenus()
     };
     m_print = menuBar()->addAction(QStringLiteral("Print"));
     m_print->setObjectName(QStringLiteral("mPrint"));
+    // Beside the typed name Print asks for, the platform's file dialog.
+    m_printBrowse = menuBar()->addAction(QStringLiteral("Print to PDF: Browse\u2026"));
+    m_printBrowse->setObjectName(QStringLiteral("mPrintBrowse"));
+    m_printBrowse->setToolTip(QStringLiteral("Prints the map into a PDF file chosen in a file dialog, starting in "
+                                             "the mission's folder"));
 
     QMenu *view = menuBar()->addMenu(QStringLiteral("View"));
     view->setObjectName(QStringLiteral("mView"));
@@ -393,10 +423,15 @@ void Map2::buildMenus()
     m_exportLast = item(wp, "mExpLast", QStringLiteral("Export Last"));
     m_exportPath = item(wp, "mExpPath", QStringLiteral("Export Path"));
     m_exportMission = item(wp, "mExport", QStringLiteral("Export\u2026"));
+    m_exportBrowse = item(wp, "mExportBrowse", QStringLiteral("Export: Browse\u2026"));
+    m_exportBrowse->setToolTip(QStringLiteral("Exports the mission for map tools into a .geojson, .kml or .gpx file "
+                                              "chosen in a file dialog, starting in the mission's folder"));
     m_seeEnemy = item(wp, "mCEWp", QStringLiteral("See Enemy"), true);
     m_seeId = item(wp, "mWpSId", QStringLiteral("See Id"), true);
 
     connect(m_print, &QAction::triggered, this, &Map2::print);
+    connect(m_printBrowse, &QAction::triggered, this, &Map2::printBrowse);
+    connect(m_exportBrowse, &QAction::triggered, this, &Map2::exportBrowse);
     connect(m_refresh, &QAction::triggered, this, &Map2::refresh);
     connect(m_zoomBack, &QAction::triggered, this, &Map2::zoomBack);
     connect(m_resetZoom, &QAction::triggered, this, &Map2::resetZoom);
@@ -510,7 +545,7 @@ void Map2::gatherScene()
     // drawing (which a view without area never makes) there is nothing to hover or pick up.
     m_lastRedraw.targets.clear();
     const QString text = NotDrawnText(m_scene);
-    m_notDrawn->setText(text);
+    showValue(m_notDrawn, text);
     m_notDrawn->setVisible(!text.isEmpty());
 }
 
@@ -624,6 +659,39 @@ WaypointControls Map2::waypointControls() const
     return c;
 }
 
+QString Map2::pdfName() const
+{
+    return (m_state.mapName.isEmpty() ? QStringLiteral("map") : m_state.mapName) + QStringLiteral(".pdf");
+}
+
+void Map2::printTo(const PrintTarget &target)
+{
+    // Nothing to print onto: the system has no printer and the user named no PDF file.
+    if (!target.chosen())
+        return;
+    dialogs().setPointer(Pointer::Busy);
+    // A PDF is made in memory and written once whole: a new copy renamed over a file, so a
+    // failed print leaves it as it was; a FIFO or a device is written into.
+    QByteArray pdf;
+    const PrintOutcome out =
+        target.printer
+            ? PrintChart(*target.printer, surfaceSize(), m_state, &m_outline, options(), OutlineSource::Memory)
+            : PrintChartToPdf(pdf, surfaceSize(), m_state, &m_outline, options(), OutlineSource::Memory);
+    const bool written = out.started && (target.printer || writeOutputFile(target.pdfFile, pdf));
+    if (out.chart.drawn) {
+        showValue(m_hScale, out.chart.scale.horizontal);
+        showValue(m_vScale, out.chart.scale.vertical);
+    }
+    dialogs().setPointer(Pointer::Normal);
+    if (!written) {
+        const QString where = target.printer ? target.printer->printerName() : target.pdfFile;
+        dialogs().message(QStringLiteral("Cannot print to ") + where, mb::Exclamation | mb::OkOnly,
+                          AppTitle);
+    } else if (out.chart.errors > 0) {
+        dialogs().message(ErrorSummary(out.chart.errors, out.chart.lastError), mb::OkOnly, kErrorTitle);
+    }
+}
+
 void Map2::redrawMap(DrawMode mode, OutlineSource source)
 {
     // A view without width or height draws nothing and changes nothing, not even the pointer.
@@ -631,33 +699,7 @@ void Map2::redrawMap(DrawMode mode, OutlineSource source)
         return;
 
     if (mode == DrawMode::Print) {
-        const QString suggested = QDir::home().filePath(
-            (m_state.mapName.isEmpty() ? QStringLiteral("map") : m_state.mapName) + QStringLiteral(".pdf"));
-        const PrintTarget target = ChoosePrintTarget(suggested);
-        // Nothing to print onto: the system has no printer and the user named no PDF file.
-        if (!target.chosen())
-            return;
-        dialogs().setPointer(Pointer::Busy);
-        // A PDF is made in memory and written once whole: a new copy renamed over a file, so a
-        // failed print leaves it as it was; a FIFO or a device is written into.
-        QByteArray pdf;
-        const PrintOutcome out =
-            target.printer
-                ? PrintChart(*target.printer, surfaceSize(), m_state, &m_outline, options(), OutlineSource::Memory)
-                : PrintChartToPdf(pdf, surfaceSize(), m_state, &m_outline, options(), OutlineSource::Memory);
-        const bool written = out.started && (target.printer || writeOutputFile(target.pdfFile, pdf));
-        if (out.chart.drawn) {
-            m_hScale->setText(out.chart.scale.horizontal);
-            m_vScale->setText(out.chart.scale.vertical);
-        }
-        dialogs().setPointer(Pointer::Normal);
-        if (!written) {
-            const QString where = target.printer ? target.printer->printerName() : target.pdfFile;
-            dialogs().message(QStringLiteral("Cannot print to ") + where, mb::Exclamation | mb::OkOnly,
-                              AppTitle);
-        } else if (out.chart.errors > 0) {
-            dialogs().message(ErrorSummary(out.chart.errors, out.chart.lastError), mb::OkOnly, kErrorTitle);
-        }
+        printTo(ChoosePrintTarget(QDir::home().filePath(pdfName())));
         return;
     }
 
@@ -674,8 +716,8 @@ void Map2::redrawMap(DrawMode mode, OutlineSource source)
         r = PaintMap(painter, surfaceSize(), DrawMode::Show, m_state, m_scene, &m_outline, source, options(),
                      &m_pictures);
     }
-    m_hScale->setText(r.scale.horizontal);
-    m_vScale->setText(r.scale.vertical);
+    showValue(m_hScale, r.scale.horizontal);
+    showValue(m_vScale, r.scale.vertical);
     const int errors = r.errors;
     const QString lastError = r.lastError;
     m_lastRedraw = std::move(r);
@@ -1168,7 +1210,7 @@ QString Map2::rulerText() const
 void Map2::updateRuler()
 {
     const QString text = rulerText();
-    m_ruler->setText(text);
+    showValue(m_ruler, text);
     m_ruler->setVisible(!text.isEmpty());
     if (text.isEmpty() || !projection().isValid()) {
         m_canvas->setRulerLine(std::nullopt);
@@ -1248,6 +1290,14 @@ void Map2::print()
     if (!m_state.bitmapFile.isEmpty())
         return;
     redrawMap(DrawMode::Print);
+}
+
+void Map2::printBrowse()
+{
+    // As Print: no print of a background picture, nor of a view without area.
+    if (!m_state.bitmapFile.isEmpty() || !MapProjection(m_state.currentView, surfaceSize()).isValid())
+        return;
+    printTo(BrowsePdfTarget(QDir(ListedFolder()).filePath(pdfName())));
 }
 
 void Map2::refresh()
@@ -1376,9 +1426,25 @@ void Map2::exportForMapTools()
     const QString mission = appState().MissionFile;
     const QString suggested = QFileInfo(mission).absoluteDir().filePath(QFileInfo(mission).completeBaseName() +
                                                                         QStringLiteral(".geojson"));
-    const QString target = dialogs().input(kExportPrompt, QStringLiteral("Export"), suggested);
+    // A name typed without a folder is a file of the listed folder, not of wherever the editor runs.
+    exportTo(InListedFolder(dialogs().input(kExportPrompt, QStringLiteral("Export"), suggested)));
+}
+
+void Map2::exportBrowse()
+{
+    const QString mission = appState().MissionFile;
+    const QString suggested = QDir(ListedFolder()).filePath(QFileInfo(mission).completeBaseName() +
+                                                            QStringLiteral(".geojson"));
+    exportTo(dialogs().chooseFile(QStringLiteral("Export"), suggested,
+                                  QStringLiteral("Map tool files (*.geojson *.kml *.gpx);;All files (*)"),
+                                  FileChoice::Save));
+}
+
+void Map2::exportTo(const QString &target)
+{
     if (target.isEmpty())
         return;
+    const QString mission = appState().MissionFile;
     const QString ending = QFileInfo(target).suffix().toLower();
     const std::optional<ExchangeFormat> format =
         ending == QLatin1String("json") ? std::optional(ExchangeFormat::GeoJson) : ExchangeFormatFromName(ending);

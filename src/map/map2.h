@@ -29,6 +29,7 @@ class QRadioButton;
 namespace brisca {
 
 class MapCanvas;
+struct PrintTarget;
 
 class Map2 final : public QMainWindow
 {
@@ -128,6 +129,12 @@ private:
 
     // Menu commands.
     void print();
+    // Print to PDF: Browse…: Print into the PDF file chosen in the platform's save dialog,
+    // which opens in the listed folder, whether the system has a printer or not.
+    void printBrowse();
+    void printTo(const PrintTarget &target);
+    // The PDF file name offered: the map's name.
+    QString pdfName() const;
     void refresh();
     void zoomBack();
     void resetZoom();
@@ -135,6 +142,9 @@ private:
     void exportLast();
     void exportPath();
     void exportForMapTools();
+    // Export: Browse…: the same into the file chosen in the platform's save dialog.
+    void exportBrowse();
+    void exportTo(const QString &target);
     void mapChosen(int index);
     void notDrawnClicked();
 
@@ -213,6 +223,7 @@ private:
     QLabel *m_ruler = nullptr;
 
     QAction *m_print = nullptr;
+    QAction *m_printBrowse = nullptr; // mPrintBrowse
     QAction *m_refresh = nullptr;
     QAction *m_enableZoom = nullptr;
     QAction *m_zoomBack = nullptr;
@@ -227,6 +238,7 @@ private:
     QAction *m_exportLast = nullptr;
     QAction *m_exportPath = nullptr;
     QAction *m_exportMission = nullptr; // mExport
+    QAction *m_exportBrowse = nullptr;  // mExportBrowse
     QAction *m_seeEnemy = nullptr;
     QAction *m_seeId = nullptr;
 };

@@ -97,6 +97,19 @@ bool SystemHasPrinter()
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
+QString ListedFolder()
+{
+    const QString mission = appState().MissionFile;
+    return mission.isEmpty() ? QDir::currentPath() : QFileInfo(mission).absolutePath();
+}
+
+QString InListedFolder(const QString &typed)
+{
+    if (typed.isEmpty() || QDir::isAbsolutePath(typed))
+        return typed;
+    return QDir::cleanPath(QDir(ListedFolder()).absoluteFilePath(typed));
+}
+
 QString PdfPrompt()
 {
     return QStringLiteral("No printer is installed. Print the map into this PDF file:");
@@ -113,7 +126,21 @@ PrintTarget ChoosePrintTarget(const QString &suggestedPdf)
         target.printer->setDocName(AppTitle);
         return target;
     }
-    const QString file = dialogs().input(PdfPrompt(), AppTitle, suggestedPdf).trimmed();
+    return PdfTarget(InListedFolder(dialogs().input(PdfPrompt(), AppTitle, suggestedPdf).trimmed()),
+                     AskToReplace::Yes);
+}
+
+PrintTarget BrowsePdfTarget(const QString &suggestedPdf)
+{
+    // The platform's save dialog asks itself before it hands back a file that exists.
+    return PdfTarget(dialogs().chooseFile(QStringLiteral("Print to PDF"), suggestedPdf,
+                                          QStringLiteral("PDF files (*.pdf);;All files (*)"), FileChoice::Save),
+                     AskToReplace::No);
+}
+
+PrintTarget PdfTarget(const QString &file, AskToReplace ask)
+{
+    PrintTarget target;
     if (file.isEmpty())
         return target;
     if (const QString refusal = pdfRefusal(file); !refusal.isEmpty()) {
@@ -121,7 +148,7 @@ PrintTarget ChoosePrintTarget(const QString &suggestedPdf)
         return target;
     }
     // As the Kneeboard window asks; a FIFO or a device is written into, not replaced.
-    if (fileKind(file) == FileKind::Regular &&
+    if (ask == AskToReplace::Yes && fileKind(file) == FileKind::Regular &&
         dialogs().message(file + QStringLiteral(" already exists. Replace it?"), mb::Question | mb::YesNo,
                           AppTitle) != mb::IdYes)
         return target;

@@ -27,11 +27,23 @@ struct PrintTarget
     bool chosen() const { return printer || !pdfFile.isEmpty(); }
 };
 
-// The system's default printer, or else the PDF file asked for with PdfPrompt(). Nothing is
-// chosen when the user gives no name, declines to replace an existing file, or names a file
-// Print never writes over (the current mission, the settings file, a folder), which a message
-// box then says.
+// The system's default printer, or else the PDF file asked for with PdfPrompt(); a name without
+// a folder is a file of the listed folder. Nothing is chosen when the user gives no name,
+// declines to replace an existing file, or names a file Print never writes over (the current
+// mission, the settings file, a folder), which a message box then says.
 PrintTarget ChoosePrintTarget(const QString &suggestedPdf);
+// The PDF file chosen in the platform's save dialog, opened at `suggestedPdf` (printer or not);
+// refused as above, and not asked about again when it exists, as the dialog has asked.
+PrintTarget BrowsePdfTarget(const QString &suggestedPdf);
+// `file` as the PDF to print into, refused as above; `ask` whether to ask before replacing a
+// file that exists.
+enum class AskToReplace { No, Yes };
+PrintTarget PdfTarget(const QString &file, AskToReplace ask);
+
+// The folder the main window lists, the current mission's, where typed names without a folder
+// and the file dialogs start; and a typed name read in it ("" and absolute paths as they are).
+QString ListedFolder();
+QString InListedFolder(const QString &typed);
 // The prompt that asks for the PDF file.
 QString PdfPrompt();
 
