@@ -240,6 +240,10 @@ public:
             m_legend += QStringLiteral("; Clock is the time of day at the waypoint, from the mission's time %1")
                             .arg(clockText(*clockStart));
         m_legend += u'.';
+        // The legend in two lines at most, broken at blanks like the names.
+        const QFont legend = cardFont(kLegendPoints, false);
+        m_legendLines = wrapName(m_legend, Widths(legend, &m_pdf), m_page.width(), 2);
+        m_legendHeight = m_legendLines.size() * QFontMetricsF(legend, &m_pdf).lineSpacing() + 3 * m_pt;
     }
 
     void paint(const Card &card, bool firstCard)
@@ -331,7 +335,7 @@ private:
         return QFontMetricsF(cardFont(kTitlePoints, true), &m_pdf).lineSpacing() +
                2 * QFontMetricsF(cardFont(kBodyPoints, false), &m_pdf).lineSpacing() + 4 * m_pt;
     }
-    qreal legendHeight() const { return QFontMetricsF(cardFont(kLegendPoints, false), &m_pdf).lineSpacing() + 3 * m_pt; }
+    qreal legendHeight() const { return m_legendHeight; }
 
     // The title, the path and its formations, the page count, the header row and the legend.
     void paintPageFrame(const Card &card, qsizetype page, qsizetype pages)
@@ -369,8 +373,11 @@ private:
         }
 
         m_p.setFont(legend);
-        m_p.drawText(QPointF(0, m_page.height() - legendM.descent()),
-                     legendM.elidedText(m_legend, Qt::ElideRight, width));
+        qreal legendBase = m_page.height() - legendM.descent() - (m_legendLines.size() - 1) * legendM.lineSpacing();
+        for (const QString &l : m_legendLines) {
+            m_p.drawText(QPointF(0, legendBase), l);
+            legendBase += legendM.lineSpacing();
+        }
         m_p.setFont(m_body);
     }
 
@@ -412,6 +419,8 @@ private:
     QPdfWriter &m_pdf;
     QPainter &m_p;
     QString m_title, m_legend;
+    QStringList m_legendLines;
+    qreal m_legendHeight = 0;
     bool m_clock;
     qreal m_pt; // device pixels per point
     QRectF m_page;
