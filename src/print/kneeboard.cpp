@@ -291,6 +291,13 @@ private:
                     m_cellWidths[r][size_t(c)] = w;
                     widest[size_t(c)] = std::max(widest[size_t(c)], w);
                 }
+            // A figure column is a fifth of the card at most: a text typed into a number field
+            // is shortened with "…" rather than pushing the other columns off the card.
+            for (int c = 0; c < ColumnCount; ++c)
+                if (c != Name && shown(c))
+                    widest[size_t(c)] = std::min(widest[size_t(c)],
+                                                 std::max(head.of(QString::fromLatin1(kHeads[size_t(c)])),
+                                                          m_page.width() / 5 - 2 * m_pad));
             qreal figures = 0;
             for (int c = 0; c < ColumnCount; ++c)
                 if (c != Name && shown(c)) {
@@ -411,8 +418,18 @@ private:
                 }
                 continue;
             }
-            if (!cells[size_t(c)].isEmpty())
-                m_p.drawText(QPointF(cellX(c, m_cellWidths[r][size_t(c)]), base), cells[size_t(c)]);
+            const QString &text = cells[size_t(c)];
+            if (text.isEmpty())
+                continue;
+            // A device pixel of slack: the widest cell of a column fits it, rounding aside.
+            const qreal room = m_widths[size_t(c)] - 2 * m_pad + 1;
+            if (m_cellWidths[r][size_t(c)] <= room) {
+                m_p.drawText(QPointF(cellX(c, m_cellWidths[r][size_t(c)]), base), text);
+            } else {
+                const QFontMetricsF metrics(m_body, &m_pdf);
+                const QString shortened = metrics.elidedText(text, Qt::ElideRight, room);
+                m_p.drawText(QPointF(cellX(c, metrics.horizontalAdvance(shortened)), base), shortened);
+            }
         }
     }
 

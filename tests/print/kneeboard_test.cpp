@@ -285,4 +285,24 @@ TEST_F(Kneeboard, NamesBreakOnlyAtBlanks)
     }
 }
 
+// Text typed into a number field does not push the other columns off the card: the cell is
+// shortened with "…" and every column still stands on the page.
+TEST_F(Kneeboard, AnOverlongFigureIsShortenedAndTheColumnsStayOnTheCard)
+{
+    QByteArray path = shortPath();
+    path.replace("N51 0.000,E2 0.000,1000,", "N51 0.000,E2 0.000,angels twelve thousand feet or so as the leader says,");
+    const QStringList pages = cards("[mission]\r\ntitle=Wide\r\ntime=12:00\r\n" + path);
+    ASSERT_EQ(pages.size(), 1);
+    const QString page = pages[0];
+    EXPECT_TRUE(simplified(page).contains(QStringLiteral("# Name Lat Long Alt (ft) Speed (mph) Hdg Dist Leg ETA Clock")))
+        << page.toStdString();
+    bool found = false;
+    for (const QString &l : page.split(u'\n')) {
+        const QString s = simplified(l);
+        if (s.startsWith(QStringLiteral("3 Home N51 0.000 E2 0.000 angels")))
+            found = s.contains(kEllipsis + QStringLiteral(" 155 23:02 12:23")) && !s.contains(QStringLiteral("leader"));
+    }
+    EXPECT_TRUE(found) << page.toStdString();
+}
+
 } // namespace
