@@ -224,6 +224,14 @@ Card cardOf(const PlannedPath &path, const std::vector<Formation> &formations, s
     return card;
 }
 
+// A font of the page frame with its metrics on the PDF, made once for all pages.
+struct FrameFont
+{
+    FrameFont(qreal points, bool bold, QPaintDevice *device) : font(cardFont(points, bold)), metrics(font, device) {}
+    QFont font;
+    QFontMetricsF metrics;
+};
+
 // Paints the cards of every path, each from a new page. Everything on a page is placed by
 // arithmetic: the columns are measured once per path, the rows share one height, and a page
 // holds as many whole rows as fit between its header and its legend.
@@ -232,7 +240,9 @@ class CardPainter
 public:
     CardPainter(QPdfWriter &pdf, QPainter &painter, const QString &title, std::optional<int> clockStart)
         : m_pdf(pdf), m_p(painter), m_title(title), m_clock(clockStart.has_value()),
-          m_pt(pdf.resolution() / 72.0), m_page(pdf.pageLayout().paintRectPixels(pdf.resolution()))
+          m_pt(pdf.resolution() / 72.0), m_page(pdf.pageLayout().paintRectPixels(pdf.resolution())),
+          m_titleFont(kTitlePoints, true, &pdf), m_lineFont(kBodyPoints, true, &pdf),
+          m_plainFont(kBodyPoints, false, &pdf), m_legendFont(kLegendPoints, false, &pdf)
     {
         m_legend = QStringLiteral("Alt in feet; Speed in mph; Hdg in degrees and Dist in statute miles to the next "
                                   "waypoint; Leg and ETA in minutes:seconds, ETA from waypoint 0");
@@ -241,16 +251,16 @@ public:
                             .arg(clockText(*clockStart));
         m_legend += u'.';
         // The legend in two lines at most, broken at blanks like the names.
-        const QFont legend = cardFont(kLegendPoints, false);
-        m_legendLines = wrapName(m_legend, Widths(legend, &m_pdf), m_page.width(), 2);
-        m_legendHeight = m_legendLines.size() * QFontMetricsF(legend, &m_pdf).lineSpacing() + 3 * m_pt;
+        m_legendLines = wrapName(m_legend, Widths(m_legendFont.font, &m_pdf), m_page.width(), 2);
+        m_legendHeight = m_legendLines.size() * m_legendFont.metrics.lineSpacing() + 3 * m_pt;
+        m_headerHeight = m_titleFont.metrics.lineSpacing() + 2 * m_plainFont.metrics.lineSpacing() + 4 * m_pt;
     }
 
     void paint(const Card &card, bool firstCard)
     {
         measure(card);
-        const qreal tableTop = headerHeight() + m_headRowHeight;
-        const qreal tableBottom = m_page.height() - legendHeight();
+        const qreal tableTop = m_headerHeight + m_headRowHeight;
+        const qreal tableBottom = m_page.height() - m_legendHeight;
         const qsizetype rowsPerPage = std::max<qsizetype>(1, qsizetype((tableBottom - tableTop) / m_rowHeight));
         const qsizetype rows = qsizetype(card.rows.size());
         const qsizetype pages = std::max<qsizetype>(1, (rows + rowsPerPage - 1) / rowsPerPage);
@@ -337,21 +347,14 @@ private:
         }
     }
 
-    qreal headerHeight() const
-    {
-        return QFontMetricsF(cardFont(kTitlePoints, true), &m_pdf).lineSpacing() +
-               2 * QFontMetricsF(cardFont(kBodyPoints, false), &m_pdf).lineSpacing() + 4 * m_pt;
-    }
-    qreal legendHeight() const { return m_legendHeight; }
-
     // The title, the path and its formations, the page count, the header row and the legend.
     void paintPageFrame(const Card &card, qsizetype page, qsizetype pages)
     {
         const qreal width = m_page.width();
-        const QFont title = cardFont(kTitlePoints, true), line = cardFont(kBodyPoints, true),
-                    plain = cardFont(kBodyPoints, false), legend = cardFont(kLegendPoints, false);
-        const QFontMetricsF titleM(title, &m_pdf), lineM(line, &m_pdf), plainM(plain, &m_pdf),
-            legendM(legend, &m_pdf);
+        const QFont &title = m_titleFont.font, &line = m_lineFont.font, &plain = m_plainFont.font,
+                    &legend = m_legendFont.font;
+        const QFontMetricsF &titleM = m_titleFont.metrics, &lineM = m_lineFont.metrics,
+                            &plainM = m_plainFont.metrics, &legendM = m_legendFont.metrics;
         qreal y = titleM.ascent();
         m_p.setPen(Qt::black);
         m_p.setFont(title);
@@ -367,7 +370,7 @@ private:
         m_p.setFont(plain);
         m_p.drawText(QPointF(0, y), plainM.elidedText(card.flownBy, Qt::ElideRight, width));
 
-        const qreal headTop = headerHeight();
+        const qreal headTop = m_headerHeight;
         m_p.fillRect(QRectF(0, headTop, tableWidth(), m_headRowHeight), QColor(0xd0, 0xd0, 0xd0));
         m_p.setFont(m_head);
         const QFontMetricsF headM(m_head, &m_pdf);
@@ -441,6 +444,8 @@ private:
     bool m_clock;
     qreal m_pt; // device pixels per point
     QRectF m_page;
+    FrameFont m_titleFont, m_lineFont, m_plainFont, m_legendFont;
+    qreal m_headerHeight = 0; // title, path and formations above the header row
     QFont m_body, m_head;
     qreal m_pad = 0, m_lineSpacing = 0, m_ascent = 0, m_rowHeight = 0, m_headRowHeight = 0, m_headAscent = 0;
     std::array<qreal, ColumnCount> m_widths{}, m_left{};
