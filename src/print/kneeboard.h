@@ -1,18 +1,24 @@
 #pragma once
-// Kneeboard cards: one PDF page per waypoint path of a mission, with the mission's title, the
-// path's id and a table of its waypoints carrying the figures the flight plan prints. Needs a
-// QGuiApplication (text layout); opens no window and shows no box.
+// Kneeboard cards: A5 landscape pages, one card a waypoint path (more pages when its rows do not
+// fit), each page headed by the mission's title, the path's id, the formations that fly it and
+// the table's header row; per waypoint its name, position, altitude, speed, the leg to the next
+// waypoint and the flight plan's ETA, and the time of day there when the mission's time reads as
+// a clock time. Needs a QGuiApplication (fonts); opens no window and shows no box.
 #include <QString>
+
+#include <optional>
 
 namespace brisca {
 
-// The cards as rich text, one table per path, each path after the first on a new page.
-// Empty when the mission has no path with an id at index 0.
-QString KneeboardHtml(const QString &mission);
+// Minutes after midnight of a mission `time` that reads as a clock time: "12:00", "9:30",
+// "1200" or "930" (hours 0 to 23, minutes 00 to 59, blanks around ignored). None for any other
+// text ("dawn", "", "25:00").
+std::optional<int> ClockMinutesOf(const QString &missionTime);
 
 // Writes the cards of `mission` to `pdfPath`, replacing the file only once the new one is
-// complete; a FIFO or a device there is written into, a folder refused. False, with the reason in `error` (naming the file), when the mission cannot be
-// read, has no waypoint path, or the PDF cannot be written.
+// complete; a FIFO or a device there is written into, a folder refused. False, with the reason in
+// `error` (naming the file), when the mission cannot be read, has no waypoint path, or the PDF
+// cannot be written.
 bool WriteKneeboard(const QString &mission, const QString &pdfPath, QString *error);
 
 } // namespace brisca

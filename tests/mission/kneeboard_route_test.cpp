@@ -93,30 +93,36 @@ TEST_F(ExchangeButtons, KneeboardHasOnePagePerPathWithTheFlightPlansFigures)
         }
     }
     ASSERT_EQ(paths.size(), 2u);
-    // A long name wraps in its cell; its first line stands in the row.
+    // A long name wraps in its cell at blanks; its first words stand in the row.
     const QStringList names[2] = {QStringLiteral("Start Turn Cruise Home").split(u' '),
                                   QStringLiteral("Hawkinge,Manston,Over the").split(u',')};
-    const QStringList altitudes[2] = {QStringLiteral("1500 8000 12000 1000").split(u' '),
-                                      QStringLiteral("550 9000 9000").split(u' ')};
+    // Latitude, longitude, altitude and speed in mph of each waypoint, the last one's too.
+    const QStringList positions[2] = {
+        QStringLiteral("N50 0.000,E1 0.000,1500,186|N50 26.971,E1 0.000,8000,373|"
+                       "N50 26.971,E1 42.240,12000,300|N51 0.000,E2 0.000,1000,155")
+            .split(u'|'),
+        QStringLiteral("N51 6.684,E1 9.000,550,112|N51 20.532,E1 20.766,9000,261|N51 22.000,E1 25.000,9000,261")
+            .split(u'|')};
     for (int p = 0; p < 2; ++p) {
         SCOPED_TRACE(p);
         const QString page = words(run(QStringLiteral("pdftotext"),
                                        {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(p + 1),
                                         QStringLiteral("-l"), QString::number(p + 1), pdf, QStringLiteral("-")}))
                                  .join(u' ');
-        EXPECT_TRUE(page.startsWith(QStringLiteral("Channel Sweep Waypoint Path ") + pathIds[size_t(p)] +
-                                    QStringLiteral(" WP Name Hdg")))
+        EXPECT_TRUE(page.startsWith(QStringLiteral("Channel Sweep Waypoint Path ") + pathIds[size_t(p)]))
             << page.toStdString();
-        // Every column fits the card: the last heading is on the page.
-        EXPECT_TRUE(page.contains(QStringLiteral("Speed"))) << page.toStdString();
+        // Every column fits the card: the whole header row is on the page.
+        EXPECT_TRUE(page.contains(QStringLiteral("# Name Lat Long Alt (ft) Speed (mph) Hdg Dist Leg ETA")))
+            << page.toStdString();
         ASSERT_EQ(paths[size_t(p)].size(), size_t(names[p].size()));
         for (size_t i = 0; i < paths[size_t(p)].size(); ++i) {
             const Row &r = paths[size_t(p)][i];
-            // WP, Name, Hdg, Dist, Leg, ETA, Alt, Speed; the last waypoint has no leg.
-            const QStringList row = QStringList{r.wp, names[p][qsizetype(i)]} + r.leg +
-                                    QStringList{r.eta, altitudes[p][qsizetype(i)]} +
-                                    (r.mph.isEmpty() ? QStringList() : QStringList{r.mph});
-            EXPECT_TRUE(page.contains(row.join(u' '))) << row.join(u' ').toStdString() << "\nin\n" << page.toStdString();
+            // #, Name, Lat, Long, Alt, Speed, Hdg, Dist, Leg, ETA; the last waypoint has no leg.
+            const QString figures =
+                (positions[p][qsizetype(i)].split(u',') + r.leg + QStringList{r.eta}).join(u' ');
+            const QRegularExpression row(QRegularExpression::escape(r.wp + u' ' + names[p][qsizetype(i)]) +
+                                         QStringLiteral("(?: \\S+)*? ") + QRegularExpression::escape(figures));
+            EXPECT_TRUE(page.contains(row)) << row.pattern().toStdString() << "\nin\n" << page.toStdString();
         }
     }
 }
