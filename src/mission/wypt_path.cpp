@@ -303,8 +303,8 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
                                              "KML or GeoJSON file, the waypoints of this path"));
     m_kneeboard = new QPushButton(QStringLiteral("Kneeboard\u2026"), this);
     m_kneeboard->setObjectName(QStringLiteral("cKneeboard"));
-    m_kneeboard->setToolTip(QStringLiteral("Writes a PDF kneeboard card of every path, one page each, with the "
-                                           "figures of the flight plan Print All prints"));
+    m_kneeboard->setToolTip(QStringLiteral("Writes a PDF kneeboard card of every path (A5, more pages for a long "
+                                           "path), with the figures of the flight plan Print All prints"));
 
     // Each typed-path command has a Browse button beside it that picks the file in the
     // platform's file dialog instead.

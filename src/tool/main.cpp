@@ -152,9 +152,10 @@ const Command kCommands[] = {
      "For git: merge.<driver>.driver \"brisca-tool merge %O %A %B -o %A\".",
      runMerge},
     {"kneeboard", "FILE OUT.pdf",
-     "Writes the kneeboard cards of the mission's waypoint paths to OUT.pdf, one page a\n"
-     "path: title, path id and per waypoint its name, heading, distance, leg time, ETA,\n"
-     "altitude and speed, as the flight plan prints them. Exits 1 when OUT.pdf cannot\n"
+     "Writes the kneeboard cards of the mission's waypoint paths to OUT.pdf, one A5 card a\n"
+     "path (more pages when it is long): title, path id, the formations flying it and per\n"
+     "waypoint its position, altitude, speed, heading, distance, leg time and ETA, as the\n"
+     "flight plan prints them. Exits 1 when OUT.pdf cannot\n"
      "be written or the mission has no waypoint path.",
      runKneeboard, true},
 };
