@@ -3,9 +3,12 @@
 // missions.
 #include "foundation/mission_import.h"
 #include "mainwin_fixture.h"
+#include "ui/mission_events.h"
 #include "ui/status_line.h"
 
 #include <QFile>
+
+#include <functional>
 
 using namespace brisca;
 using namespace brisca::test;
@@ -344,6 +347,57 @@ TEST_F(ImportTest, AnImportThatAddsNothingSaysSo)
     }
     EXPECT_EQ(control<StatusLine>("StatusLine")->status(),
               S("Nothing was imported from ") + QDir::toNativeSeparators(src));
+}
+
+} // namespace
+
+namespace {
+
+// The status line says what the mission holds: the import's line goes when its step is undone,
+// whichever window undid it, and comes back when the step is done again. A step made after
+// the import is undone first and leaves the line alone.
+TEST_F(ImportTest, TheImportedLineGoesWhenItsStepIsUndoneAndComesBackOnRedo)
+{
+    const QString dest = mission(QStringLiteral("dest.mis"), profile({"[mission]", "title=Home"}));
+    const QString src = mission(QStringLiteral("src.mis"), profile({"[unit_type.0]", "type_id=1101", "[unit.0]", "id=1001"}));
+    openOn(dest);
+    auto *status = control<StatusLine>("StatusLine");
+    {
+        ScriptedDialogs d;
+        importFrom(src, d);
+    }
+    const QString imported = S("Imported 1 unit, 1 unit type, 0 runways from ") + QDir::toNativeSeparators(src);
+    ASSERT_EQ(status->status(), imported);
+
+    // A save made after the import is the newest step.
+    ASSERT_EQ(WriteMissionKey(u"mission", u"title", u"Home again"), 1);
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+        const char *line; // "*" for the import's line
+    } steps[] = {
+        {"the later save undone", [&] { click("cUndo"); }, "*"},
+        {"the import undone in the main window", [&] { click("cUndo"); }, ""},
+        {"the import redone", [&] { click("cRedo"); }, "*"},
+        // As an editor's or the map's Undo key does.
+        {"the import undone from another window", [] { UndoMission(false); }, ""},
+        {"redone from another window", [] { UndoMission(true); }, "*"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(status->status(), S(step.line) == S("*") ? imported : S(step.line));
+    }
+    EXPECT_EQ(ReadProfileString(dest, u"unit.0", u"id", u"", kMissionBuffer), S("1001"));
+
+    // Another line said meanwhile is not taken off by an undo.
+    PostStatus(S("Something else"));
+    click("cUndo");
+    EXPECT_EQ(status->status(), S("Something else"));
+    EXPECT_EQ(ReadProfileString(dest, u"unit.0", u"id", u"", kMissionBuffer), QString());
+    click("cRedo");
+    EXPECT_EQ(status->status(), S("Something else"));
 }
 
 } // namespace
