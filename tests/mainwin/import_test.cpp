@@ -15,7 +15,7 @@ using namespace brisca::test;
 
 namespace {
 
-const QString kPrompt = QStringLiteral("Import from\r\n[absolute path required!]");
+const QString kPrompt = QStringLiteral("Import from\r\n[a mission of the listed folder, or a full path]");
 
 class ImportTest : public MainWinTest
 {
