@@ -8,7 +8,8 @@
 // - an import of a refused file, or of a route the mission cannot hold, leaves the mission's
 //   bytes exactly as they were, and no other file in its folder;
 // - an import that is written puts every point into the path, in order, with its name read back
-//   the same, ends the path after the last one, and leaves every other section as it was.
+//   the same, keeps what the old waypoints held beyond their positions and altitudes, ends the
+//   path after the last one, and leaves every other section as it was.
 #include "foundation/coordinate_input.h"
 #include "foundation/profile_document.h"
 #include "foundation/profile_store.h"
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -138,12 +140,27 @@ void checkReading(const RouteReading &r, const QString &name)
     }
 }
 
-// What a written import must have left: the route as the path's waypoints, the template's
-// fields from the old first waypoint, nothing after the route, every other section untouched.
+// The waypoints of kMission's path 0 that the readers see (waypoint.1 through its reference),
+// with their names and notes: an import keeps all but their positions and altitudes.
+struct OldWaypoint
+{
+    const char *line, *name, *tip;
+};
+const OldWaypoint kOldWaypoints[] = {
+    {"0,1,N51 6.684,E1 9.000,550,,,,180,12:00,1", "Start", "Scramble"},
+    {"0,1,N51 8.000,E1 19.000,8000,,,,420,,0", "", ""},
+    {"0,1,N51 5.000,E1 30.000,15000,,,,450,,1", "", ""},
+};
+
+// What a written import must have left: the route as the path's waypoints; an old waypoint's
+// other fields, name (unless the route names the point) and note kept; a new one with the flags,
+// speed and altitude of the old last waypoint and no note; nothing after the route; every other
+// section untouched.
 void checkWritten(const QString &mission, const RouteReading &route, const QByteArray &after)
 {
     const QString section = QString::fromLatin1(kPathSection);
     const int n = int(route.points.size());
+    const int old = int(std::size(kOldWaypoints));
     for (int k = 0; k < n; ++k) {
         const RoutePoint &p = route.points[size_t(k)];
         const QString key = QStringLiteral("waypoint.%1").arg(k);
@@ -151,9 +168,17 @@ void checkWritten(const QString &mission, const RouteReading &route, const QByte
         check(fields.size() == 11, "an imported waypoint has eleven fields");
         if (fields.size() != 11)
             return;
-        check(fields[0] == u"0" && fields[1] == u"1" && fields[8] == u"180" && fields[9] == u"12:00" &&
-                  fields[10] == u"1",
-              "action, map, speed, time and flags come from the old first waypoint");
+        const OldWaypoint &last = kOldWaypoints[old - 1];
+        const QStringList was = QString::fromLatin1(k < old ? kOldWaypoints[k].line : last.line).split(u',');
+        if (k < old) {
+            for (int f : {0, 1, 5, 6, 7, 8, 9, 10})
+                check(fields[f] == was[f], "an old waypoint keeps every field but its position and altitude");
+        } else {
+            check(fields[0] == was[0] && fields[1] == was[1] && fields[8] == was[8] && fields[10] == was[10],
+                  "a new waypoint has the action, map, speed and CAP of the old last one");
+            check(fields[5].isEmpty() && fields[6].isEmpty() && fields[7].isEmpty() && fields[9].isEmpty(),
+                  "a new waypoint has no P, B, H or Time");
+        }
         const double lat = fileFormDegrees(fields[2], CoordinateAxis::Latitude);
         const double lon = fileFormDegrees(fields[3], CoordinateAxis::Longitude);
         // Three decimals of minutes: within half a thousandth of a minute.
@@ -166,13 +191,15 @@ void checkWritten(const QString &mission, const RouteReading &route, const QByte
             check(ok && std::fabs(feet * 0.3048 - *p.elevation) <= 0.1524 + 1e-6,
                   "the elevation is written in whole feet");
         } else {
-            check(fields[4] == u"550", "without an elevation the old first altitude stays");
+            check(fields[4] == was[4], "without an elevation the old altitude (a new one: the last) stays");
         }
-        check(ReadMissionKeyAt(mission, section, QStringLiteral("waypointname.%1").arg(k)) ==
-                  expectedName(p.name),
-              "the name reads back as the route gave it");
-        check(ReadMissionKeyAt(mission, section, QStringLiteral("waypointtip.%1").arg(k)).isEmpty(),
-              "no old note stays with a new waypoint");
+        const QString routeName = expectedName(p.name);
+        const QString name = routeName.isEmpty() && k < old ? QString::fromLatin1(kOldWaypoints[k].name) : routeName;
+        check(ReadMissionKeyAt(mission, section, QStringLiteral("waypointname.%1").arg(k)) == name,
+              "the name reads back as the route gave it, or stays when the route gives none");
+        check(ReadMissionKeyAt(mission, section, QStringLiteral("waypointtip.%1").arg(k)) ==
+                  QString::fromLatin1(k < old ? kOldWaypoints[k].tip : ""),
+              "an old waypoint keeps its note; a new one has none");
     }
     check(ReadMissionKeyAt(mission, section, QStringLiteral("waypoint.%1").arg(n)).isEmpty(),
           "the path ends after the route");

@@ -1,6 +1,10 @@
 #include "editors/coordinate_box.h"
 
+#include "foundation/simulator_number.h"
+#include "foundation/text.h"
+
 #include <QEvent>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -31,7 +35,74 @@ qsizetype insertedLength(const QString &before, const QString &after)
     return after.size() - start - end;
 }
 
+// Watches one box for MarkRefusedNumbers.
+class NumberMark final : public QObject
+{
+public:
+    NumberMark(QLineEdit *box, std::function<QString(const QString &)> refusal)
+        : QObject(box), m_box(box), m_refusal(std::move(refusal)), m_ownTip(box->toolTip())
+    {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textChanged, this, &NumberMark::update);
+        update();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_box && event->type() == QEvent::ToolTipChange && !m_settingTip)
+            m_ownTip = m_box->toolTip();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void update()
+    {
+        const QString why = m_refusal(m_box->text());
+        const bool marked = !why.isEmpty();
+        const QString tip = marked ? MarkedNumberTip(m_ownTip, why) : m_ownTip;
+        if (marked == m_box->property(kNumberProperty).toBool() && tip == m_box->toolTip())
+            return;
+        m_settingTip = true;
+        m_box->setToolTip(tip);
+        m_settingTip = false;
+        m_box->setStyleSheet(marked ? kMarkStyle : QString());
+        m_box->setProperty(kNumberProperty, marked);
+    }
+
+    static constexpr const char *kNumberProperty = "numberRefused";
+    QLineEdit *m_box;
+    std::function<QString(const QString &)> m_refusal;
+    QString m_ownTip;
+    bool m_settingTip = false;
+};
+
 } // namespace
+
+QString NumberRefusal(const QString &text)
+{
+    QStringView read = trimBlanks(text);
+    if (read.size() >= 2 && read.front() == u'"' && read.back() == u'"')
+        read = read.sliced(1, read.size() - 2);
+    return IsSimulatorNumber(read) ? QString() : NotSimulatorNumberText(text);
+}
+
+QString NumberQuestion(const QString &field, const QString &refusal)
+{
+    return field + QStringLiteral(": ") + refusal + QStringLiteral(". Save anyway?");
+}
+
+QString MarkedNumberTip(const QString &ownTip, const QString &refusal)
+{
+    const QString why = refusal + QStringLiteral("; a number is expected: digits with an optional sign and "
+                                                 "decimal point, as 1500, -25 or 12.5.");
+    return ownTip.isEmpty() ? why : ownTip + QStringLiteral("\n") + why;
+}
+
+void MarkRefusedNumbers(QLineEdit *box, std::function<QString(const QString &)> refusal)
+{
+    new NumberMark(box, std::move(refusal));
+}
 
 QString PositionQuestion(const QString &text)
 {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace brisca {
@@ -62,6 +63,20 @@ private:
 QString PositionQuestion(const QString &text);
 // The tooltip of a marked coordinate: the box's own tip, then why the text is refused.
 QString MarkedCoordinateTip(const QString &ownTip, const QString &reason);
+
+// Why `text` is no number the simulator can read, as the warning of the check says it
+// ("\"angels 12\" is not a number the simulator can read"); "" when it is one. The text is taken
+// as a read gives it back: blanks at either end and one pair of outer quotes do not count.
+QString NumberRefusal(const QString &text);
+// The Save question about such a text in the field named `field`:
+// "Alt: \"angels 12\" is not a number the simulator can read. Save anyway?"
+QString NumberQuestion(const QString &field, const QString &refusal);
+// The tooltip of a marked number: the box's own tip, why the text is refused, what is expected.
+QString MarkedNumberTip(const QString &ownTip, const QString &refusal);
+// Marks `box` as a coordinate box marks a text it cannot save: a red frame and a tooltip saying
+// what is expected, for as long as `refusal` finds fault with the box's text ("" when none).
+// The box's own tooltip, also one set later, stays the first part of it.
+void MarkRefusedNumbers(QLineEdit *box, std::function<QString(const QString &)> refusal);
 
 // Makes `lat` and `lon` the latitude and longitude boxes of one position (either may be null)
 // and adds to their tooltips which forms they take.

@@ -4,6 +4,7 @@
 
 #include "foundation/app_state.h"
 #include "foundation/file_safety.h"
+#include "foundation/simulator_number.h"
 #include "ui/dialogs.h"
 #include "foundation/profile_store.h"
 #include "ui/mission_events.h"
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QScopedValueRollback>
 #include <QCloseEvent>
@@ -286,7 +288,26 @@ void FieldEditor::addRows(std::vector<FieldRow> rows)
             continue;
         m_fields.push_back({std::move(row), built.control, false});
         track(int(m_fields.size()) - 1);
+        if (m_numberSections.isEmpty())
+            continue;
+        for (const NumberField &n : NumberFields())
+            if (n.waypointField < 0 && n.prefix == m_numberSections &&
+                keyOf(fieldCount() - 1).compare(n.key, Qt::CaseInsensitive) == 0)
+                addNumberField(fieldCount() - 1);
     }
+}
+
+void FieldEditor::addNumberField(int field)
+{
+    auto *box = qobject_cast<QLineEdit *>(m_fields[std::size_t(field)].control);
+    if (!box)
+        return;
+    MarkRefusedNumbers(box, [](const QString &text) { return NumberRefusal(text); });
+    // On No, a save that a move or a close started gives up this field's edit only.
+    addSaveCheck({.field = field, .review = [this, box, field] {
+                      const QString why = NumberRefusal(box->text());
+                      return why.isEmpty() ? QString() : NumberQuestion(fieldName(field), why);
+                  }});
 }
 
 void FieldEditor::addCoordinateBoxes(CoordinateBox *lat, CoordinateBox *lon)
@@ -646,11 +667,28 @@ void FieldEditor::saveFields(bool prompted)
     forgetTyping();
 }
 
+QString FieldEditor::saveChangesDetail() const
+{
+    // The window's caption is "<kind>: <mission>"; the kind names the window.
+    QString kind = windowTitle().section(QStringLiteral(": "), 0, 0).trimmed();
+    if (kind.isEmpty())
+        kind = objectName();
+    QString detail = kind + QStringLiteral(" window");
+    const QString record = editedRecordName();
+    if (!record.isEmpty())
+        detail += QStringLiteral(", ") + record;
+    const QString mission = QFileInfo(appState().MissionFile).fileName();
+    if (!mission.isEmpty())
+        detail += QStringLiteral(" in ") + mission;
+    return detail;
+}
+
 bool FieldEditor::promptToSave()
 {
     if (m_dirty)
         ScrollStepper::letGoAll(this);
-    if (m_dirty && dialogs().message(editorText::saveChanges, mb::Question | mb::YesNo, AppTitle) == mb::IdYes) {
+    if (m_dirty && dialogs().message(editorText::saveChanges, mb::Question | mb::YesNo, AppTitle,
+                                     saveChangesDetail()) == mb::IdYes) {
         saveFields(true);
         return !m_dirty;
     }
@@ -718,6 +756,33 @@ void DigitsOnlyBox::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
+void DigitsOnlyBox::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        selectAll();
+        break;
+    case Qt::MouseFocusReason:
+        m_selectOnPress = true;
+        selectAll();
+        break;
+    default:
+        break;
+    }
+}
+
+void DigitsOnlyBox::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    // Only the click that brought the focus selects; a click in a focused box places the cursor.
+    if (m_selectOnPress && event->button() == Qt::LeftButton)
+        selectAll();
+    m_selectOnPress = false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // RecordEditor
 
@@ -741,6 +806,7 @@ bool isDigits(const QString &text)
 
 RecordEditor::RecordEditor(RecordKindInfo info, QWidget *parent) : FieldEditor(parent), m_info(std::move(info))
 {
+    setNumberSections(m_info.sectionPrefix);
     setObjectName(m_info.windowName);
     setWindowTitle(m_info.captionPrefix + MainWindowFileName());
     SetDefaultSpot(this, m_info.placement);
@@ -922,6 +988,12 @@ void MakeEditableCombo(QComboBox *combo)
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(12);
+}
+
+void ShowLabelValue(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setAccessibleDescription(text);
 }
 
 QString TipWithCodes(const QString &tip, fmt::CodeList codes)

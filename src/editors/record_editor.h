@@ -173,6 +173,12 @@ protected:
     int fieldOf(const QWidget *control) const; // -1 when the control is bound to no field
     int fieldCount() const { return int(m_fields.size()); }
     void addSaveCheck(SaveCheck check) { m_checks.push_back(std::move(check)); }
+    // Sections of this prefix hold keys the simulator reads as numbers: the text boxes that edit
+    // them, added by addRows from now on, are marked while their text is no such number, and Save
+    // asks before writing it. Set by RecordEditor.
+    void setNumberSections(QStringView prefix) { m_numberSections = prefix; }
+    // Marks and checks the text box of `field` so (the base calls it for the number keys).
+    void addNumberField(int field);
     // Makes `lat` and `lon` the boxes of one position (PairCoordinateBoxes) and has Save settle
     // each bound one and ask before writing text the simulator cannot read; either may be null.
     void addCoordinateBoxes(CoordinateBox *lat, CoordinateBox *lon);
@@ -214,6 +220,10 @@ protected:
     // Asks "Save Changes ?" when dirty and saves on Yes. False when that save left edits unwritten.
     // A scroll bar the mouse holds down is let go of before the question.
     bool promptToSave();
+    // What "Save Changes ?" is about, as its second text: "Units window, unit.12 in Eagle Day.mis".
+    QString saveChangesDetail() const;
+    // The record the edits belong to, as that text names it; the shown section by default.
+    virtual QString editedRecordName() const { return m_section; }
 
 private:
     struct Entry
@@ -251,6 +261,7 @@ private:
     bool m_saving = false;
     QHash<const QWidget *, QLabel *> m_labels;
     std::vector<SaveCheck> m_checks;
+    QStringView m_numberSections;
     QString m_section;
     bool m_dirty = false;
     // Whether the mission was on the disk when the record was shown (or last saved). A mission
@@ -262,7 +273,9 @@ private:
 // character (Backspace and control keys included) is dropped with a beep; keys that type
 // nothing (Delete, arrows, Home, End) work as usual. Enter types nothing either and reports
 // returnPressed, with which an index box shows the record it names. The undo and redo keys
-// are taken quietly: they belong to the window.
+// are taken quietly: they belong to the window. Taking the focus by Tab, by its label's Alt key
+// or by a click selects the whole text, so the digits typed next replace the number instead of
+// being added to it.
 class DigitsOnlyBox : public QLineEdit
 {
     Q_OBJECT
@@ -271,6 +284,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    // The click that gave the focus has yet to place the cursor, which would drop the selection.
+    bool m_selectOnPress = false;
 };
 
 // Where a record editor appears on the screen when it opens without a remembered place.
@@ -360,6 +379,9 @@ public:
 private:
     int m_cursor, m_start, m_length;
 };
+// Shows `text` in a label that shows a value and gives the same text to assistive technology
+// as the label's accessible description; its accessible name keeps saying what the value is.
+void ShowLabelValue(QLabel *label, const QString &text);
 // A combo box's tooltip lists its codes after what the value means.
 QString TipWithCodes(const QString &tip, fmt::CodeList codes);
 

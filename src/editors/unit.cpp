@@ -74,13 +74,14 @@ UnitEditor::UnitEditor(QWidget *parent)
                      QStringLiteral("Longitude: hemisphere, degrees, a blank and minutes, as W1 0.250")},
          .key = f::positionLon.toString()},
         {.control = {&m_alt, QStringLiteral("PAlt"), QStringLiteral("Alt:"),
-                     QStringLiteral("Altitude, stored as typed")},
+                     QStringLiteral("Altitude of the unit in feet, a number")},
          .key = f::positionAlt.toString()},
         {.control = {&m_pbh, QStringLiteral("Pbh"), QStringLiteral("Pbh:"),
                      QStringLiteral("Pitch, bank and heading of the unit, stored as typed")},
          .key = f::positionPbh.toString()},
         {.control = {&m_speed, QStringLiteral("Speed"), QStringLiteral("Speed:"),
-                     QStringLiteral("Speed of the unit, stored as typed")},
+                     QStringLiteral("Speed of the unit, a number in the simulator's own unit, which the file does "
+                                    "not name; the editor does not convert it")},
          .key = f::speed.toString()},
         {.control = {&m_skill, QStringLiteral("Skill"), QStringLiteral("Skill:"), QStringLiteral("Skill of the unit")},
          .key = f::skill.toString(), .binding = Binding::Coded, .codes = fmt::codes::skill},
@@ -90,7 +91,7 @@ UnitEditor::UnitEditor(QWidget *parent)
         {.control = {&m_level, QStringLiteral("Level"), QStringLiteral("Level:"), QStringLiteral("Level of the unit")},
          .key = f::level.toString(), .binding = Binding::Coded, .codes = fmt::codes::level},
         {.control = {&m_points, QStringLiteral("Points"), QStringLiteral("Points:"),
-                     QStringLiteral("Points of the unit, stored as typed")},
+                     QStringLiteral("Points of the unit, a number")},
          .key = f::points.toString()},
         {.control = {&m_damage, QStringLiteral("Damage"), QStringLiteral("Damage:"),
                      QStringLiteral("Damage of the unit")},
@@ -233,7 +234,7 @@ void UnitEditor::duplicate()
             copy.emplace_back(key, valueOf(i));
     }
     {
-        ReportingWriteBatch batch;
+        ReportingWriteBatch batch(QStringLiteral("Duplicate ") + currentSection());
         for (const auto &[key, value] : copy)
             WriteMissionKey(target, key, value);
         batch.finish();

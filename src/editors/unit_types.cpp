@@ -19,6 +19,19 @@ namespace {
 
 const QString kWeaponsCaption = QStringLiteral("Weapons");
 
+// A buddy label's caption as a name: without its mnemonic and the trailing colon.
+QString labelName(const QLabel *label)
+{
+    if (!label)
+        return {};
+    QString name = label->text();
+    name.remove(QLatin1Char('&'));
+    name = name.trimmed();
+    if (name.endsWith(u':'))
+        name.chop(1);
+    return name.trimmed();
+}
+
 // What the weapons frame is titled for each known family; other values keep the title.
 QString weaponsCaption(const QString &family)
 {
@@ -98,8 +111,13 @@ UnitTypeEditor::UnitTypeEditor(QWidget *parent)
     m_name->setMinimumContentsLength(24);
     m_tFamily->setEnabled(false);
     m_description->setReadOnly(true); // shown only: typed characters are dropped
-    for (QLabel *value : {m_facing, m_dx, m_dy, m_aaArm})
+    for (QLabel *value : {m_facing, m_dx, m_dy, m_aaArm}) {
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Without a name of its own a value label is read out as its value: it is named by its
+        // caption, and its value is its description.
+        if (value->accessibleName().isEmpty())
+            value->setAccessibleName(labelName(labelOf(value)));
+    }
 
     QGridLayout *grid = body();
     addLabelled(grid, 0, 0, m_typeId);
@@ -218,10 +236,10 @@ void UnitTypeEditor::lookUpCatalogue()
         m_tFamily->setText(fmt::codeLabelText(fmt::codes::unitFamily, f::staticFamily));
         showWeapons(false);
         m_description->setText(e.description);
-        m_facing->setText(e.facing);
-        m_dx->setText(e.dxKm);
-        m_dy->setText(e.dyKm);
-        m_aaArm->setText(e.aaArmament);
+        ShowLabelValue(m_facing, e.facing);
+        ShowLabelValue(m_dx, e.dxKm);
+        ShowLabelValue(m_dy, e.dyKm);
+        ShowLabelValue(m_aaArm, e.aaArmament);
     }
 }
 

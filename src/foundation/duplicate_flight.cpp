@@ -62,6 +62,11 @@ public:
     {
         return ReadMissionKeyAt(m_mission, section, key);
     }
+    // The value as the file holds it: a %name% reference stays a reference.
+    QString readRaw(const QString &section, QStringView key) const
+    {
+        return ReadProfileString(m_mission, section, key, u"", kMissionBuffer);
+    }
 
     // The first record of a kind, enumerated up to the first gap, whose `key` is `value`.
     std::optional<int> find(QStringView prefix, QStringView presence, QStringView value) const
@@ -101,8 +106,9 @@ public:
         }
     }
 
-    // Every key of `from` into `to` as the readers see it, with `replace` applied and `skip` left
-    // out; keys `to` already holds that the copy does not write are emptied.
+    // Every key of `from` into `to` as the file holds it, with `replace` applied and `skip` left
+    // out; keys `to` already holds that the copy does not write are emptied. A %name% reference
+    // is copied as itself, so the copy shares the original's text as any other key would.
     void copy(const QString &from, const QString &to, const QHash<QString, QString> &replace,
               const QSet<QString> &skip)
     {
@@ -112,7 +118,7 @@ public:
             if (IsKeyListRequest(key) || written.contains(k) || skip.contains(k))
                 continue;
             written.insert(k);
-            m_writes.push_back({to, key, replace.contains(k) ? replace.value(k) : read(from, key)});
+            m_writes.push_back({to, key, replace.contains(k) ? replace.value(k) : readRaw(from, key)});
         }
         for (auto it = replace.begin(); it != replace.end(); ++it) {
             if (!written.contains(it.key())) {
@@ -122,7 +128,7 @@ public:
         }
         for (const QString &key : ProfileKeyNames(m_mission, to)) {
             const QString k = FoldName(key);
-            if (!IsKeyListRequest(key) && !written.contains(k) && !read(to, key).isEmpty()) {
+            if (!IsKeyListRequest(key) && !written.contains(k) && !readRaw(to, key).isEmpty()) {
                 written.insert(k);
                 m_writes.push_back({to, key, QString()});
             }
@@ -134,6 +140,16 @@ public:
     QHash<QString, int> m_nextFree; // per record kind, where the next search for a free index starts
     std::vector<Write> m_writes;
 };
+
+// "Duplicate Flight (4 units, path 5003)": what the step made, by the copies' own numbers.
+QString undoLabel(int units, const QString &pathId)
+{
+    QString what =
+        QStringLiteral("%1 %2").arg(units).arg(units == 1 ? QStringLiteral("unit") : QStringLiteral("units"));
+    if (!pathId.isEmpty())
+        what += QStringLiteral(", path ") + pathId;
+    return QStringLiteral("Duplicate Flight (%1)").arg(what);
+}
 
 DuplicateFlightResult refused(const QString &mission, const QString &why)
 {
@@ -283,7 +299,7 @@ DuplicateFlightResult DuplicateFlight(const QString &mission, int formationIndex
     {
         // Every value was read from this file, yet a key can still be refused (a line "[x=1"
         // reads as key "[x", which no write makes): then the copies made so far go too.
-        WriteBatch batch;
+        WriteBatch batch(undoLabel(int(units.size()), pathId));
         for (const Write &w : d.m_writes) {
             if (WriteProfileString(mission, w.section, w.key, w.value, &why) != 1) {
                 batch.discard();

@@ -33,8 +33,10 @@ struct DuplicateFlightResult
 // (id) is empty; a unit copy gets the highest id of its band over all unit sections + 1, the
 // formation 6000 + its index, the path 5000 + its index. The copy's rows name the copied units
 // and its waypoint_path_id the copied path; is_player_aircraft and players_formation are not
-// copied, and keys a reused section held are emptied. Values are copied as ReadMissionKey reads
-// them (a %name% text arrives as its text), as Import Mission copies them. Refused, writing
+// copied, and keys a reused section held are emptied. Values are copied as the file holds them:
+// a %name% reference stays one, so the copy shares its text in section strings (no new strings
+// key), and an edit of either edits that text. One undo step, named by the units copied and the
+// new path's id: "Duplicate Flight (4 units, path 5003)". Refused, writing
 // nothing, when the formation is missing, a row or the path names a record the readers do not
 // find, a unit's id lies in no band (1000 to 9999) or its band is full, the new path id is taken,
 // the mission cannot be written, or any one key of the copies is refused. One write of the file.

@@ -3,7 +3,9 @@
 #include "foundation/coordinate_input.h"
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
+#include "foundation/simulator_number.h"
 #include "foundation/text.h"
+#include "foundation/waypoint_line.h"
 
 #include <QHash>
 #include <QSet>
@@ -45,14 +47,16 @@ struct Area
 };
 
 // The keys read of each record, and their places in what readSection gives.
-enum { UnitLat, UnitLon, UnitSkill, UnitLevel, UnitDamage, UnitPlayer, UnitType };
+enum { UnitLat, UnitLon, UnitSkill, UnitLevel, UnitDamage, UnitPlayer, UnitType, UnitAlt, UnitSpeed, UnitPoints };
 constexpr QStringView kUnitKeys[] = {fmt::unit::positionLat, fmt::unit::positionLon, fmt::unit::skill,
                                      fmt::unit::level,       fmt::unit::damage,      fmt::unit::isPlayerAircraft,
-                                     fmt::unit::typeId};
+                                     fmt::unit::typeId,      fmt::unit::positionAlt, fmt::unit::speed,
+                                     fmt::unit::points};
 enum { TypeFamily, TypeAllegiance };
 constexpr QStringView kTypeKeys[] = {fmt::unitType::unitFamily, fmt::unitType::allegiance};
-enum { RunwayLat, RunwayLon };
-constexpr QStringView kRunwayKeys[] = {fmt::runway::baseLat, fmt::runway::baseLon};
+enum { RunwayLat, RunwayLon, RunwayHeading, RunwayAlt };
+constexpr QStringView kRunwayKeys[] = {fmt::runway::baseLat, fmt::runway::baseLon, fmt::runway::heading,
+                                       fmt::runway::baseAlt};
 
 class Checker
 {
@@ -83,6 +87,9 @@ private:
     void checkCode(const QString &section, QStringView key, fmt::CodeList list);
     void checkCode(const QString &section, QStringView key, fmt::CodeList list, const QString &value);
     void checkInside(const QString &section, QStringView key, std::optional<double> lat, std::optional<double> lon);
+    void checkNumbers(const QString &section, QStringView prefix, const QString *values, size_t firstNumberKey,
+                      std::span<const QStringView> keys);
+    void checkWaypointNumbers(const QString &section, const QString &key, const std::array<QStringView, 11> &fields);
     void checkReferences();
     void checkStringsReferences();
     void checkByteOrderMark();
@@ -349,6 +356,37 @@ void Checker::checkInside(const QString &section, QStringView key, std::optional
                                                                               FormatLongitude(float(*lon))));
 }
 
+// The values the simulator takes as numbers: a warning, since the editor itself reads
+// anything, and the simulator may read another number than the designer meant, or none.
+// `values[firstNumberKey...]` are the record's values of `keys[firstNumberKey...]`.
+void Checker::checkNumbers(const QString &section, QStringView prefix, const QString *values, size_t firstNumberKey,
+                           std::span<const QStringView> keys)
+{
+    for (size_t i = firstNumberKey; i < keys.size(); ++i) {
+        if (IsSimulatorNumber(values[i]))
+            continue;
+        for (const NumberField &f : NumberFields())
+            if (f.waypointField < 0 && f.prefix == prefix && f.key == keys[i])
+                add(Severity::Warning, section, keys[i], NotSimulatorNumberText(values[i]));
+    }
+}
+
+void Checker::checkWaypointNumbers(const QString &section, const QString &key,
+                                   const std::array<QStringView, 11> &fields)
+{
+    for (const NumberField &f : NumberFields()) {
+        if (f.waypointField < 0 || f.prefix != fmt::waypointPath::prefix)
+            continue;
+        const QStringView text = fields[size_t(f.waypointField)];
+        if (!IsSimulatorNumber(text))
+            add(Severity::Warning, section, key,
+                QStringLiteral("%1 (field %2): %3")
+                    .arg(f.caption)
+                    .arg(f.waypointField + 1)
+                    .arg(NotSimulatorNumberText(text)));
+    }
+}
+
 void Checker::checkStringsReferences()
 {
     const QString strings = fmt::strings::section.toString();
@@ -578,6 +616,7 @@ std::vector<Finding> Checker::run()
         checkCode(s, fmt::unit::skill, fmt::codes::skill, unit[UnitSkill]);
         checkCode(s, fmt::unit::level, fmt::codes::level, unit[UnitLevel]);
         checkCode(s, fmt::unit::damage, fmt::codes::damage, unit[UnitDamage]);
+        checkNumbers(s, fmt::unit::prefix, unit.data(), UnitAlt, kUnitKeys);
         if (fmt::flag::isSet(unit[UnitPlayer]))
             players.append(s);
         m_unitTypeIds.push_back(std::move(unit[UnitType])); // for the references, later
@@ -601,6 +640,7 @@ std::vector<Finding> Checker::run()
         const auto lat = coordinate(s, fmt::runway::baseLat, runway[RunwayLat], true);
         const auto lon = coordinate(s, fmt::runway::baseLon, runway[RunwayLon], false);
         checkInside(s, fmt::runway::baseLat, lat, lon);
+        checkNumbers(s, fmt::runway::prefix, runway.data(), RunwayHeading, kRunwayKeys);
     }
     std::vector<QString> waypoints;
     for (const Record &e : m_paths.list) {
@@ -616,28 +656,33 @@ std::vector<Finding> Checker::run()
                         .arg(fields).arg(fmt::waypoint::fieldCount).arg(fmt::waypoint::fieldCaption));
                 continue;
             }
-            // Only the position is looked at: the fields up to it, split as parseWaypoint splits them.
-            // Without quotes that is at each delimiter, with the blanks around a field left out.
-            QString latitude, longitude;
-            QStringView lat3, lon4;
+            // The fields split as parseWaypoint splits them. Without quotes that is at each
+            // delimiter, with the blanks around a field left out.
+            std::array<QStringView, fmt::waypoint::fieldCount> parts;
+            std::array<QString, fmt::waypoint::fieldCount> quoted;
             if (!v.contains(QLatin1Char('"'))) {
                 const QChar delimiter = fmt::waypoint::fieldDelimiter;
-                const qsizetype a = v.indexOf(delimiter), b = v.indexOf(delimiter, a + 1);
-                const qsizetype c = v.indexOf(delimiter, b + 1), d = v.indexOf(delimiter, c + 1);
-                lat3 = trimBlanks(QStringView(v).sliced(b + 1, c - b - 1));
-                lon4 = trimBlanks(QStringView(v).sliced(c + 1, d - c - 1));
+                qsizetype begin = 0;
+                for (size_t f = 0; f < parts.size(); ++f) {
+                    qsizetype end = v.indexOf(delimiter, begin);
+                    if (end < 0)
+                        end = v.size();
+                    parts[f] = trimBlanks(QStringView(v).sliced(begin, end - begin));
+                    begin = end + 1;
+                }
             } else {
                 QString rest = v;
-                for (int f = 0; f < 2; ++f)
-                    NextToken(rest, fmt::waypoint::fieldDelimiter);
-                latitude = NextToken(rest, fmt::waypoint::fieldDelimiter);
-                longitude = NextToken(rest, fmt::waypoint::fieldDelimiter);
-                lat3 = latitude;
-                lon4 = longitude;
+                for (size_t f = 0; f < parts.size(); ++f) {
+                    quoted[f] = NextToken(rest, fmt::waypoint::fieldDelimiter);
+                    parts[f] = quoted[f];
+                }
             }
+            const QStringView lat3 = parts[size_t(WaypointField::Latitude)];
+            const QStringView lon4 = parts[size_t(WaypointField::Longitude)];
             const auto lat = coordinate(s, key, lat3, true);
             const auto lon = coordinate(s, key, lon4, false);
             checkInside(s, key, lat, lon);
+            checkWaypointNumbers(s, key, parts);
         }
     }
     checkReferences();

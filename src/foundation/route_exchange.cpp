@@ -5,6 +5,7 @@
 #include "foundation/profile_cache.h"
 #include "foundation/profile_store.h"
 #include "foundation/text.h"
+#include "foundation/waypoint_line.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -704,22 +705,40 @@ fmt::Waypoint defaultWaypoint()
     return w;
 }
 
+QString feetOf(const RoutePoint &p)
+{
+    return QString::number(std::llround(*p.elevation / kMetresPerFoot));
+}
+
+// A new waypoint: the template's flags, speed and (without an elevation) altitude; P, B, H and
+// Time stay empty, as a captured waypoint's do, since they belonged to another place.
 QString waypointLine(const fmt::Waypoint &t, const RoutePoint &p)
 {
-    const QString altitude =
-        p.elevation ? QString::number(std::llround(*p.elevation / kMetresPerFoot)) : t.altitude;
-    return QStringList{t.action,
-                       t.map,
-                       CoordinateText(p.latitude, CoordinateAxis::Latitude),
-                       CoordinateText(p.longitude, CoordinateAxis::Longitude),
-                       altitude,
-                       QString(),
-                       QString(),
-                       QString(),
-                       t.speed,
-                       t.time,
-                       t.cap}
-        .join(fmt::waypoint::fieldDelimiter);
+    fmt::Waypoint w = t;
+    w.latitude = CoordinateText(p.latitude, CoordinateAxis::Latitude);
+    w.longitude = CoordinateText(p.longitude, CoordinateAxis::Longitude);
+    if (p.elevation)
+        w.altitude = feetOf(p);
+    return fmt::importWaypointText(w);
+}
+
+// A waypoint that stays: only its position, and its altitude when the route has one, change;
+// every other character of its line is kept.
+std::optional<QString> movedWaypointLine(const QString &line, const RoutePoint &p)
+{
+    std::optional<QString> out = ReplaceWaypointField(line, WaypointField::Latitude,
+                                                      CoordinateText(p.latitude, CoordinateAxis::Latitude));
+    if (out)
+        out = ReplaceWaypointField(*out, WaypointField::Longitude,
+                                   CoordinateText(p.longitude, CoordinateAxis::Longitude));
+    if (out && p.elevation)
+        out = ReplaceWaypointField(*out, WaypointField::Altitude, feetOf(p));
+    return out;
+}
+
+QString counted(int n, const QString &one, const QString &many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? one : many);
 }
 
 RouteImportResult result(RouteImportResult::Status status, const QString &message, int waypoints = 0)
@@ -775,7 +794,8 @@ RouteImportPlan PlanRouteImport(const QString &mission, int pathIndex, const std
     if (pathIndex < 0)
         return refuse(QStringLiteral("there is no waypoint path %1").arg(pathIndex));
     plan.section = fmt::sectionName(wp::prefix, pathIndex);
-    if (ReadMissionKeyAt(mission, plan.section, wp::id).isEmpty())
+    plan.pathId = ReadMissionKeyAt(mission, plan.section, wp::id);
+    if (plan.pathId.isEmpty())
         return refuse(QStringLiteral("%1 has no id, so no reader sees it; give the path an id first")
                           .arg(plan.section));
     if (points.empty())
@@ -785,11 +805,17 @@ RouteImportPlan PlanRouteImport(const QString &mission, int pathIndex, const std
             QStringLiteral("the route has more than %1 points; routes of at most %1 points are read")
                 .arg(kMaxRoutePoints));
 
-    while (
-        !ReadMissionKeyAt(mission, plan.section, fmt::numberedKey(wp::waypoint, plan.oldWaypoints)).isEmpty())
-        ++plan.oldWaypoints;
-    const QString first = ReadMissionKeyAt(mission, plan.section, fmt::numberedKey(wp::waypoint, 0));
-    const fmt::Waypoint pattern = first.isEmpty() ? defaultWaypoint() : fmt::parseWaypoint(first);
+    std::vector<QString> old; // the waypoints the readers see, up to the first gap
+    for (;;) {
+        QString line =
+            ReadMissionKeyAt(mission, plan.section, fmt::numberedKey(wp::waypoint, int(old.size())));
+        if (line.isEmpty())
+            break;
+        old.push_back(std::move(line));
+    }
+    plan.oldWaypoints = int(old.size());
+    // New waypoints go on as the path ended: the last waypoint's flags, speed and altitude.
+    const fmt::Waypoint pattern = old.empty() ? defaultWaypoint() : fmt::parseWaypoint(old.back());
 
     // Every waypoint key the section holds, wherever it lies, so nothing hidden behind a gap
     // comes back into view under the new waypoints.
@@ -803,19 +829,29 @@ RouteImportPlan PlanRouteImport(const QString &mission, int pathIndex, const std
     const ProfileDocument &doc = ProfileCache::instance().document(mission);
     const int n = int(points.size());
     for (int k = 0; k < n; ++k) {
-        const QString name = trimmedBlanks(points[size_t(k)].name);
+        const RoutePoint &point = points[size_t(k)];
+        const QString name = trimmedBlanks(point.name);
         if (const QString why = nameProblem(name, doc); !why.isEmpty())
             return refuse(
                 QStringLiteral("the name of point %1 (\"%2\") %3").arg(k + 1).arg(name.left(40), why));
+        // A waypoint that stays keeps what the route does not say: its name unless the route
+        // names the point, its note, speed, flags, Time and P, B, H. Keys at an index past the
+        // readers' end belonged to no waypoint they saw and go.
+        const bool stays = k < plan.oldWaypoints;
         const QString nameKey = fmt::numberedKey(wp::waypointName, k);
         if (!name.isEmpty())
             plan.edits.push_back({plan.section, nameKey, name, false});
-        else if (has(k, WaypointKey::Name))
+        else if (!stays && has(k, WaypointKey::Name))
             plan.edits.push_back({plan.section, nameKey, QString(), true});
-        plan.edits.push_back({plan.section, fmt::numberedKey(wp::waypoint, k),
-                              waypointLine(pattern, points[size_t(k)]), false});
-        // A note was written for the waypoint that stood here, not for the new one.
-        if (has(k, WaypointKey::Tip))
+        std::optional<QString> line;
+        if (stays)
+            line = movedWaypointLine(old[size_t(k)], point);
+        // A new waypoint; also the fallback should a field ever be refused, which coordinate
+        // text and digits, holding no comma or quote, never are.
+        if (!line)
+            line = waypointLine(stays ? fmt::parseWaypoint(old[size_t(k)]) : pattern, point);
+        plan.edits.push_back({plan.section, fmt::numberedKey(wp::waypoint, k), *line, false});
+        if (!stays && has(k, WaypointKey::Tip))
             plan.edits.push_back({plan.section, fmt::numberedKey(wp::waypointTip, k), QString(), true});
     }
     for (const auto &[where, key] : present) {
@@ -837,7 +873,7 @@ RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan
         return result(S::Refused, QStringLiteral("%1: cannot be written: %2").arg(mission, why));
     QString failed;
     {
-        WriteBatch batch;
+        WriteBatch batch(QStringLiteral("Import Route into path %1").arg(plan.pathId));
         for (const ProfileEdit &e : plan.edits) {
             const int status = e.remove ? DeleteProfileKey(mission, e.section, e.key, &why)
                                         : WriteProfileString(mission, e.section, e.key, e.value, &why);
@@ -856,9 +892,13 @@ RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan
         return result(S::Refused, failed);
     const int removed = std::max(0, plan.oldWaypoints - plan.waypoints);
     QString message =
-        QStringLiteral("%1: %2 now holds %3 waypoints").arg(mission, plan.section).arg(plan.waypoints);
+        QStringLiteral("%1: %2 now holds %3")
+            .arg(mission, plan.section,
+                 counted(plan.waypoints, QStringLiteral("waypoint"), QStringLiteral("waypoints")));
     if (removed > 0)
-        message += QStringLiteral(" (%1 old waypoints removed)").arg(removed);
+        message +=
+            QStringLiteral(" (%1 removed)")
+                .arg(counted(removed, QStringLiteral("old waypoint"), QStringLiteral("old waypoints")));
     return result(S::Written, message, plan.waypoints);
 }
 

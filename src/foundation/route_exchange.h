@@ -45,19 +45,22 @@ struct RouteImportPlan
     bool ok = false;
     QString error;
     QString section;      // "waypoint_path." + index
+    QString pathId;       // its id, which names the undo step ("Import Route into path 5001")
     int waypoints = 0;    // the path's waypoints afterwards
     int oldWaypoints = 0; // before, up to the first gap
     std::vector<ProfileEdit> edits;
 };
 
-// The key changes that make `points` the waypoints of waypoint path `pathIndex`: waypoint.K
-// lines with the positions in the file's form, the altitude from the point's elevation (feet)
-// or else the path's first waypoint, speed, time and flags from the first waypoint (without
-// one: action and map 1, 10000 ft, 483 km/h, CAP 0); waypointname.K from the point's name.
-// The names and notes of the replaced waypoints, and every waypoint key at or beyond the new
-// count, are removed. Refused when the path has no id, or a name could not be stored so that it
-// reads back the same (line breaks, a leading "%", enclosing quotes, over 1023 characters,
-// characters the file cannot hold).
+// The key changes that make `points` the waypoints of waypoint path `pathIndex`. A waypoint
+// the path holds (up to its first gap) keeps its line but for the position, written in the
+// file's form, and the altitude, when the point has an elevation (feet); its speed, flags,
+// P, B, H, Time, note and, unless the point is named, its name stay. Waypoints beyond the old
+// count take the flags, speed and (without an elevation) altitude of the path's last waypoint;
+// without one: action and map 1, 10000 ft, 483 km/h, CAP 0. waypointname.K comes from a named
+// point. Every waypoint key at or beyond the new count, and the name and note keys of new
+// waypoints' indices, are removed. Refused when the path has no id, or a name could not be
+// stored so that it reads back the same (line breaks, a leading "%", enclosing quotes, over
+// 1023 characters, characters the file cannot hold).
 RouteImportPlan PlanRouteImport(const QString &mission, int pathIndex, const std::vector<RoutePoint> &points);
 
 struct RouteImportResult
@@ -68,8 +71,9 @@ struct RouteImportResult
     int waypoints = 0;
 };
 
-// Writes a plan in one batch: the mission file is written once. Nothing is written when the
-// mission cannot be written, the plan was refused, or any one of its edits is refused.
+// Writes a plan in one batch, one undo step: the mission file is written once. Nothing is
+// written when the mission cannot be written, the plan was refused, or any one of its edits is
+// refused.
 RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan &plan);
 // Reads the route file and applies its plan.
 RouteImportResult ImportRoute(const QString &routeFile, const QString &mission, int pathIndex);

@@ -6,6 +6,7 @@
 #include "foundation/captured_waypoints.h"
 #include "foundation/flight_plan.h"
 #include "foundation/route_exchange.h"
+#include "foundation/simulator_number.h"
 #include "foundation/waypoint_line.h"
 #include "editors/coordinate_box.h"
 #include "print/kneeboard.h"
@@ -81,6 +82,20 @@ QString fieldText(const fmt::Waypoint &w, int field)
     const QString *fields[] = {&w.action, &w.map,     &w.latitude, &w.longitude, &w.altitude, &w.pitch,
                                &w.bank,   &w.heading, &w.speed,    &w.time,      &w.cap};
     return field >= 0 && field < int(std::size(fields)) ? *fields[field] : QString();
+}
+
+// Why field `field` of a waypoint line is no number the simulator can read; "" when it is one.
+QString waypointNumberRefusal(const QString &line, int field)
+{
+    return NumberRefusal(fieldText(fmt::parseWaypoint(line), field));
+}
+
+bool holdsNumber(int field)
+{
+    for (const NumberField &n : NumberFields())
+        if (n.prefix == f::prefix && n.waypointField == field)
+            return true;
+    return false;
 }
 
 CoordinateAxis axisOfField(int field)
@@ -202,9 +217,9 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
                                       "Map: flag, 0 or 1\n"
                                       "Lat: latitude, as N51 30.500\n"
                                       "Long: longitude, as W1 0.250\n"
-                                      "Alt: altitude, a whole number\n"
+                                      "Alt: altitude in feet, a whole number\n"
                                       "P, B, H: pitch, bank and heading, may be empty\n"
-                                      "Speed: a whole number, km/h\n"
+                                      "Speed: a whole number, km/h (the flight plan shows it in mph)\n"
                                       "Time: may be empty\n"
                                       "CAP: flag, 0 or 1")},
                       f::waypoint, &m_pos, 3),
@@ -215,12 +230,12 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
         {.control = {&m_eta, QStringLiteral("tETA"), QStringLiteral("ETA:"),
                      QStringLiteral("Running flying time at this waypoint, minutes:seconds")}},
         {.control = {&m_hdg, QStringLiteral("tHdg"), QStringLiteral("Hdg:"),
-                     QStringLiteral("Heading") + toNext + QStringLiteral(", whole degrees")}},
+                     QStringLiteral("Heading") + toNext + QStringLiteral(", whole degrees from north")}},
         {.control = {&m_for, QStringLiteral("tFor"), QStringLiteral("for:"),
                      QStringLiteral("Flying time") + toNext +
                          QStringLiteral(" at this waypoint's speed, minutes:seconds")}},
         {.control = {&m_miles, QStringLiteral("Miles"), QStringLiteral(" mls"),
-                     QStringLiteral("Distance") + toNext + QStringLiteral(", whole miles")}},
+                     QStringLiteral("Distance") + toNext + QStringLiteral(", whole statute miles")}},
     });
     m_idField = fieldOf(m_id);
     m_nameField = fieldOf(m_name);
@@ -291,10 +306,30 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     m_kneeboard->setToolTip(QStringLiteral("Writes a PDF kneeboard card of every path, one page each, with the "
                                            "figures of the flight plan Print All prints"));
 
+    // Each typed-path command has a Browse button beside it that picks the file in the
+    // platform's file dialog instead.
+    m_kneeboardBrowse = new QPushButton(QStringLiteral("Browse\u2026"), this);
+    m_kneeboardBrowse->setObjectName(QStringLiteral("cKneeboardBrowse"));
+    m_kneeboardBrowse->setAccessibleName(QStringLiteral("Browse for the kneeboard PDF file"));
+    m_kneeboardBrowse->setToolTip(QStringLiteral("Kneeboard: chooses the PDF file in a file dialog, starting in "
+                                                 "the mission's folder, and writes the cards into it"));
+    m_importRouteBrowse = new QPushButton(QStringLiteral("Browse\u2026"), this);
+    m_importRouteBrowse->setObjectName(QStringLiteral("cImportRouteBrowse"));
+    m_importRouteBrowse->setAccessibleName(QStringLiteral("Browse for a route file to import"));
+    m_importRouteBrowse->setToolTip(QStringLiteral("Import Route: chooses the GPX, KML or GeoJSON file in a file "
+                                                   "dialog, starting in the mission's folder, and imports it"));
+
     addButton(m_import);
     addButton(m_print);
-    addButton(m_kneeboard);
-    addButton(m_importRoute);
+    // The file commands, each with its Browse button, have a row of their own under the table.
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(m_importRoute);
+    fileRow->addWidget(m_importRouteBrowse);
+    fileRow->addSpacing(twips(240));
+    fileRow->addWidget(m_kneeboard);
+    fileRow->addWidget(m_kneeboardBrowse);
+    fileRow->addStretch(1);
+    grid->addLayout(fileRow, 5, 0);
 
     connect(m_name, &QLineEdit::textChanged, this, [this] { waypointEdited(m_nameField); });
     connect(m_pos, &QLineEdit::textChanged, this, [this] { waypointEdited(m_posField); });
@@ -317,11 +352,36 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     connect(m_print, &QPushButton::clicked, this, &WyptPathEditor::printAll);
     connect(m_importRoute, &QPushButton::clicked, this, &WyptPathEditor::importRoute);
     connect(m_kneeboard, &QPushButton::clicked, this, &WyptPathEditor::writeKneeboard);
+    connect(m_importRouteBrowse, &QPushButton::clicked, this, &WyptPathEditor::browseRoute);
+    connect(m_kneeboardBrowse, &QPushButton::clicked, this, &WyptPathEditor::browseKneeboard);
     // The table shows the boxes' text for the shown waypoint, saved or not.
     connect(m_name, &QLineEdit::textChanged, this, &WyptPathEditor::showBoxesInTable);
     connect(m_pos, &QLineEdit::textChanged, this, &WyptPathEditor::showBoxesInTable);
     addSaveCheck({.field = m_posField, .review = [this] { return cellPositionQuestion(); },
                   .drop = [this] { dropCellPositions(); }});
+    // Alt and Speed hold numbers for the simulator: the settings box is marked while either does
+    // not read as one, and Save asks about each before writing it.
+    MarkRefusedNumbers(m_pos, [](const QString &line) {
+        QStringList why;
+        for (const NumberField &n : NumberFields())
+            if (n.prefix == f::prefix && n.waypointField >= 0)
+                if (const QString refusal = waypointNumberRefusal(line, n.waypointField); !refusal.isEmpty())
+                    why << n.caption.toString() + QStringLiteral(": ") + refusal;
+        return why.join(QStringLiteral("; "));
+    });
+    for (const NumberField &n : NumberFields()) {
+        if (n.prefix != f::prefix || n.waypointField < 0)
+            continue;
+        const int field = n.waypointField;
+        const QString caption = n.caption.toString();
+        addSaveCheck({.field = m_posField,
+                      .review =
+                          [this, field, caption] {
+                              const QString why = waypointNumberRefusal(m_pos->text(), field);
+                              return why.isEmpty() ? QString() : NumberQuestion(caption, why);
+                          },
+                      .drop = [this, field] { dropRefusedNumber(field); }});
+    }
 
     openAtFirstRecord();
 }
@@ -329,6 +389,18 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
 QString WyptPathEditor::waypointKey(QStringView prefix, qint64 index) const
 {
     return fmt::numberedKey(prefix, QString::number(index));
+}
+
+QString WyptPathEditor::pathName() const
+{
+    // Designers know a path by its id (formations name it so); one without an id by its section.
+    const QString id = ReadMissionKey(currentSection(), f::id).trimmed();
+    return id.isEmpty() ? currentSection() : QStringLiteral("path ") + id;
+}
+
+QString WyptPathEditor::editedRecordName() const
+{
+    return QStringLiteral("waypoint %1 of %2").arg(m_current).arg(currentSection());
 }
 
 void WyptPathEditor::afterLoad()
@@ -470,7 +542,7 @@ void WyptPathEditor::insertWaypoint()
         // The waypoint is shown again below. When a save question comes first, the window
         // follows the file at once, so the question is asked over the path as it now is.
         const QScopedValueRollback writing(m_writing, !isDirty());
-        ReportingWriteBatch batch;
+        ReportingWriteBatch batch(QStringLiteral("Insert waypoint %1 of %2").arg(shown).arg(pathName()));
         for (qint64 n = end; n > shown; --n)
             copyWaypoint(n - 1, n);
         batch.finish();
@@ -489,7 +561,7 @@ void WyptPathEditor::deleteWaypoint()
     const qint64 end = pathEnd(shown);
     {
         const QScopedValueRollback writing(m_writing, true);
-        ReportingWriteBatch batch;
+        ReportingWriteBatch batch(QStringLiteral("Delete waypoint %1 of %2").arg(shown).arg(pathName()));
         for (qint64 i = shown; i < end; ++i)
             copyWaypoint(i + 1, i);
         const QString section = currentSection();
@@ -517,6 +589,8 @@ void WyptPathEditor::importWaypoints()
             m_idPending = false;
             WriteMissionKey(section, f::id, m_id->text());
         }
+        // Named after the id written just above, when the import gave the path its first one.
+        batch.setLabel(QStringLiteral("Import captured waypoints into ") + pathName());
         qint64 w = m_current;
         for (int k = 1; k <= captured.count && k <= CapturedWaypointList::kSlots; ++k, ++w) {
             const CapturedWaypoint &entry = captured.slot(k);
@@ -556,15 +630,15 @@ void WyptPathEditor::buildTable()
                 "seconds are stored in that form"},
         {"Long", "Longitude, field 4 of the settings, as W1 0.250; decimal degrees and degrees, minutes and "
                  "seconds are stored in that form"},
-        {"Alt", "Altitude, field 5 of the settings, a whole number"},
-        {"Speed", "Speed, field 9 of the settings, a whole number, km/h"},
+        {"Alt", "Altitude in feet, field 5 of the settings, a whole number"},
+        {"Speed", "Speed in km/h, field 9 of the settings, a whole number"},
         {"Time", "Time, field 10 of the settings, may be empty"},
         {"Action", "Action flag, field 1 of the settings, 0 or 1"},
         {"Map", "Map flag, field 2 of the settings, 0 or 1"},
         {"CAP", "CAP flag, field 11 of the settings, 0 or 1"},
-        {"Hdg", "Heading to the next waypoint, whole degrees"},
-        {"Dist (mi)", "Distance to the next waypoint, whole miles"},
-        {"Leg", "Flying time to the next waypoint at this waypoint's speed, minutes:seconds"},
+        {"Hdg", "Heading to the next waypoint, whole degrees from north"},
+        {"Dist (mi)", "Distance to the next waypoint, whole statute miles"},
+        {"Leg", "Flying time to the next waypoint at this waypoint's speed (km/h), minutes:seconds"},
         {"ETA", "Flying time from waypoint 0 to this waypoint, minutes:seconds"},
     };
     m_table = new QTableWidget(0, ColumnCount, this);
@@ -593,7 +667,7 @@ void WyptPathEditor::buildTable()
     m_totals->setObjectName(QStringLiteral("WaypointTotals"));
     m_totals->setAccessibleName(QStringLiteral("Path totals"));
     m_totals->setToolTip(QStringLiteral("Distance of the whole path in miles and kilometres, and its flying "
-                                        "time from waypoint 0, minutes:seconds"));
+                                        "time from waypoint 0 at each waypoint's speed (km/h), minutes:seconds"));
 
     QGridLayout *grid = body();
     grid->addWidget(label, 2, 0);
@@ -752,6 +826,9 @@ void WyptPathEditor::showRow(int row)
             const CoordinateReading r = ReadCoordinateInput(text, axisOfField(field));
             if (!r.accepted())
                 refusal = MarkedCoordinateTip({}, r.reason);
+        } else if (holdsNumber(field)) {
+            if (const QString why = NumberRefusal(text); !why.isEmpty())
+                refusal = MarkedNumberTip({}, why);
         }
         setCell(row, c, text, true, refusal);
     }
@@ -775,8 +852,9 @@ void WyptPathEditor::showRunningTimes(int from)
         running += m_rowLegs[std::size_t(k)].minutes;
         metres += m_rowLegs[std::size_t(k)].metres;
     }
-    m_totals->setText(QStringLiteral("Total: %1 mi (%2 km), %3")
-                          .arg(MilesText(metres), QString::number(metres / 1000, 'f', 1), MinutesText(running)));
+    ShowLabelValue(m_totals, QStringLiteral("Total: %1 mi (%2 km), %3")
+                                 .arg(MilesText(metres), QString::number(metres / 1000, 'f', 1),
+                                      MinutesText(running)));
 }
 
 void WyptPathEditor::selectShownRow()
@@ -873,6 +951,47 @@ void WyptPathEditor::dropCellPositions()
     }
 }
 
+namespace {
+
+// The folder the main window lists: the one the current mission was chosen from.
+QString listedFolder()
+{
+    const QString mission = appState().MissionFile;
+    return mission.isEmpty() ? QDir::currentPath() : QFileInfo(mission).absolutePath();
+}
+
+// A typed name without a folder means a file of the listed folder, not of wherever the program
+// happens to run.
+QString inListedFolder(const QString &typed)
+{
+    if (typed.isEmpty() || QDir::isAbsolutePath(typed))
+        return typed;
+    return QDir::cleanPath(QDir(listedFolder()).absoluteFilePath(typed));
+}
+
+const QString kRouteFilter = QStringLiteral("Route files (*.gpx *.kml *.geojson *.json);;All files (*)");
+const QString kPdfFilter = QStringLiteral("PDF files (*.pdf);;All files (*)");
+
+} // namespace
+
+void WyptPathEditor::dropRefusedNumber(int field)
+{
+    // The refused field goes back to what the file holds; the line's other edits stay.
+    const QString stored = ReadMissionKey(currentSection(), waypointKey(f::waypoint, m_current));
+    const fmt::Waypoint old = fmt::parseWaypoint(stored);
+    QString line = m_pos->text();
+    if (waypointNumberRefusal(line, field).isEmpty())
+        return;
+    if (const auto back = ReplaceWaypointField(line, field, fieldText(old, field)))
+        line = *back;
+    const bool unchanged = fmt::parseWaypoint(line) == old;
+    m_pos->setText(unchanged ? stored : line);
+    if (unchanged) {
+        const int fields[] = {m_posField};
+        loadFields(fields);
+    }
+}
+
 void WyptPathEditor::importRoute()
 {
     const QString file =
@@ -883,6 +1002,19 @@ void WyptPathEditor::importRoute()
             .trimmed();
     if (file.isEmpty())
         return;
+    importRouteFrom(inListedFolder(file));
+}
+
+void WyptPathEditor::browseRoute()
+{
+    const QString file = dialogs().chooseFile(QStringLiteral("Import Route"), listedFolder(), kRouteFilter,
+                                              FileChoice::Open);
+    if (!file.isEmpty())
+        importRouteFrom(file);
+}
+
+void WyptPathEditor::importRouteFrom(const QString &file)
+{
     // Unsaved edits are offered first: the import replaces the waypoints they belong to.
     promptToSave();
     settleWaypointEdits();
@@ -896,6 +1028,7 @@ void WyptPathEditor::importRoute()
     RouteImportResult result;
     bool written = false;
     {
+        // The import names its own step.
         ReportingWriteBatch batch;
         result = ImportRoute(file, appState().MissionFile, int(path));
         written = batch.finish();
@@ -907,27 +1040,46 @@ void WyptPathEditor::importRoute()
     showWaypoint();
 }
 
-void WyptPathEditor::writeKneeboard()
+QString WyptPathEditor::suggestedKneeboard() const
 {
     const QString mission = appState().MissionFile;
     const QFileInfo info(mission);
-    const QString suggested = mission.isEmpty() ? QString()
-                                                : info.dir().filePath(info.completeBaseName() +
-                                                                      QStringLiteral("-kneeboard.pdf"));
-    const QString pdf =
-        dialogs().input(QStringLiteral("PDF file for the kneeboard cards, one page per waypoint path:"), AppTitle,
-                        suggested)
-            .trimmed();
+    return mission.isEmpty() ? QString()
+                             : info.dir().filePath(info.completeBaseName() + QStringLiteral("-kneeboard.pdf"));
+}
+
+void WyptPathEditor::writeKneeboard()
+{
+    const QString pdf = inListedFolder(
+        dialogs()
+            .input(QStringLiteral("PDF file for the kneeboard cards, one page per waypoint path:"), AppTitle,
+                   suggestedKneeboard())
+            .trimmed());
     if (pdf.isEmpty())
         return;
     if (QFileInfo::exists(pdf) &&
         dialogs().message(pdf + QStringLiteral(" already exists. Replace it?"), mb::Question | mb::YesNo,
                           AppTitle) != mb::IdYes)
         return;
+    writeKneeboardTo(pdf);
+}
+
+void WyptPathEditor::browseKneeboard()
+{
+    // The platform's save dialog itself asks before a file is replaced.
+    const QString suggested = suggestedKneeboard();
+    const QString pdf = dialogs().chooseFile(QStringLiteral("Kneeboard"), suggested.isEmpty() ? listedFolder() : suggested,
+                                             kPdfFilter, FileChoice::Save);
+    if (!pdf.isEmpty())
+        writeKneeboardTo(pdf);
+}
+
+void WyptPathEditor::writeKneeboardTo(const QString &pdf)
+{
     QString error;
     // Laying out the cards of a large mission takes seconds.
     dialogs().setPointer(Pointer::Busy);
-    const bool written = WriteKneeboard(mission, pdf, &error);
+    const bool written = WriteKneeboard(appState().MissionFile, pdf, &error);
     dialogs().setPointer(Pointer::Normal);
     if (!written) {
         dialogs().message(error, mb::Exclamation | mb::OkOnly, AppTitle);

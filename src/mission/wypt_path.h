@@ -47,6 +47,11 @@ public:
     void importRoute();
     // cKneeboard: asks for a PDF file and writes a kneeboard card of every path into it.
     void writeKneeboard();
+    // cImportRouteBrowse and cKneeboardBrowse: the same with the file chosen in the platform's
+    // file dialog, which opens in the listed folder. A typed name without a folder is a file of
+    // that folder too.
+    void browseRoute();
+    void browseKneeboard();
 
     // The columns of the waypoint table, in order.
     enum Column {
@@ -69,6 +74,7 @@ public:
 
 protected:
     void afterLoad() override;
+    QString editedRecordName() const override;
 
 private:
     void waypointIndexChanged();
@@ -83,6 +89,12 @@ private:
     qint64 pathEnd(qint64 from) const;
     void copyWaypoint(qint64 from, qint64 to);
     QString waypointKey(QStringView prefix, qint64 index) const;
+    void importRouteFrom(const QString &file);
+    void writeKneeboardTo(const QString &pdf);
+    // The kneeboard file offered: "<mission>-kneeboard.pdf" beside the mission.
+    QString suggestedKneeboard() const;
+    // The path as undo steps name it: "path 5001" by its stored id, else its section.
+    QString pathName() const;
     void buildTable();
     // Fills the table from the file, with the shown waypoint as its boxes hold it.
     void refreshTable();
@@ -105,12 +117,16 @@ private:
     void cellEdited(QTableWidgetItem *item);
     QString cellPositionQuestion() const;
     void dropCellPositions();
+    // A prompted save answered No about field `field` (Alt or Speed) of the settings: that field
+    // shows the file's value again, the line's other edits stay.
+    void dropRefusedNumber(int field);
 
     QLineEdit *m_id, *m_name, *m_pos, *m_tip;
     QLineEdit *m_eta, *m_hdg, *m_for, *m_miles;
     DigitsOnlyBox *m_wpIx;
     QScrollBar *m_scroll2;
     QPushButton *m_insert, *m_delete, *m_import, *m_print, *m_importRoute, *m_kneeboard;
+    QPushButton *m_importRouteBrowse, *m_kneeboardBrowse;
     QTableWidget *m_table = nullptr;
     QLabel *m_totals = nullptr;
     int m_idField = -1, m_nameField = -1, m_posField = -1, m_tipField = -1;

@@ -17,6 +17,12 @@ public:
             return mb::IdCancel;
         return mb::IdOk;
     }
+    int message(const QString &text, int flags, const QString &title, const QString &informative) override
+    {
+        if (!informative.isEmpty())
+            std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(informative));
+        return message(text, flags, title);
+    }
     QString input(const QString &, const QString &, const QString &) override { return {}; }
     void beep() override {}
     void setPointer(Pointer) override {}

@@ -23,17 +23,39 @@ inline constexpr int IdNo = 7;
 
 enum class Pointer { Normal, Busy, Crosshair };
 
+// Whether a file dialog picks a file to read or names one to write.
+enum class FileChoice { Open, Save };
+
 class Dialogs
 {
 public:
     virtual ~Dialogs() = default;
     // Returns one of the mb::Id* answers.
     virtual int message(const QString &text, int flags, const QString &title) = 0;
+    // The same box with a second, smaller text under `text` saying what it is about (the
+    // window, record and mission a "Save Changes ?" means). A Dialogs that shows no second
+    // text asks the plain question.
+    virtual int message(const QString &text, int flags, const QString &title, const QString &informative)
+    {
+        (void)informative;
+        return message(text, flags, title);
+    }
     // One-line input box; "" when the user cancels.
     virtual QString input(const QString &prompt, const QString &title, const QString &defaultText) = 0;
     virtual void beep() = 0;
     virtual void setPointer(Pointer pointer) = 0;
     virtual void setClipboardText(const QString &text) = 0;
+    // The platform's file dialog, opened in `startFolder` (or, given a file's path, in its folder
+    // with its name offered) and showing the files `filter` names ("Route files (*.gpx *.kml)");
+    // the chosen file's full path, or "" when the user cancels. A Save dialog asks itself before
+    // an existing file is chosen.
+    // By default nothing is chosen.
+    virtual QString chooseFile(const QString &title, const QString &startFolder, const QString &filter,
+                               FileChoice choice)
+    {
+        (void)title, (void)startFolder, (void)filter, (void)choice;
+        return {};
+    }
 };
 
 // The installed implementation; without one, messages go to standard error and every

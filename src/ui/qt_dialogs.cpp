@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -12,9 +13,16 @@ namespace brisca {
 
 int QtDialogs::message(const QString &text, int flags, const QString &title)
 {
+    return message(text, flags, title, QString());
+}
+
+int QtDialogs::message(const QString &text, int flags, const QString &title, const QString &informative)
+{
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
     box.setText(text);
+    if (!informative.isEmpty())
+        box.setInformativeText(informative);
     switch (flags & 0x70) {
     case mb::Critical: box.setIcon(QMessageBox::Critical); break;
     case mb::Question: box.setIcon(QMessageBox::Question); break;
@@ -42,6 +50,14 @@ QString QtDialogs::input(const QString &prompt, const QString &title, const QStr
     const QString answer = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
                                                  QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : QString();
+}
+
+QString QtDialogs::chooseFile(const QString &title, const QString &startFolder, const QString &filter,
+                              FileChoice choice)
+{
+    QWidget *parent = QApplication::activeWindow();
+    return choice == FileChoice::Save ? QFileDialog::getSaveFileName(parent, title, startFolder, filter)
+                                      : QFileDialog::getOpenFileName(parent, title, startFolder, filter);
 }
 
 void QtDialogs::beep()

@@ -10,10 +10,13 @@ class QtDialogs final : public Dialogs
 {
 public:
     int message(const QString &text, int flags, const QString &title) override;
+    int message(const QString &text, int flags, const QString &title, const QString &informative) override;
     QString input(const QString &prompt, const QString &title, const QString &defaultText) override;
     void beep() override;
     void setPointer(Pointer pointer) override;
     void setClipboardText(const QString &text) override;
+    QString chooseFile(const QString &title, const QString &startFolder, const QString &filter,
+                       FileChoice choice) override;
 
 private:
     int m_overrides = 0;

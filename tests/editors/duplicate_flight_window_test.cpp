@@ -63,6 +63,7 @@ TEST_F(DuplicateFlightWindow, CopiesAFormationOfThreeUnitsAndItsPathInOneWrite)
     click(w, QStringLiteral("cDupFlight"));
     EXPECT_EQ(writes(), 1u);
     EXPECT_TRUE(missionBytes().startsWith(original)) << "the copies are added; nothing before them changes";
+    EXPECT_EQ(UndoProfileText(mission), QStringLiteral("Duplicate Flight (3 units, path 5001)"));
 
     // Every row of the copy names a copied unit, which holds its original's values.
     const char *originals[] = {"unit.0", "unit.1", "unit.2"};

@@ -20,9 +20,9 @@ QByteArray numberedMission()
     QByteArray s = "[mission]\r\ntitle=Steps\r\n";
     for (int i = 0; i <= 20; ++i) {
         const QByteArray n = QByteArray::number(i);
-        s += "[unit." + n + "]\r\nid=" + QByteArray::number(1000 + i) + "\r\nposition_alt=A" + n + "\r\n";
+        s += "[unit." + n + "]\r\nid=" + QByteArray::number(1000 + i) + "\r\nposition_pbh=A" + n + "\r\n";
         s += "[unit_type." + n + "]\r\ntype_id=T" + n + "\r\nbomb_load=B" + n + "\r\n";
-        s += "[runway." + n + "]\r\nid=R" + n + "\r\nheading=H" + n + "\r\n";
+        s += "[runway." + n + "]\r\nid=R" + n + "\r\ntakeoff_start_pos=H" + n + "\r\n";
         s += "[formation." + n + "]\r\nname=F" + n + "\r\n";
         s += "[waypoint_path." + n + "]\r\nid=" + QByteArray::number(5000 + i) + "\r\n";
     }
@@ -76,13 +76,15 @@ QString recordSection(const char *prefix, int n)
     return fmt::sectionName(QString::fromLatin1(prefix), n);
 }
 
+// The boxes are of keys stored as typed: Save asks about text in the number keys (altitudes,
+// speeds, headings), which is no part of what is tested here.
 const StepCase kStepCases[] = {
-    {"Unit", windows::Unit, QStringLiteral("VScroll1"), QStringLiteral("UnitIx"), QStringLiteral("PAlt"),
-     [](int n) { return recordSection("unit", n); }, [](int) { return QStringLiteral("position_alt"); }},
+    {"Unit", windows::Unit, QStringLiteral("VScroll1"), QStringLiteral("UnitIx"), QStringLiteral("Pbh"),
+     [](int n) { return recordSection("unit", n); }, [](int) { return QStringLiteral("position_pbh"); }},
     {"UnitTypes", windows::UnitTypes, QStringLiteral("VScroll1"), QStringLiteral("UnitIx"), QStringLiteral("BLoad"),
      [](int n) { return recordSection("unit_type", n); }, [](int) { return QStringLiteral("bomb_load"); }},
-    {"Runway", windows::Runway, QStringLiteral("VScroll1"), QStringLiteral("UnitIx"), QStringLiteral("Heading"),
-     [](int n) { return recordSection("runway", n); }, [](int) { return QStringLiteral("heading"); }},
+    {"Runway", windows::Runway, QStringLiteral("VScroll1"), QStringLiteral("UnitIx"), QStringLiteral("ToStartP"),
+     [](int n) { return recordSection("runway", n); }, [](int) { return QStringLiteral("takeoff_start_pos"); }},
     {"Formation", windows::Formation, QStringLiteral("VScroll1"), QStringLiteral("UnitIx"), QStringLiteral("tName"),
      [](int n) { return recordSection("formation", n); }, [](int) { return QStringLiteral("name"); }},
     {"WyptPathPaths", windows::WyptPath, QStringLiteral("VScroll1"), QStringLiteral("UnitIx"), QStringLiteral("Id"),

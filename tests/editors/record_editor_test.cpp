@@ -30,7 +30,7 @@ QByteArray sharedMission()
                       "name=Spitfire\r\n"
                       "position_lat=N51 0.000\r\n"
                       "position_lon=E1 0.000\r\n"
-                      "position_alt=U0ALT\r\n"
+                      "position_pbh=U0ALT\r\n"
                       "skill=2\r\n"
                       "is_player_aircraft=1\r\n"
                       "[unit.2]\r\n"
@@ -38,7 +38,7 @@ QByteArray sharedMission()
                       "id=1003\r\n"
                       "type_id=2201\r\n"
                       "name=He\xE9 \x01\x7F\xFF\r\n"
-                      "position_alt  =  U2ALT  \r\n"
+                      "position_pbh  =  U2ALT  \r\n"
                       "  speed  =  300  \r\n"
                       "a line without an equals sign\r\n"
                       "skill=9\r\n"
@@ -62,11 +62,11 @@ QByteArray sharedMission()
            QByteArray("\r\n"
                       "[runway.0]\r\n"
                       "id=BIGG\r\n"
-                      "heading=R0HDG\r\n"
+                      "takeoff_start_pos=R0HDG\r\n"
                       "base_lat=N51 19.000\r\n"
                       "[runway.2]\r\n"
                       "id=MANS\r\n"
-                      "heading =  R2HDG\t\r\n"
+                      "takeoff_start_pos =  R2HDG\t\r\n"
                       "units_across=\xC0\xC1\r\n"
                       "[strings]\r\n"
                       "\"s1\"=shared\r\n");
@@ -93,15 +93,17 @@ void PrintTo(const Case &c, std::ostream *os)
     *os << c.label;
 }
 
+// The boxes are of keys stored as typed: Save asks about text in the number keys (altitudes,
+// speeds, headings), which is no part of what is tested here.
 const Case kCases[] = {
-    {"Unit", windows::Unit, QStringLiteral("unit"), QStringLiteral("PAlt"), QStringLiteral("position_alt"),
-     "position_alt=U0ALT\r\n", "position_alt  =  U2ALT  \r\n", "position_alt  =NEW\r\n", QStringLiteral("U2ALT"),
+    {"Unit", windows::Unit, QStringLiteral("unit"), QStringLiteral("Pbh"), QStringLiteral("position_pbh"),
+     "position_pbh=U0ALT\r\n", "position_pbh  =  U2ALT  \r\n", "position_pbh  =NEW\r\n", QStringLiteral("U2ALT"),
      QStringLiteral("Skill"), QStringLiteral("9 - ???"), "skill=9\r\n"},
     {"UnitTypes", windows::UnitTypes, QStringLiteral("unit_type"), QStringLiteral("BLoad"),
      QStringLiteral("bomb_load"), "bomb_load=T0BOMB\r\n", "bomb_load = T2BOMB\r\n", "bomb_load =NEW\r\n",
      QStringLiteral("T2BOMB"), QStringLiteral("Allegiance"), QStringLiteral("5 - ???"), "allegiance=5\r\n"},
-    {"Runway", windows::Runway, QStringLiteral("runway"), QStringLiteral("Heading"), QStringLiteral("heading"),
-     "heading=R0HDG\r\n", "heading =  R2HDG\t\r\n", "heading =NEW\r\n", QStringLiteral("R2HDG"), QString(), QString(),
+    {"Runway", windows::Runway, QStringLiteral("runway"), QStringLiteral("ToStartP"), QStringLiteral("takeoff_start_pos"),
+     "takeoff_start_pos=R0HDG\r\n", "takeoff_start_pos =  R2HDG\t\r\n", "takeoff_start_pos =NEW\r\n", QStringLiteral("R2HDG"), QString(), QString(),
      {}},
 };
 

@@ -18,10 +18,10 @@ namespace {
 
 const QByteArray kKeysMission = "[mission]\r\n"
                                 "title=Keys\r\n"
-                                "[unit.0]\r\nid=1001\r\nposition_alt=A0\r\n"
-                                "[unit.1]\r\nid=1002\r\nposition_alt=A1\r\n"
+                                "[unit.0]\r\nid=1001\r\nposition_pbh=A0\r\n"
+                                "[unit.1]\r\nid=1002\r\nposition_pbh=A1\r\n"
                                 "[unit_type.0]\r\ntype_id=T0\r\nbomb_load=B0\r\n"
-                                "[runway.0]\r\nid=R0\r\nheading=H0\r\n"
+                                "[runway.0]\r\nid=R0\r\ntakeoff_start_pos=H0\r\n"
                                 "[formation.0]\r\nname=F0\r\n"
                                 "[waypoint_path.0]\r\nid=5000\r\nwaypointname.0=W0\r\nwaypointname.1=W1\r\n";
 
@@ -40,15 +40,17 @@ void PrintTo(const WindowCase &c, std::ostream *os)
     *os << c.label;
 }
 
+// The boxes are of keys stored as typed: Save asks about text in the number keys (altitudes,
+// speeds, headings), which is no part of what is tested here.
 const WindowCase kWindows[] = {
     {"Mission", windows::Mission, QStringLiteral("MTitle"), QStringLiteral("mission"), QStringLiteral("title"), {}},
-    {"Unit", windows::Unit, QStringLiteral("PAlt"), QStringLiteral("unit.0"), QStringLiteral("position_alt"),
+    {"Unit", windows::Unit, QStringLiteral("Pbh"), QStringLiteral("unit.0"), QStringLiteral("position_pbh"),
      QStringLiteral("UnitIx")},
     {"UnitTypes", windows::UnitTypes, QStringLiteral("BLoad"), QStringLiteral("unit_type.0"),
      QStringLiteral("bomb_load"), QStringLiteral("UnitIx")},
     {"Formation", windows::Formation, QStringLiteral("tName"), QStringLiteral("formation.0"), QStringLiteral("name"),
      QStringLiteral("UnitIx")},
-    {"Runway", windows::Runway, QStringLiteral("Heading"), QStringLiteral("runway.0"), QStringLiteral("heading"),
+    {"Runway", windows::Runway, QStringLiteral("ToStartP"), QStringLiteral("runway.0"), QStringLiteral("takeoff_start_pos"),
      QStringLiteral("UnitIx")},
     {"WyptPath", windows::WyptPath, QStringLiteral("WPName"), QStringLiteral("waypoint_path.0"),
      QStringLiteral("waypointname.0"), QStringLiteral("WPIx")},

@@ -93,9 +93,9 @@ TEST(DuplicateFlight, CopiesTheFormationItsUnitsAndItsPathWiredToEachOther)
                          "unit_id_position.0=1501,0,0,0,0\r\nunit_id_position.1=1502,0,40,-30,0\r\n"
                          "unit_id_position.2=2002,1,-40,-30,0\r\nunit_id_position.5=1502,2,0,-150,-15\r\n"
                          "[waypoint_path.2]\r\nid=5002\r\nwaypointname.0=Hawkinge\r\n"
-                         "waypoint.0=0,1,N51 6.684,E1 9.000,550,,,,180,,0\r\nwaypointtip.0=Scramble\r\n"
+                         "waypoint.0=0,1,N51 6.684,E1 9.000,550,,,,180,,0\r\nwaypointtip.0=%tip%\r\n"
                          "waypoint.1=0,1,N51 8.000,E1 19.000,8000,,,,420,,0\r\n"
-                         "[unit.4]\r\nid=1501\r\ntype_id=1101\r\nname=Red 1\r\nposition_lat=N51 6.684\r\n"
+                         "[unit.4]\r\nid=1501\r\ntype_id=1101\r\nname=%n1%\r\nposition_lat=N51 6.684\r\n"
                          "position_lon=E1 9.000\r\nposition_alt=550\r\nskill=2\r\n"
                          "[unit.6]\r\nid=1502\r\ntype_id=1101\r\nname=Red 2\r\nposition_lat=N51 6.700\r\n"
                          "position_lon=E1 9.010\r\n"
@@ -125,6 +125,14 @@ TEST(DuplicateFlight, CopiesTheFormationItsUnitsAndItsPathWiredToEachOther)
     }
     EXPECT_EQ(pathOf(path, ReadMissionKeyAt(path, u"formation.0", u"waypoint_path_id")),
               QStringLiteral("waypoint_path.0"));
+    EXPECT_EQ(UndoProfileText(path), QStringLiteral("Duplicate Flight (3 units, path 5002)"));
+
+    // The copies share the %name% texts: an edit of the copy's note is an edit of the shared text.
+    EXPECT_EQ(ReadMissionKeyAt(path, u"waypoint_path.2", u"waypointtip.0"), QStringLiteral("Scramble"));
+    ASSERT_TRUE(WriteMissionKeyAt(path, u"waypoint_path.2", u"waypointtip.0", u"Climb").ok());
+    EXPECT_EQ(ReadMissionKeyAt(path, u"waypoint_path.0", u"waypointtip.0"), QStringLiteral("Climb"));
+    EXPECT_EQ(ReadProfileString(path, u"strings", u"\"tip\"", u"", kMissionBuffer), QStringLiteral("Climb"));
+    EXPECT_EQ(ReadMissionKeyAt(path, u"unit.4", u"name"), QStringLiteral("Red 1"));
 
     // A second copy goes to the next free places, with the next ids.
     const DuplicateFlightResult again = DuplicateFlight(path, 0);
@@ -132,6 +140,7 @@ TEST(DuplicateFlight, CopiesTheFormationItsUnitsAndItsPathWiredToEachOther)
     EXPECT_EQ(again.madeLines().first(),
               QStringLiteral("formation.3 (id 6003), a copy of formation.0 (id 6000)"));
     EXPECT_EQ(again.madeLines().last(), QStringLiteral("unit.10 (id 2003), a copy of unit.2 (id 2001)"));
+    EXPECT_EQ(UndoProfileText(path), QStringLiteral("Duplicate Flight (3 units, path 5003)"));
 }
 
 TEST(DuplicateFlight, AFormationWithoutAPathAndAReusedSection)
@@ -151,6 +160,7 @@ TEST(DuplicateFlight, AFormationWithoutAPathAndAReusedSection)
     EXPECT_EQ(ReadMissionKeyAt(path, u"unit.4", u"speed"), QString());
     EXPECT_EQ(ReadMissionKeyAt(path, u"unit.4", u"name"), QStringLiteral("Yellow 1"));
     EXPECT_EQ(ReadMissionKeyAt(path, u"formation.1", u"waypoint_path_id"), QString());
+    EXPECT_EQ(UndoProfileText(path), QStringLiteral("Duplicate Flight (1 unit)"));
 }
 
 // Key names compare as the readers compare them: only ASCII letters fold, so two keys that
@@ -170,8 +180,9 @@ TEST(DuplicateFlight, KeysThatDifferOnlyInANonAsciiLettersCaseAreBothCopied)
     EXPECT_EQ(ReadMissionKeyAt(path, u"unit.1", u"x\u00E4"), QStringLiteral("lower"));
 }
 
-// The last id of a band is still free to take, and names in capitals are the names the
-// copy looks for and leaves out, as the readers compare them.
+// The last id of a band is still free to take, names in capitals are the names the copy looks
+// for and leaves out, as the readers compare them, and each copy is one step named by what it
+// made.
 TEST(DuplicateFlight, TheLastIdOfABandAndNamesInCapitals)
 {
     struct Case
@@ -180,6 +191,7 @@ TEST(DuplicateFlight, TheLastIdOfABandAndNamesInCapitals)
         QByteArray file;
         QStringList made;
         QByteArray added; // the copies, after the file's bytes
+        const char *step; // the undo step's name
     };
     const Case cases[] = {
         {"1998 is the highest of its band: the copy gets 1999",
@@ -187,13 +199,27 @@ TEST(DuplicateFlight, TheLastIdOfABandAndNamesInCapitals)
          "[formation.0]\r\nid=6000\r\nunit_id_position.0=1998,0,0,0,0\r\n",
          {QStringLiteral("formation.1 (id 6001), a copy of formation.0 (id 6000)"),
           QStringLiteral("unit.2 (id 1999), a copy of unit.0 (id 1998)")},
-         "[formation.1]\r\nid=6001\r\nunit_id_position.0=1999,0,0,0,0\r\n[unit.2]\r\nid=1999\r\ntype_id=1101\r\n"},
+         "[formation.1]\r\nid=6001\r\nunit_id_position.0=1999,0,0,0,0\r\n[unit.2]\r\nid=1999\r\ntype_id=1101\r\n",
+         "Duplicate Flight (1 unit)"},
         {"FORMATION.0 and PLAYERS_FORMATION",
          "[unit.0]\r\nid=1001\r\nIS_PLAYER_AIRCRAFT=1\r\n"
          "[FORMATION.0]\r\nID=6000\r\nPLAYERS_FORMATION=1\r\nUNIT_ID_POSITION.0=1001,0,0,0,0\r\n",
          {QStringLiteral("formation.1 (id 6001), a copy of formation.0 (id 6000)"),
           QStringLiteral("unit.1 (id 1002), a copy of unit.0 (id 1001)")},
-         "[formation.1]\r\nID=6001\r\nUNIT_ID_POSITION.0=1002,0,0,0,0\r\n[unit.1]\r\nid=1002\r\n"},
+         "[formation.1]\r\nID=6001\r\nUNIT_ID_POSITION.0=1002,0,0,0,0\r\n[unit.1]\r\nid=1002\r\n",
+         "Duplicate Flight (1 unit)"},
+        // A reference whose text section strings lacks is copied as it stands; a formation of no
+        // rows names its step by the path alone.
+        {"a path and no units; a %name% with no text",
+         "[waypoint_path.0]\r\nid=5000\r\nwaypointname.0=%gone%\r\n"
+         "waypoint.0=0,1,N51 0.000,E1 0.000,100,,,,300,,0\r\n"
+         "[formation.0]\r\nid=6000\r\nname=%gone%\r\nwaypoint_path_id=5000\r\n",
+         {QStringLiteral("formation.1 (id 6001), a copy of formation.0 (id 6000)"),
+          QStringLiteral("waypoint_path.1 (id 5001), a copy of waypoint_path.0 (id 5000)")},
+         "[formation.1]\r\nid=6001\r\nname=%gone%\r\nwaypoint_path_id=5001\r\n"
+         "[waypoint_path.1]\r\nid=5001\r\nwaypointname.0=%gone%\r\n"
+         "waypoint.0=0,1,N51 0.000,E1 0.000,100,,,,300,,0\r\n",
+         "Duplicate Flight (0 units, path 5001)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,6 +229,7 @@ TEST(DuplicateFlight, TheLastIdOfABandAndNamesInCapitals)
         ASSERT_EQ(r.status, DuplicateFlightResult::Status::Done) << r.reason.toStdString();
         EXPECT_EQ(r.madeLines(), c.made);
         EXPECT_EQ(readBytes(path), c.file + c.added);
+        EXPECT_EQ(UndoProfileText(path), QString::fromLatin1(c.step));
     }
 }
 

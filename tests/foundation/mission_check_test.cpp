@@ -207,3 +207,65 @@ TEST(MissionCheck, DemoMissionsAreClean)
 }
 
 } // namespace
+
+// Values the simulator reads as numbers: text that is not one is a warning (the check's exit
+// status counts errors only), named by its key, or by its field for a waypoint.
+TEST(MissionCheck, WarnsAboutTextTheSimulatorCannotReadAsANumber)
+{
+    struct Case
+    {
+        const char *what;
+        const char *unit;     // extra lines of unit.0
+        const char *runway;   // extra lines of runway.0
+        const char *waypoint; // waypoint.0 of waypoint_path.0
+        std::vector<std::pair<const char *, const char *>> found; // key, message
+    };
+    const char *plain = "0,1,N51 0.000,E1 0.000,10000,,,,300,,0";
+    const Case cases[] = {
+        {"numbers everywhere", "position_alt=1000\r\nspeed=300\r\npoints=-25\r\n",
+         "heading=270\r\nbase_alt=55.5\r\n", plain, {}},
+        {"empty values are not set", "position_alt=\r\nspeed= \r\n", "heading=\r\n",
+         "0,1,N51 0.000,E1 0.000,,,,,,,0", {}},
+        {"blanks around a field and quotes the readers remove", "speed=\"300\"\r\n", "",
+         "0,1,N51 0.000,E1 0.000, \"12000\" ,,,, 300 ,,0", {}},
+        {"a unit's speed in words", "speed=fast\r\n", "", plain,
+         {{"speed", "\"fast\" is not a number the simulator can read"}}},
+        {"a unit's altitude and points with words after the number",
+         "position_alt=1000 ft\r\npoints=10 pts\r\n",
+         "",
+         plain,
+         {{"position_alt", "\"1000 ft\" is not a number the simulator can read"},
+          {"points", "\"10 pts\" is not a number the simulator can read"}}},
+        {"a %name% text is read through", "speed=%spd%\r\n", "", plain,
+         {{"speed", "\"quick\" is not a number the simulator can read"}}},
+        {"a runway's heading and base altitude", "", "heading=west\r\nbase_alt=1e3\r\n", plain,
+         {{"heading", "\"west\" is not a number the simulator can read"},
+          {"base_alt", "\"1e3\" is not a number the simulator can read"}}},
+        {"a waypoint's altitude", "", "", "0,1,N51 0.000,E1 0.000,angels 12,,,,300,,0",
+         {{"waypoint.0", "Alt (field 5): \"angels 12\" is not a number the simulator can read"}}},
+        {"a waypoint's speed, quoted", "", "", "0,1,N51 0.000,E1 0.000,10000,,,,\"300 kts\",,0",
+         {{"waypoint.0", "Speed (field 9): \"300 kts\" is not a number the simulator can read"}}},
+        {"P, B, H and Time are the simulator's own", "", "",
+         "0,1,N51 0.000,E1 0.000,10000,up,left,north,300,noon,0", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        brisca::test::TempDir dir;
+        const QByteArray file = QByteArray("[mission]\r\ntitle=Numbers\r\n"
+                                           "[unit_type.0]\r\ntype_id=1101\r\nunit_family=1\r\nallegiance=1\r\n"
+                                           "[unit.0]\r\nid=1000\r\ntype_id=1101\r\nposition_lat=N51 0.000\r\n"
+                                           "position_lon=E1 0.000\r\n") +
+                                c.unit + "[runway.0]\r\nid=HAWK\r\nbase_lat=N51 5.000\r\nbase_lon=E1 10.000\r\n" +
+                                c.runway + "[waypoint_path.0]\r\nid=5000\r\nwaypoint.0=" + c.waypoint +
+                                "\r\n[strings]\r\n\"spd\"=quick\r\n";
+        const QString path = dir.write(QStringLiteral("n.mis"), file);
+        const std::vector<Finding> found = CheckMission(path);
+        ASSERT_EQ(found.size(), c.found.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE(FindingLine(QStringLiteral("n.mis"), found[i]).toStdString());
+            EXPECT_EQ(found[i].severity, Finding::Severity::Warning);
+            EXPECT_EQ(found[i].key, QString::fromLatin1(c.found[i].first));
+            EXPECT_EQ(found[i].message, QString::fromLatin1(c.found[i].second));
+        }
+    }
+}

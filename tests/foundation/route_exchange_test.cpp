@@ -335,7 +335,7 @@ QList<QByteArray> linesWithout(const QByteArray &bytes, const QList<QByteArray> 
     return out;
 }
 
-TEST(RouteImport, ReplacesTheWaypointsAndRemovesTheRest)
+TEST(RouteImport, MovesTheWaypointsAndRemovesTheRest)
 {
     TempDir dir;
     const QString path = dir.write(QStringLiteral("p.mis"), kPath);
@@ -352,26 +352,125 @@ TEST(RouteImport, ReplacesTheWaypointsAndRemovesTheRest)
               path + QStringLiteral(": waypoint_path.0 now holds 2 waypoints (2 old waypoints removed)"));
 
     const QByteArray after = readBytes(path);
-    // The new waypoints, written raw: waypoint.1 held a %name% reference, whose text stays.
+    // The two waypoints moved, in place, keeping their other fields, names unless the route
+    // names the point, and notes; waypoint.1 held a %name% reference: its moved line is written
+    // into the key itself, and the shared text, which another path may use, stays.
     const QByteArray expectedStart =
         "[waypoint_path.0]\r\nid=5000\r\n"
-        "waypointname.0=New start\r\nwaypoint.0=0,1,N51 30.000,W0 15.000,10000,,,,180,12:00,1\r\n";
+        "waypointname.0=New start\r\nwaypoint.0=0,1,N51 30.000,W0 15.000,10000,,,,180,12:00,1\r\n"
+        "waypointtip.0=Scramble\r\n"
+        "waypointname.1=Two\r\nwaypoint.1=0,1,N51 30.600,W0 15.600,8000,,,,420,,0\r\n";
     EXPECT_TRUE(after.startsWith(expectedStart)) << after.toStdString();
-    EXPECT_TRUE(after.contains("\r\nwaypoint.1=0,1,N51 30.600,W0 15.600,550,,,,180,12:00,1\r\n"));
     EXPECT_TRUE(after.contains("\r\n\"wp1\"=0,1,N51 8.000,E1 19.000,8000,,,,420,,0\r\n\"tip\"=Engage\r\n"));
-    // The old names and notes of replaced waypoints, and every waypoint key from 2 on, read gone.
-    for (const char *key : {"waypointname.1", "waypointtip.0", "waypointname.2", "waypoint.2",
-                            "waypointtip.2", "waypoint.3", "waypoint.5", "waypointname.5"})
+    // Every waypoint key from 2 on reads gone.
+    for (const char *key : {"waypointname.2", "waypoint.2", "waypointtip.2", "waypoint.3", "waypoint.5",
+                            "waypointname.5"})
         EXPECT_TRUE(ReadProfileString(path, u"waypoint_path.0", QString::fromLatin1(key), u"", kMissionBuffer)
                         .isEmpty())
             << key;
     // The readers see the two new waypoints and nothing after them.
     EXPECT_TRUE(ReadMissionKeyAt(path, u"waypoint_path.0", u"waypoint.2").isEmpty());
     // Every other line is as it was: the comment, the odd key, the strings.
-    const QList<QByteArray> removed{"waypointname.0", "waypoint.0",     "waypointtip.0", "waypointname.1",
-                                    "waypoint.1",     "waypointname.2", "waypoint.2",    "waypointtip.2",
-                                    "waypoint.3",     "waypoint.5",     "WAYPOINTNAME.5"};
+    const QList<QByteArray> removed{"waypointname.0", "waypoint.0",    "waypoint.1", "waypointname.2",
+                                    "waypoint.2",     "waypointtip.2", "waypoint.3", "waypoint.5",
+                                    "WAYPOINTNAME.5"};
     EXPECT_EQ(linesWithout(after, removed), linesWithout(kPath, removed));
+}
+
+// What an import keeps of a path: the positions and altitudes are the route's; everything else
+// the route does not hold stays with the waypoint it belonged to, and waypoints the route adds
+// take the speed and flags of the path's last one.
+TEST(RouteImport, KeepsWhatTheRouteDoesNotHold)
+{
+    const QByteArray file = "[waypoint_path.1]\r\nid=5001\r\n"
+                            "waypointname.0=Start\r\n"
+                            "waypoint.0=0,0,N51 6.684,E1 9.000,550,5,-10,270,180,12:00,1\r\n"
+                            "waypointtip.0=Scramble\r\n"
+                            "waypointname.1=%wn1%\r\n"
+                            "waypoint.1= 1 , 1 ,N51 8.000, E1 19.000 ,8000,,,,420,,0\r\n"
+                            "waypointtip.1=%wtip1%\r\n"
+                            "waypoint.2=1,0,N51 5.000,E1 30.000,15000,,,,450,,1\r\n"
+                            "waypointname.2=Last\r\n"
+                            "[strings]\r\n\"wn1\"=Dover\r\n\"wtip1\"=Climb\r\n";
+    const RoutePoint a{50, 1, std::nullopt, QString()}, b{50.5, 1.5, std::nullopt, QString()};
+    const RoutePoint c{51, 2, std::nullopt, QString()};
+    const RoutePoint named{50, 1, 3048, QStringLiteral("Dover Straits")};
+    struct Case
+    {
+        const char *what;
+        std::vector<RoutePoint> route;
+        const char *message; // after "waypoint_path.1 now holds "
+        // Values afterwards as the file holds them ("" for a key that is gone).
+        std::vector<std::pair<const char *, const char *>> keys;
+    };
+    const Case cases[] = {
+        {"as many points, unnamed, without elevations: only the positions change",
+         {a, b, c},
+         "3 waypoints",
+         {{"waypoint.0", "0,0,N50 0.000,E1 0.000,550,5,-10,270,180,12:00,1"},
+          {"waypoint.1", "1 , 1 ,N50 30.000, E1 30.000 ,8000,,,,420,,0"},
+          {"waypoint.2", "1,0,N51 0.000,E2 0.000,15000,,,,450,,1"},
+          {"waypointname.0", "Start"},
+          {"waypointname.1", "%wn1%"},
+          {"waypointname.2", "Last"},
+          {"waypointtip.0", "Scramble"},
+          {"waypointtip.1", "%wtip1%"}}},
+        {"a named point with an elevation: its name and altitude are the route's",
+         {named, b, c},
+         "3 waypoints",
+         {{"waypoint.0", "0,0,N50 0.000,E1 0.000,10000,5,-10,270,180,12:00,1"},
+          {"waypointname.0", "Dover Straits"},
+          {"waypointtip.0", "Scramble"}}},
+        {"a name replaces a %name% reference in the key, not the shared text",
+         {a, named, c},
+         "3 waypoints",
+         {{"waypointname.1", "Dover Straits"},
+          {"waypointtip.1", "%wtip1%"},
+          {"waypoint.1", "1 , 1 ,N50 0.000, E1 0.000 ,10000,,,,420,,0"}}},
+        {"a longer route: new waypoints take the last one's flags, speed and altitude",
+         {a, b, c, b, named},
+         "5 waypoints",
+         {{"waypoint.2", "1,0,N51 0.000,E2 0.000,15000,,,,450,,1"},
+          {"waypoint.3", "1,0,N50 30.000,E1 30.000,15000,,,,450,,1"},
+          {"waypoint.4", "1,0,N50 0.000,E1 0.000,10000,,,,450,,1"},
+          {"waypointname.3", ""},
+          {"waypointname.4", "Dover Straits"},
+          {"waypointtip.3", ""}}},
+        {"one point fewer", {a, b}, "2 waypoints (1 old waypoint removed)",
+         {{"waypoint.2", ""}, {"waypointname.2", ""}, {"waypointname.1", "%wn1%"}}},
+        {"a single point", {a}, "1 waypoint (2 old waypoints removed)",
+         {{"waypoint.1", ""}, {"waypoint.2", ""}, {"waypointname.1", ""}, {"waypointtip.1", ""},
+          {"waypointname.2", ""}, {"waypointtip.0", "Scramble"}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        const QString path = dir.write(QStringLiteral("p.mis"), file);
+        const RouteImportPlan plan = PlanRouteImport(path, 1, k.route);
+        ASSERT_TRUE(plan.ok) << plan.error.toStdString();
+        const RouteImportResult r = ApplyRouteImport(path, plan);
+        ASSERT_EQ(r.status, RouteImportResult::Status::Written) << r.message.toStdString();
+        EXPECT_EQ(r.message, path + QStringLiteral(": waypoint_path.1 now holds ") + QString::fromLatin1(k.message));
+        for (const auto &[key, value] : k.keys)
+            EXPECT_EQ(ReadProfileString(path, u"waypoint_path.1", QString::fromLatin1(key), u"", kMissionBuffer),
+                      QString::fromLatin1(value))
+                << key;
+        // The shared texts are untouched, and the whole import is one step, named for the path.
+        EXPECT_TRUE(readBytes(path).endsWith("[strings]\r\n\"wn1\"=Dover\r\n\"wtip1\"=Climb\r\n"));
+        EXPECT_EQ(UndoProfileText(path), QStringLiteral("Import Route into path 5001"));
+        ASSERT_TRUE(UndoProfile(path));
+        EXPECT_EQ(readBytes(path), file);
+    }
+
+    // Inside the unnamed batch the waypoint path window holds, the step keeps the import's name.
+    TempDir dir;
+    const QString path = dir.write(QStringLiteral("p.mis"), file);
+    {
+        WriteBatch outer;
+        ASSERT_EQ(ApplyRouteImport(path, PlanRouteImport(path, 1, {a})).status, RouteImportResult::Status::Written);
+        EXPECT_TRUE(outer.finish().empty());
+    }
+    EXPECT_EQ(UndoProfileText(path), QStringLiteral("Import Route into path 5001"));
 }
 
 // An edit the store refuses after others it took (a value with a line break, a key name no
@@ -847,7 +946,7 @@ TEST_F(ExportFixture, ImportRouteCommand)
         {{route, mission, QStringLiteral("7")}, 1, "waypoint_path.7 has no id"},
         {{route, mission, QStringLiteral("0")},
          0,
-         "waypoint_path.0 now holds 2 waypoints (1 old waypoints removed)"},
+         "waypoint_path.0 now holds 2 waypoints (1 old waypoint removed)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -860,8 +959,9 @@ TEST_F(ExportFixture, ImportRouteCommand)
             EXPECT_EQ(readBytes(mission), before);
         }
     }
+    // The waypoint moved keeps its speed.
     EXPECT_EQ(ReadMissionKeyAt(mission, u"waypoint_path.0", u"waypoint.1"),
-              QStringLiteral("0,1,N51 15.000,E1 30.000,8000,,,,180,,0"));
+              QStringLiteral("0,1,N51 15.000,E1 30.000,8000,,,,420,,0"));
 }
 
 } // namespace

@@ -113,16 +113,19 @@ TEST_F(ControlTable, TooltipsGiveMeaningsUnitsAndCodes)
         {windows::UnitTypes, "tFamily", {"4 - Static Ground Unit"}},
         {windows::Formation, "TOffLand", {"3 - Both"}},
         {windows::Unit, "Pbh", {"itch, bank and heading"}},
-        // The unit's speed and altitude are stored as typed, with no unit the file would fix.
-        {windows::Unit, "Speed", {"peed"}, {"km/h", "knots", "mph"}},
-        {windows::Unit, "PAlt", {"ltitude"}, {"feet", "metres", "ft"}},
-        // The eleven fields of a waypoint line, with the speed's unit.
+        // A unit's speed has no unit the file would fix: none is claimed. Altitudes are in feet,
+        // as the runways catalogue's airfield elevations and the kneeboard's Alt (ft) read them.
+        {windows::Unit, "Speed", {"peed", "number"}, {"km/h", "knots", "mph"}},
+        {windows::Unit, "PAlt", {"ltitude", "feet"}, {"metres"}},
+        {windows::Runway, "BAlt", {"ltitude", "feet"}, {"metres"}},
+        // The eleven fields of a waypoint line, with the altitude's and the speed's unit.
         {windows::WyptPath,
          "WPos",
-         {"eleven", "Action", "Map", "Lat", "Long", "Alt", "P, B, H", "Speed", "km/h", "Time", "CAP"},
-         {"feet", "metres"}},
+         {"eleven", "Action", "Map", "Lat", "Long", "Alt", "feet", "P, B, H", "Speed", "km/h", "Time", "CAP"},
+         {"metres"}},
         {windows::WyptPath, "tHdg", {"degrees"}},
-        {windows::WyptPath, "Miles", {"miles"}},
+        {windows::WyptPath, "Miles", {"statute miles"}},
+        {windows::WyptPath, "WaypointTotals", {"miles", "kilometres", "km/h"}},
         {windows::Formation, "UPos_0", {"unit identifier", "level", "position", "leading unit"}},
         {windows::Formation, "UPos_5", {"unit identifier", "level", "position"}, {"leading unit"}},
         {windows::Runway, "Heading", {"degrees"}},

@@ -171,10 +171,14 @@ TEST_F(ExchangeButtons, ImportRouteReplacesTheShownPathsWaypoints)
                        64);
     click(w, QStringLiteral("cImportRoute"));
     EXPECT_EQ(writes(), 1u);
+    EXPECT_EQ(UndoProfileText(mission), QStringLiteral("Import Route into path 5000"));
     // The shown waypoint is read again: the boxes and the table hold the imported route.
     EXPECT_EQ(text(w, QStringLiteral("WPos")), QStringLiteral("1,0,N51 17.646,E1 7.410,5000,,,,300,,0"));
     EXPECT_EQ(text(w, QStringLiteral("WPName")), QStringLiteral("Canterbury"));
     EXPECT_EQ(child<QTableWidget>(w, QStringLiteral("WaypointTable"))->rowCount(), 2);
+    // The second waypoint moved, keeping its altitude (the route has none) and speed.
+    EXPECT_EQ(ReadMissionKey(u"waypoint_path.0", u"waypoint.1"),
+              QStringLiteral("1,0,N50 57.000,W0 30.000,8000,,,,600,,0"));
     EXPECT_EQ(ReadMissionKey(u"waypoint_path.0", u"waypoint.2"), QString());
     EXPECT_EQ(ReadMissionKey(u"waypoint_path.1", u"waypoint.1"),
               QStringLiteral("0,1,N51 20.532,E1 20.766,9000,,,,420,,0")) << "other paths stay";
@@ -193,6 +197,71 @@ TEST_F(ExchangeButtons, ImportRouteReplacesTheShownPathsWaypoints)
     prompts.expectInput(prompt, QString());
     click(w, QStringLiteral("cImportRoute"));
     EXPECT_EQ(writes(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Browse picks the file in the platform's file dialog, which opens in the mission's folder (the
+// folder the main window lists); a typed name without a folder is a file of that folder too.
+TEST_F(ExchangeButtons, BrowseAndBareNamesWorkInTheMissionsFolder)
+{
+    useMission(kTwoPaths);
+    const QString folder = QFileInfo(mission).absolutePath();
+    ASSERT_NE(QDir::currentPath(), folder) << "the program runs elsewhere";
+    WyptPathEditor *w = openPaths();
+    const QString route = dir.write(QStringLiteral("route.gpx"), kRoute);
+    const QString imported =
+        mission + QStringLiteral(": waypoint_path.0 now holds 2 waypoints (2 old waypoints removed) from ") + route;
+
+    // Cancelled: nothing is read or written.
+    prompts.expectFile(FileChoice::Open, QString());
+    click(w, QStringLiteral("cImportRouteBrowse"));
+    EXPECT_EQ(missionBytes(), original);
+    ASSERT_EQ(prompts.calls.size(), 1);
+    EXPECT_EQ(prompts.calls[0].startFolder, folder);
+    EXPECT_TRUE(prompts.calls[0].filter.contains(QStringLiteral("*.gpx"))) << qPrintable(prompts.calls[0].filter);
+
+    prompts.expectFile(FileChoice::Open, route).expectMessage(imported, 64);
+    click(w, QStringLiteral("cImportRouteBrowse"));
+    EXPECT_EQ(UndoProfileText(mission), QStringLiteral("Import Route into path 5000"));
+    EXPECT_EQ(text(w, QStringLiteral("WPName")), QStringLiteral("Canterbury"));
+    ASSERT_TRUE(UndoProfile(mission));
+
+    // The typed prompt stays, and a bare name is the file of the mission's folder.
+    prompts.expectInput(QStringLiteral("Route file to import (GPX, KML or GeoJSON); its first route becomes the "
+                                       "waypoints of this path:"),
+                        QStringLiteral("route.gpx"))
+        .expectMessage(imported, 64);
+    click(w, QStringLiteral("cImportRoute"));
+    EXPECT_EQ(ReadMissionKey(u"waypoint_path.0", u"waypointname.0"), QStringLiteral("Canterbury"));
+
+    // Kneeboard: the save dialog offers the card file beside the mission and asks itself before
+    // replacing one, so the window asks nothing more.
+    const QString browsed = dir.write(QStringLiteral("browsed.pdf"), "old");
+    prompts.calls.clear();
+    prompts.expectFile(FileChoice::Save, browsed)
+        .expectMessage(QStringLiteral("Kneeboard cards written to ") + browsed, 64);
+    click(w, QStringLiteral("cKneeboardBrowse"));
+    ASSERT_FALSE(prompts.calls.isEmpty());
+    EXPECT_EQ(prompts.calls[0].startFolder, QDir(folder).filePath(QStringLiteral("test-kneeboard.pdf")));
+    EXPECT_TRUE(readBytes(browsed).startsWith("%PDF")) << "replaced by the cards";
+
+    const QString typed = QDir(folder).filePath(QStringLiteral("cards.pdf"));
+    prompts.expectInput(QStringLiteral("PDF file for the kneeboard cards, one page per waypoint path:"),
+                        QStringLiteral("cards.pdf"))
+        .expectMessage(QStringLiteral("Kneeboard cards written to ") + typed, 64);
+    click(w, QStringLiteral("cKneeboard"));
+    EXPECT_TRUE(readBytes(typed).startsWith("%PDF"));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("cards.pdf"))));
+
+    // Each Browse button says what it browses for.
+    for (const char *name : {"cImportRouteBrowse", "cKneeboardBrowse"}) {
+        auto *button = child<QPushButton>(w, QString::fromLatin1(name));
+        EXPECT_EQ(button->text(), QStringLiteral("Browse\u2026"));
+        EXPECT_TRUE(button->accessibleName().startsWith(QStringLiteral("Browse for"))) << name;
+    }
 }
 
 } // namespace

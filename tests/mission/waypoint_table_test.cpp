@@ -460,4 +460,66 @@ TEST_F(WaypointTable, ANavigationPromptDropsOnlyTheRefusedCoordinate)
     EXPECT_EQ(writes(), 0u);
 }
 
+// Alt and Speed hold numbers: text that is none is marked in the settings box and the table,
+// and Save asks about each before writing it as typed.
+TEST_F(WaypointTable, AltAndSpeedTextThatIsNoNumberIsMarkedAndAskedAbout)
+{
+    useMission(kPath);
+    WyptPathEditor *w = openPaths();
+    QLineEdit *pos = box(w, "WPos");
+    const QString ownTip = pos->toolTip();
+    const QString alt = QStringLiteral("Alt: \"angels 12\" is not a number the simulator can read. Save anyway?");
+    const QString speed = QStringLiteral("Speed: \"300 kts\" is not a number the simulator can read. Save anyway?");
+
+    // Typed in the settings box: the box and the row's cell are marked.
+    typeOver(pos, QStringLiteral("1,0,N50 0.000,E1 0.000,angels 12,,,,300,,0"));
+    EXPECT_TRUE(pos->property("numberRefused").toBool());
+    EXPECT_TRUE(pos->toolTip().startsWith(ownTip + QStringLiteral("\nAlt: \"angels 12\" is not a number")))
+        << qPrintable(pos->toolTip());
+    QTableWidgetItem *altCell = table(w)->item(0, W::ColAlt);
+    EXPECT_TRUE(altCell->toolTip().contains(QStringLiteral("a number is expected"))) << qPrintable(altCell->toolTip());
+    EXPECT_TRUE(altCell->data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(table(w)->item(0, W::ColSpeed)->data(Qt::BackgroundRole).isValid());
+
+    // The Save button, No: nothing is written and the edit stays.
+    prompts.expectMessage(alt, 52, mb::IdNo);
+    click(w, QStringLiteral("cSave"));
+    EXPECT_EQ(missionBytes(), kPath);
+    EXPECT_TRUE(w->isDirty());
+
+    // Both fields refused, then Yes to each: the line is saved as typed.
+    editCell(w, 0, W::ColSpeed, QStringLiteral("300 kts"));
+    EXPECT_EQ(pos->text(), QStringLiteral("1,0,N50 0.000,E1 0.000,angels 12,,,,300 kts,,0"));
+    prompts.expectMessage(alt, 52, mb::IdYes).expectMessage(speed, 52, mb::IdYes);
+    click(w, QStringLiteral("cSave"));
+    EXPECT_EQ(ReadMissionKey(u"waypoint_path.0", u"waypoint.0"),
+              QStringLiteral("1,0,N50 0.000,E1 0.000,angels 12,,,,300 kts,,0"));
+
+    // Put right: the marks go.
+    editCell(w, 0, W::ColAlt, QStringLiteral("12000"));
+    editCell(w, 0, W::ColSpeed, QStringLiteral("300"));
+    EXPECT_FALSE(pos->property("numberRefused").toBool());
+    EXPECT_EQ(pos->toolTip(), ownTip);
+    EXPECT_FALSE(table(w)->item(0, W::ColAlt)->data(Qt::BackgroundRole).isValid());
+}
+
+// Moving on with Yes to "Save Changes ?" and No about the speed gives up only the speed: the
+// name and the line's other edits are saved.
+TEST_F(WaypointTable, ANavigationPromptDropsOnlyTheRefusedNumber)
+{
+    useMission(kPath);
+    WyptPathEditor *w = openPaths();
+    typeOver(box(w, "WPName"), QStringLiteral("Takeoff"));
+    editCell(w, 0, W::ColAlt, QStringLiteral("2000"));
+    editCell(w, 0, W::ColSpeed, QStringLiteral("fast"));
+    prompts.expectMessage(editorText::saveChanges, 36, mb::IdYes)
+        .expectMessage(QStringLiteral("Speed: \"fast\" is not a number the simulator can read. Save anyway?"), 52,
+                       mb::IdNo);
+    typeWaypoint(w, QStringLiteral("1"));
+    EXPECT_EQ(ReadMissionKey(u"waypoint_path.0", u"waypoint.0"), QStringLiteral("1,0,N50 0.000,E1 0.000,2000,,,,300,,0"));
+    EXPECT_EQ(ReadMissionKey(u"waypoint_path.0", u"waypointname.0"), QStringLiteral("Takeoff"));
+    EXPECT_EQ(w->currentWaypoint(), 1);
+    EXPECT_FALSE(w->isDirty());
+}
+
 } // namespace

@@ -317,7 +317,8 @@ std::vector<Case> cases()
           R"(1]},"geometry":{"type":"LineString","coordinates":[[1,51],[2,52]]}})"},
          Outcome::Written,
          "now holds 2 waypoints",
-         {QString(), QString()},
+         // Unnamed points keep the names of the waypoints they move.
+         {QStringLiteral("Start"), QStringLiteral("Two")},
          kParsedJsonBound},
         {"a name as long as the size limit",
          {kGpxHead + "<rtept lat=\"51\" lon=\"1\"><name>", "x", kToTheLimit, "</name></rtept>" + kGpxTail},
@@ -355,7 +356,7 @@ std::vector<Case> cases()
              "<rtept lat=\"51\" lon=\"3\"/>"),
          Outcome::Written,
          "now holds 3 waypoints",
-         {QString(), QString(), QString()}},
+         {QStringLiteral("Start"), QStringLiteral("Two"), QString()}},
         {"names with %, [ and ;",
          gpx("<rtept lat=\"51\" lon=\"1\"><name>50% [fuel]; go</name></rtept>"
              "<rtept lat=\"51\" lon=\"2\"><name>[waypoint_path.0]</name></rtept>"

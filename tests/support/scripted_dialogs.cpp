@@ -30,9 +30,20 @@ ScriptedDialogs &ScriptedDialogs::expectInput(const QString &prompt, const QStri
     return *this;
 }
 
+ScriptedDialogs &ScriptedDialogs::expectFile(FileChoice choice, const QString &path)
+{
+    m_queue.push_back({Call::File, {}, 0, 0, path, choice});
+    return *this;
+}
+
 int ScriptedDialogs::message(const QString &text, int flags, const QString &title)
 {
-    calls.append({Call::Message, text, flags, title});
+    return message(text, flags, title, QString());
+}
+
+int ScriptedDialogs::message(const QString &text, int flags, const QString &title, const QString &informative)
+{
+    calls.append({Call::Message, text, flags, title, informative});
     titles.append(title);
     if (answerDelayMs > 0)
         QTest::qWait(answerDelayMs);
@@ -58,6 +69,22 @@ QString ScriptedDialogs::input(const QString &prompt, const QString &title, cons
     const Expected e = m_queue.front();
     m_queue.pop_front();
     EXPECT_EQ(e.text, prompt);
+    return e.reply;
+}
+
+QString ScriptedDialogs::chooseFile(const QString &title, const QString &startFolder, const QString &filter,
+                                    FileChoice choice)
+{
+    calls.append({.kind = Call::File, .text = title, .title = title, .startFolder = startFolder, .filter = filter,
+                  .choice = choice});
+    titles.append(title);
+    if (m_queue.empty() || m_queue.front().kind != Call::File) {
+        ADD_FAILURE() << "unexpected file dialog: \"" << qPrintable(title) << "\"";
+        return {};
+    }
+    const Expected e = m_queue.front();
+    m_queue.pop_front();
+    EXPECT_EQ(int(e.choice), int(choice)) << "for file dialog \"" << qPrintable(title) << "\"";
     return e.reply;
 }
 

@@ -14,10 +14,14 @@ class ScriptedDialogs final : public Dialogs
 {
 public:
     struct Call {
-        enum Kind { Message, Input } kind;
-        QString text;
+        enum Kind { Message, Input, File } kind;
+        QString text; // a file dialog's title
         int flags = 0;
         QString title;
+        QString informative = {}; // a message box's second text
+        QString startFolder = {}; // where a file dialog opened
+        QString filter = {};
+        FileChoice choice = FileChoice::Open;
     };
 
     ScriptedDialogs();
@@ -27,12 +31,17 @@ public:
     ScriptedDialogs &expectMessage(const QString &text, int flags, int answer = mb::IdOk);
     // The next input box must ask `prompt`; it is answered `answer` ("" = cancelled).
     ScriptedDialogs &expectInput(const QString &prompt, const QString &answer);
+    // The next prompt must be a file dialog of that kind; it is answered `path` ("" = cancelled).
+    ScriptedDialogs &expectFile(FileChoice choice, const QString &path);
 
     int message(const QString &text, int flags, const QString &title) override;
+    int message(const QString &text, int flags, const QString &title, const QString &informative) override;
     QString input(const QString &prompt, const QString &title, const QString &defaultText) override;
     void beep() override { ++beeps; }
     void setPointer(Pointer p) override { pointers.append(p); }
     void setClipboardText(const QString &text) override { clipboard = text; }
+    QString chooseFile(const QString &title, const QString &startFolder, const QString &filter,
+                       FileChoice choice) override;
 
     bool allAnswered() const { return m_queue.empty(); }
 
@@ -48,7 +57,7 @@ public:
     QString clipboard;
 
 private:
-    struct Expected { Call::Kind kind; QString text; int flags; int answer; QString reply; };
+    struct Expected { Call::Kind kind; QString text; int flags; int answer; QString reply; FileChoice choice = {}; };
     std::deque<Expected> m_queue;
     Dialogs *m_previous = nullptr;
 };
