@@ -299,6 +299,12 @@ void BriscaMenu::buildControls()
     m_import = new QPushButton(QStringLiteral("Import Mission"), this);
     m_import->setObjectName(QStringLiteral("cImportMiss"));
     connect(m_import, &QPushButton::clicked, this, &BriscaMenu::importMission);
+    // Beside the typed path, the platform's own way of choosing a file.
+    m_importBrowse = new QPushButton(QStringLiteral("Browse\u2026"), this);
+    m_importBrowse->setObjectName(QStringLiteral("cImportBrowse"));
+    m_importBrowse->setAccessibleName(QStringLiteral("Browse for a mission to import"));
+    m_importBrowse->setToolTip(QStringLiteral("Import Mission: choose the mission in a file dialog"));
+    connect(m_importBrowse, &QPushButton::clicked, this, &BriscaMenu::browseImportMission);
     m_new = new QPushButton(QStringLiteral("New Mission"), this);
     m_new->setObjectName(QStringLiteral("Command2"));
     connect(m_new, &QPushButton::clicked, this, &BriscaMenu::newMission);
@@ -361,6 +367,7 @@ void BriscaMenu::buildControls()
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_import);
+    bottom->addWidget(m_importBrowse);
     bottom->addStretch(1);
     bottom->addWidget(m_check);
     bottom->addWidget(m_undo);
@@ -595,8 +602,28 @@ void BriscaMenu::newMission()
 void BriscaMenu::importMission()
 {
     const QString source = askImportSource(listedDirectory());
-    if (source.isEmpty())
+    if (!source.isEmpty())
+        runImport(source);
+}
+
+void BriscaMenu::browseImportMission()
+{
+    const QString chosen = dialogs().chooseFile(QStringLiteral("Import Mission"), listedDirectory(),
+                                                QStringLiteral("Missions (*.mis *.MIS);;All files (*)"),
+                                                FileChoice::Open);
+    if (chosen.isEmpty())
         return;
+    // The dialog lists what exists, but the file may have gone since: as a typed answer that
+    // names no file, it beeps.
+    if (!IsImportSource(chosen)) {
+        dialogs().beep();
+        return;
+    }
+    runImport(QFileInfo(chosen).absoluteFilePath());
+}
+
+void BriscaMenu::runImport(const QString &source)
+{
     const QString dest = appState().MissionFile;
     const ImportResult result = RunImportMission(source);
     const QString text = ImportStatusText(result, source);

@@ -82,6 +82,10 @@ private:
     bool closeEditors();
     void newMission();
     void importMission();
+    // The mission to import chosen in the platform's file dialog, opened in the listed folder.
+    void browseImportMission();
+    // Imports `source` into the current mission and says on the status line what came in.
+    void runImport(const QString &source);
     void editButtonClicked(int index);
 
     QString missionPathOf(const QString &name) const;
@@ -111,6 +115,7 @@ private:
     QListWidget *m_files = nullptr; // Files
     QListWidget *m_fileList = nullptr; // File1 (hidden)
     QPushButton *m_import = nullptr; // cImportMiss
+    QPushButton *m_importBrowse = nullptr; // cImportBrowse
     QPushButton *m_new = nullptr;    // Command2
     QPushButton *m_check = nullptr;  // cCheck
     QPushButton *m_undo = nullptr;   // cUndo
