@@ -193,8 +193,8 @@ BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
     SetMainWindow(this);
     KeepWindowGeometry(this);
 
-    // The lists show what they can; a folder that cannot be read lists nothing, and the status
-    // line says so.
+    // Missions other programs make or remove in the listed folder show at once; the list is
+    // read when the folder's burst of changes has settled.
     m_folderWatch = new QFileSystemWatcher(this);
     m_folderSettle = new QTimer(this);
     m_folderSettle->setObjectName(QStringLiteral("folderSettle"));
@@ -204,6 +204,8 @@ BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
             qOverload<>(&QTimer::start));
     connect(m_folderSettle, &QTimer::timeout, this, &BriscaMenu::folderSettled);
 
+    // The lists show what they can; a folder that cannot be read lists nothing, and the status
+    // line says so.
     m_driveRoots = DriveRoots();
     fillDrives();
     const QString here = QDir::currentPath();

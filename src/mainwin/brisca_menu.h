@@ -1,6 +1,6 @@
 #pragma once
-// BriscaMenu: the main window. Lists the mission files of the folder the user browses to,
-// makes the chosen one the current mission, opens the editor windows, and offers New Mission
+// BriscaMenu: the main window. Lists the mission files of the folder the user browses to (and
+// follows them as other programs add or remove some), makes the chosen one the current mission, opens the editor windows, and offers New Mission
 // and Import Mission, and finds records of the current mission by name or id. Closing it
 // closes every other window.
 #include <QHash>
