@@ -12,6 +12,7 @@
 #include "mainwin/drives.h"
 #include "foundation/mission_import.h"
 #include "foundation/print_file.h"
+#include "foundation/profile_cache.h"
 #include "ui/twips.h"
 #include "ui/undo_keys.h"
 #include "ui/mission_events.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,10 +40,12 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace brisca {
 namespace {
@@ -95,6 +99,49 @@ void setLabel(QLabel *label, const QString &text)
 
 constexpr int kPathRole = Qt::UserRole;
 
+// The mission files of a folder, sorted as a file list sorts its names: without regard to
+// letter case.
+QStringList missionNamesIn(const QString &folder)
+{
+    QStringList names;
+    for (const QString &n : QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot)) {
+        if (n.endsWith(QStringLiteral(".mis"), Qt::CaseInsensitive))
+            names.append(n);
+    }
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+// The second line of the "Import from" box: a bare name is a mission of the listed folder, so
+// the box says so instead of asking for a full path.
+const QString kImportHint = QStringLiteral("[a mission of the listed folder, or a full path]");
+
+// Asks for the mission to import from until the answer is "" or names an existing file; every
+// other answer beeps and asks again. A name that is not a full path is taken in `folder`.
+QString askImportSource(const QString &folder)
+{
+    const QString prompt = QStringLiteral("Import from") + LineBreak + kImportHint;
+    for (;;) {
+        // No title of its own: the box shows the program's name.
+        const QString answer = dialogs().input(prompt, QString(), QString());
+        if (answer.isEmpty())
+            return answer;
+        const QString path = QDir::isAbsolutePath(answer) || folder.isEmpty()
+                                 ? answer
+                                 : QDir::cleanPath(QDir(folder).absoluteFilePath(answer));
+        if (IsImportSource(path))
+            return QFileInfo(path).absoluteFilePath();
+        dialogs().beep();
+    }
+}
+
+// How long the listed folder must stay quiet before its list is read again: long enough for
+// a program's save (temporary file, rename) to finish, short enough to feel immediate.
+constexpr int kFolderSettleMs = 150;
+
 // The folder list shows where the folder lies and what it holds; it never folds, so it draws
 // no branch controls.
 class FolderTree final : public QTreeWidget
@@ -105,6 +152,25 @@ public:
 
 protected:
     void drawBranches(QPainter *, const QRect &, const QModelIndex &) const override {}
+};
+
+// The mission list. Taking the focus with no mission current (the window activated, Tab)
+// marks no row: a marked row is a choice, and only the user's click or key makes one.
+class MissionList final : public QListWidget
+{
+    Q_OBJECT
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        const bool none = currentRow() < 0;
+        const QSignalBlocker block(this);
+        QListWidget::focusInEvent(event);
+        if (none && currentRow() >= 0)
+            setCurrentRow(-1);
+    }
 };
 
 } // namespace
@@ -126,6 +192,17 @@ BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
     SetDefaultSpot(this, WindowSpot::Centre);
     SetMainWindow(this);
     KeepWindowGeometry(this);
+
+    // Missions other programs make or remove in the listed folder show at once; the list is
+    // read when the folder's burst of changes has settled.
+    m_folderWatch = new QFileSystemWatcher(this);
+    m_folderSettle = new QTimer(this);
+    m_folderSettle->setObjectName(QStringLiteral("folderSettle"));
+    m_folderSettle->setSingleShot(true);
+    m_folderSettle->setInterval(kFolderSettleMs);
+    connect(m_folderWatch, &QFileSystemWatcher::directoryChanged, m_folderSettle,
+            qOverload<>(&QTimer::start));
+    connect(m_folderSettle, &QTimer::timeout, this, &BriscaMenu::folderSettled);
 
     // The lists show what they can; a folder that cannot be read lists nothing, and the status
     // line says so.
@@ -208,7 +285,7 @@ void BriscaMenu::buildControls()
     m_dirs->setMinimumHeight(twips(1380));
     connect(m_dirs, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { dirActivated(item); });
 
-    m_files = new QListWidget(this);
+    m_files = new MissionList(this);
     m_files->setObjectName(QStringLiteral("Files"));
     m_files->setAccessibleName(QStringLiteral("Mission files"));
     m_files->setMinimumHeight(twips(1395));
@@ -224,6 +301,12 @@ void BriscaMenu::buildControls()
     m_import = new QPushButton(QStringLiteral("Import Mission"), this);
     m_import->setObjectName(QStringLiteral("cImportMiss"));
     connect(m_import, &QPushButton::clicked, this, &BriscaMenu::importMission);
+    // Beside the typed path, the platform's own way of choosing a file.
+    m_importBrowse = new QPushButton(QStringLiteral("Browse\u2026"), this);
+    m_importBrowse->setObjectName(QStringLiteral("cImportBrowse"));
+    m_importBrowse->setAccessibleName(QStringLiteral("Browse for a mission to import"));
+    m_importBrowse->setToolTip(QStringLiteral("Import Mission: choose the mission in a file dialog"));
+    connect(m_importBrowse, &QPushButton::clicked, this, &BriscaMenu::browseImportMission);
     m_new = new QPushButton(QStringLiteral("New Mission"), this);
     m_new->setObjectName(QStringLiteral("Command2"));
     connect(m_new, &QPushButton::clicked, this, &BriscaMenu::newMission);
@@ -253,6 +336,7 @@ void BriscaMenu::buildControls()
         m_status->setStatus(QStringLiteral("Another program changed ") + QDir::toNativeSeparators(path) +
                             QStringLiteral("; the steps before that can no longer be undone."));
         updateUndoButtons();
+        followImportStep(path);
     });
     connect(&MissionEvents::instance(), &MissionEvents::statusMessage, this,
             [this](const QString &text) { m_status->setStatus(text); });
@@ -285,6 +369,7 @@ void BriscaMenu::buildControls()
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_import);
+    bottom->addWidget(m_importBrowse);
     bottom->addStretch(1);
     bottom->addWidget(m_check);
     bottom->addWidget(m_undo);
@@ -421,22 +506,20 @@ void BriscaMenu::dirActivated(QTreeWidgetItem *item)
 void BriscaMenu::setFilePath(const QString &path)
 {
     m_filePath = path;
+    // The list follows the folder it shows, and only that one.
+    const QStringList watched = m_folderWatch->directories();
+    if (watched != QStringList{path}) {
+        if (!watched.isEmpty())
+            m_folderWatch->removePaths(watched);
+        if (QFileInfo(path).isDir())
+            m_folderWatch->addPath(path);
+    }
     // An empty list would say the folder holds no missions; say that it could not be read.
     const QString refusal = FolderListRefusal(path);
     if (!refusal.isEmpty())
         PostStatus(refusal);
-    QStringList names;
-    for (const QString &n : QDir(path).entryList(QDir::Files | QDir::NoDotAndDotDot)) {
-        if (n.endsWith(QStringLiteral(".mis"), Qt::CaseInsensitive))
-            names.append(n);
-    }
-    // Sorted as a file list sorts its names: without regard to letter case.
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
     m_fileList->clear();
-    m_fileList->addItems(names);
+    m_fileList->addItems(missionNamesIn(path));
     fillMissionList();
 }
 
@@ -520,10 +603,66 @@ void BriscaMenu::newMission()
 
 void BriscaMenu::importMission()
 {
-    const QString source = AskImportSource(listedDirectory());
-    if (source.isEmpty())
+    const QString source = askImportSource(listedDirectory());
+    if (!source.isEmpty())
+        runImport(source);
+}
+
+void BriscaMenu::browseImportMission()
+{
+    const QString chosen = dialogs().chooseFile(QStringLiteral("Import Mission"), listedDirectory(),
+                                                QStringLiteral("Missions (*.mis *.MIS);;All files (*)"),
+                                                FileChoice::Open);
+    if (chosen.isEmpty())
         return;
-    m_status->setStatus(ImportStatusText(RunImportMission(source), source));
+    // The dialog lists what exists, but the file may have gone since: as a typed answer that
+    // names no file, it beeps.
+    if (!IsImportSource(chosen)) {
+        dialogs().beep();
+        return;
+    }
+    runImport(QFileInfo(chosen).absoluteFilePath());
+}
+
+void BriscaMenu::runImport(const QString &source)
+{
+    const QString dest = appState().MissionFile;
+    const ImportResult result = RunImportMission(source);
+    const QString text = ImportStatusText(result, source);
+    m_status->setStatus(text);
+    // When the import wrote the mission, its step is the newest of the mission's history.
+    m_importStep = {};
+    const UndoHistory &history = ProfileCache::instance().history(dest);
+    if (result.written && history.index() > 0)
+        m_importStep = {dest, history.step(history.index() - 1), text, false};
+}
+
+void BriscaMenu::followImportStep(const QString &path)
+{
+    ImportStep &s = m_importStep;
+    if (!s.step || !SameMissionFile(path, s.mission))
+        return;
+    const UndoHistory &history = ProfileCache::instance().history(s.mission);
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < history.count() && at < 0; ++i)
+        if (history.step(i) == s.step)
+            at = i;
+    if (at < 0) {
+        // The step is gone from the history (another program changed the file, or an undo was
+        // followed by a new edit): nothing can take it back or do it again any more.
+        s = {};
+        return;
+    }
+    const bool done = at < history.index();
+    if (!done && !s.cleared && m_status->status() == s.text) {
+        m_status->setStatus(QString());
+        s.cleared = true;
+    } else if (done && s.cleared) {
+        // Only when nothing else was said on the line meanwhile.
+        if (m_status->status().isEmpty())
+            m_status->setStatus(s.text);
+        s.cleared = false;
+    }
 }
 
 void BriscaMenu::rememberRecent(const QString &path)
@@ -593,8 +732,64 @@ void BriscaMenu::selectCurrentRow()
 
 void BriscaMenu::refreshMissionList()
 {
+    const QString &current = appState().MissionFile;
+    const bool wasListed = isListed(current);
     setFilePath(m_filePath);
     selectCurrentRow();
+    // Whether the current mission is really gone is known only once the folder is quiet:
+    // another program may delete it and write it anew.
+    if (wasListed && !isListed(current)) {
+        m_vanished = current;
+        m_folderSettle->start();
+    }
+}
+
+void BriscaMenu::folderSettled()
+{
+    QStringList names;
+    for (int i = 0; i < m_fileList->count(); ++i)
+        names.append(m_fileList->item(i)->text());
+    // A save of a listed mission changes no name: its row, and what marks it, stay.
+    if (names != missionNamesIn(m_filePath))
+        refreshMissionList();
+    // A watch on a folder that went and came back is gone; set it again.
+    if (m_folderWatch->directories().isEmpty() && QFileInfo(m_filePath).isDir())
+        m_folderWatch->addPath(m_filePath);
+
+    const QString vanished = std::exchange(m_vanished, QString());
+    const QString &current = appState().MissionFile;
+    if (!vanished.isEmpty() && SameMissionFile(vanished, current) && !QFileInfo(current).isFile() &&
+        !isListed(current))
+        currentMissionVanished();
+}
+
+// The current mission's file is gone. An undone first save took it (Redo brings it back), or
+// an editor is open whose edits must keep a mission to be saved into: then it stays current,
+// as a New Mission not yet saved does, and a save makes the file again. Otherwise no mission
+// is current any more, so nothing is read from or written to a file that does not exist.
+void BriscaMenu::currentMissionVanished()
+{
+    const QString path = appState().MissionFile;
+    if (CanRedoProfile(path))
+        return;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (anyEditorOpen()) {
+        m_status->setStatus(shown + QStringLiteral(" is no longer in the folder; it stays the current mission "
+                                                   "of the open editors, and a save makes it again."));
+        return;
+    }
+    appState().MissionFile.clear();
+    setLabel(m_fileName, QString());
+    setLabel(m_title, QString());
+    refreshRecentList();
+    m_status->setStatus(shown + QStringLiteral(" is no longer in the folder; no mission is current."));
+    NotifyCurrentMissionChanged(QString());
+}
+
+bool BriscaMenu::anyEditorOpen() const
+{
+    return std::any_of(editorWindows().begin(), editorWindows().end(),
+                       [](const QString &name) { return WindowRegistry::instance().find(name) != nullptr; });
 }
 
 void BriscaMenu::updateUndoButtons()
@@ -610,6 +805,7 @@ void BriscaMenu::updateUndoButtons()
 void BriscaMenu::missionFileChanged(const QString &path)
 {
     updateUndoButtons();
+    followImportStep(path);
     // The title shown is the file's as it is now (an undo, another program). While the
     // mission header editor is open it shows the title its box holds, edits and all.
     if (SameMissionFile(path, appState().MissionFile) && !WindowRegistry::instance().find(windows::Mission))

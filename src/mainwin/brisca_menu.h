@@ -1,6 +1,6 @@
 #pragma once
-// BriscaMenu: the main window. Lists the mission files of the folder the user browses to,
-// makes the chosen one the current mission, opens the editor windows, and offers New Mission
+// BriscaMenu: the main window. Lists the mission files of the folder the user browses to (and
+// follows them as other programs add or remove some), makes the chosen one the current mission, opens the editor windows, and offers New Mission
 // and Import Mission, and finds records of the current mission by name or id. Closing it
 // closes every other window.
 #include <QHash>
@@ -11,10 +11,12 @@
 #include <array>
 
 class QComboBox;
+class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -41,7 +43,8 @@ public:
 public slots:
     // Lists the listed folder's missions again from the disk (a mission saved there for the
     // first time appears), keeping the current mission selected. Called on missionFileChanged
-    // for a file of the listed folder.
+    // for a file of the listed folder, and when the folder's watch sees files come or go.
+    // Never a choice: the editors stay open.
     void refreshMissionList();
     // Fills the Recent list again from the user's settings.
     void refreshRecentList();
@@ -65,6 +68,12 @@ private:
     void dirActivated(QTreeWidgetItem *item);
     void setFilePath(const QString &path);    // File1's path: refills the mission list
     void fillMissionList();
+    // The listed folder's files settled after a change the watch saw: the list follows them,
+    // and a current mission that stayed gone is dealt with.
+    void folderSettled();
+    // The current mission was listed and its file is gone for good (see the .cpp).
+    void currentMissionVanished();
+    bool anyEditorOpen() const;
 
     // Choosing a mission, New Mission, Import Mission.
     void missionRowChanged(int row);
@@ -73,6 +82,10 @@ private:
     bool closeEditors();
     void newMission();
     void importMission();
+    // The mission to import chosen in the platform's file dialog, opened in the listed folder.
+    void browseImportMission();
+    // Imports `source` into the current mission and says on the status line what came in.
+    void runImport(const QString &source);
     void editButtonClicked(int index);
 
     QString missionPathOf(const QString &name) const;
@@ -89,6 +102,9 @@ private:
     bool isListed(const QString &path) const;
     // Undo and Redo enabled and named after the current mission's history.
     void updateUndoButtons();
+    // The status line's "Imported ..." goes when its step is undone, from whichever window,
+    // and comes back when that step is redone.
+    void followImportStep(const QString &path);
 
     QLabel *m_title = nullptr;   // MTitle
     QLabel *m_fileName = nullptr; // FName
@@ -99,6 +115,7 @@ private:
     QListWidget *m_files = nullptr; // Files
     QListWidget *m_fileList = nullptr; // File1 (hidden)
     QPushButton *m_import = nullptr; // cImportMiss
+    QPushButton *m_importBrowse = nullptr; // cImportBrowse
     QPushButton *m_new = nullptr;    // Command2
     QPushButton *m_check = nullptr;  // cCheck
     QPushButton *m_undo = nullptr;   // cUndo
@@ -106,6 +123,24 @@ private:
     QComboBox *m_recent = nullptr;   // Recent
     StatusLine *m_status = nullptr;  // StatusLine
     RecordFinder *m_find = nullptr;  // the Find box and its list
+
+    // Watches the listed folder, so missions other programs make or remove show at once. Its
+    // changes come in bursts (a save writes a temporary file and renames it), so the list is
+    // read once they settle.
+    QFileSystemWatcher *m_folderWatch = nullptr;
+    QTimer *m_folderSettle = nullptr;
+    // The current mission, when a refresh found its file gone; acted on once the folder settled,
+    // so a mission that another program deletes and writes again stays current.
+    QString m_vanished;
+
+    // The step the last import made: the mission it went into, the step (compared, never
+    // used), the status text it gave and whether an undo took that text off.
+    struct ImportStep {
+        QString mission;
+        const void *step = nullptr;
+        QString text;
+        bool cleared = false;
+    } m_importStep;
 
     QString m_dirPath;  // Dir1's path
     QString m_filePath; // File1's path

@@ -6,8 +6,15 @@
 #include "ui/reporting.h"
 #include "ui/twips.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace brisca {
 
@@ -21,8 +28,25 @@ ErrorLogWindow::ErrorLogWindow(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
-    resize(twips(3885), twips(1620));
     fill();
+    resize(openingWidth(), twips(1620));
+}
+
+int ErrorLogWindow::openingWidth() const
+{
+    // Wide enough for the widest entry beside the list's frame, item margins and a vertical
+    // scroll bar; never narrower than the window always was, nor wider than most of the screen
+    // (a longer entry is reached with the horizontal scroll bar).
+    const QFontMetrics fm = m_list->fontMetrics();
+    int widest = 0;
+    for (int i = 0; i < m_list->count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(m_list->item(i)->text()));
+    const int margins = 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width() +
+                        2 * m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) +
+                        2 * fm.averageCharWidth();
+    const QScreen *screen = m_list->screen() ? m_list->screen() : QGuiApplication::primaryScreen();
+    const int most = screen ? screen->availableGeometry().width() * 9 / 10 : widest + margins;
+    return std::max(twips(3885), std::min(widest + margins, most));
 }
 
 QString ErrorLogWindow::defaultSimulatorDirectory()

@@ -1,6 +1,6 @@
 #pragma once
 // fErrLog: what the simulator wrote about mission file errors into its own log, newest entry
-// first, read once when the window opens.
+// first, read once when the window opens, wide enough to show them.
 #include <QWidget>
 
 class QListWidget;
@@ -18,6 +18,8 @@ public:
 
 private:
     void fill();
+    // The width the window opens with: its entries' widest, within limits.
+    int openingWidth() const;
 
     QListWidget *m_list = nullptr; // List1
 };

@@ -3,8 +3,14 @@
 #include "mainwin/error_log.h"
 #include "mainwin/progress_window.h"
 #include "mainwin_fixture.h"
+#include "ui/twips.h"
+#include "ui/user_settings.h"
 
 #include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
 
 using namespace brisca;
 using namespace brisca::test;
@@ -95,6 +101,54 @@ TEST_F(ErrorLogTest, IsReadWhenOpenedAndAgainOnlyAfterClosing)
     closeLog();
     click("Command1_7");
     EXPECT_EQ(WindowRegistry::instance().find(windows::ErrLog)->findChild<QListWidget *>(QStringLiteral("List1"))->count(), 2);
+}
+
+// Opened for the first time, the window is as wide as its widest entry needs (the list then
+// scrolls no way but down), never narrower than its old size, and within the screen.
+TEST_F(ErrorLogTest, OpensWideEnoughForItsEntries)
+{
+    writeSettings();
+    const QByteArray longKey = "Eagle Day at the Channel coast.mis(1388)";
+    const QByteArray longValue = "no unit_type 2018 for unit 1044";
+    const struct
+    {
+        const char *what;
+        QByteArray entry;
+        bool fits; // whether the widest entry can be shown whole on this screen
+    } cases[] = {
+        {"short entries", "a=no unit 2018", true},
+        {"a long entry", longKey + "=" + longValue, true},
+        {"an entry wider than the screen", QByteArray(900, 'k') + "=" + longValue, false},
+    };
+    const int oldWidth = twips(3885);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write(QStringLiteral("cfs/error.log"), "[Mission file error]\r\nb=short\r\n" + c.entry + "\r\n");
+        openMenu(cfs());
+        click("Command1_7");
+        QWidget *w = WindowRegistry::instance().find(windows::ErrLog);
+        ASSERT_NE(w, nullptr);
+        auto *list = w->findChild<QListWidget *>(QStringLiteral("List1"));
+        QCoreApplication::processEvents();
+        int widest = 0;
+        for (int i = 0; i < list->count(); ++i)
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->item(i)->text()));
+        EXPECT_GE(w->width(), oldWidth);
+        EXPECT_LE(w->frameGeometry().width(), w->screen()->availableGeometry().width());
+        if (c.fits) {
+            EXPECT_GE(list->viewport()->width(), widest);
+            EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "nothing is cut";
+        } else {
+            EXPECT_LT(list->viewport()->width(), widest);
+            EXPECT_GT(w->width(), oldWidth);
+        }
+        if (S(c.what) == S("short entries"))
+            EXPECT_EQ(w->width(), oldWidth) << "no wider than it always was";
+        closeLog();
+        menu.reset();
+        // Each case opens the window for the first time.
+        UserSettings().clear();
+    }
 }
 
 TEST_F(ErrorLogTest, ProgressWindowShowsTheBarItsCallerSets)

@@ -3,16 +3,19 @@
 // missions.
 #include "foundation/mission_import.h"
 #include "mainwin_fixture.h"
+#include "ui/mission_events.h"
 #include "ui/status_line.h"
 
 #include <QFile>
+
+#include <functional>
 
 using namespace brisca;
 using namespace brisca::test;
 
 namespace {
 
-const QString kPrompt = QStringLiteral("Import from\r\n[absolute path required!]");
+const QString kPrompt = QStringLiteral("Import from\r\n[a mission of the listed folder, or a full path]");
 
 class ImportTest : public MainWinTest
 {
@@ -281,8 +284,8 @@ TEST_F(ImportTest, ARelativeNameIsTakenInTheListedFolderAndTheStatusLineSaysWhat
                                                                "id=HAWK",
                                                            }));
     QDir().mkpath(dir.file(QStringLiteral("elsewhere")));
-    QDir().mkpath(cfs() + S("/sub"));
-    mission(QStringLiteral("sub/src.mis"), profile({"[unit_type.0]", "type_id=9999"}));
+    QDir().mkpath(cfs() + S("/sub/missions of the second squadron"));
+    mission(QStringLiteral("sub/missions of the second squadron/src.mis"), profile({"[unit_type.0]", "type_id=9999"}));
     openOn(dest);
     ASSERT_TRUE(QDir::setCurrent(dir.file(QStringLiteral("elsewhere")))) << "the program runs elsewhere now";
     auto *status = control<StatusLine>("StatusLine");
@@ -305,11 +308,11 @@ TEST_F(ImportTest, ARelativeNameIsTakenInTheListedFolderAndTheStatusLineSaysWhat
     // A folder below the listed one, named relatively, works too.
     {
         ScriptedDialogs d;
-        d.expectInput(kPrompt, S("sub/src.mis"));
+        d.expectInput(kPrompt, S("sub/missions of the second squadron/src.mis"));
         click("cImportMiss");
     }
     EXPECT_EQ(status->toolTip(), S("Imported 0 units, 1 unit type, 0 runways from ") +
-                                     QDir::toNativeSeparators(cfs() + S("/sub/src.mis")));
+                                     QDir::toNativeSeparators(cfs() + S("/sub/missions of the second squadron/src.mis")));
 
     // On a narrow window the path is cut in the middle; the tooltip keeps all of it.
     menu->resize(menu->minimumSizeHint().width(), menu->height());
@@ -344,6 +347,112 @@ TEST_F(ImportTest, AnImportThatAddsNothingSaysSo)
     }
     EXPECT_EQ(control<StatusLine>("StatusLine")->status(),
               S("Nothing was imported from ") + QDir::toNativeSeparators(src));
+}
+
+} // namespace
+
+namespace {
+
+// The status line says what the mission holds: the import's line goes when its step is undone,
+// whichever window undid it, and comes back when the step is done again. A step made after
+// the import is undone first and leaves the line alone.
+TEST_F(ImportTest, TheImportedLineGoesWhenItsStepIsUndoneAndComesBackOnRedo)
+{
+    const QString dest = mission(QStringLiteral("dest.mis"), profile({"[mission]", "title=Home"}));
+    const QString src = mission(QStringLiteral("src.mis"), profile({"[unit_type.0]", "type_id=1101", "[unit.0]", "id=1001"}));
+    openOn(dest);
+    auto *status = control<StatusLine>("StatusLine");
+    {
+        ScriptedDialogs d;
+        importFrom(src, d);
+    }
+    const QString imported = S("Imported 1 unit, 1 unit type, 0 runways from ") + QDir::toNativeSeparators(src);
+    ASSERT_EQ(status->status(), imported);
+
+    // A save made after the import is the newest step.
+    ASSERT_EQ(WriteMissionKey(u"mission", u"title", u"Home again"), 1);
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+        const char *line; // "*" for the import's line
+    } steps[] = {
+        {"the later save undone", [&] { click("cUndo"); }, "*"},
+        {"the import undone in the main window", [&] { click("cUndo"); }, ""},
+        {"the import redone", [&] { click("cRedo"); }, "*"},
+        // As an editor's or the map's Undo key does.
+        {"the import undone from another window", [] { UndoMission(false); }, ""},
+        {"redone from another window", [] { UndoMission(true); }, "*"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(status->status(), S(step.line) == S("*") ? imported : S(step.line));
+    }
+    EXPECT_EQ(ReadProfileString(dest, u"unit.0", u"id", u"", kMissionBuffer), S("1001"));
+
+    // Another line said meanwhile is not taken off by an undo.
+    PostStatus(S("Something else"));
+    click("cUndo");
+    EXPECT_EQ(status->status(), S("Something else"));
+    EXPECT_EQ(ReadProfileString(dest, u"unit.0", u"id", u"", kMissionBuffer), QString());
+    click("cRedo");
+    EXPECT_EQ(status->status(), S("Something else"));
+}
+
+} // namespace
+
+namespace {
+
+// Browse beside Import Mission: the platform's file dialog opens in the listed folder (not
+// wherever the program runs) showing missions; what it chooses is imported as a typed path is,
+// and cancelling it does nothing.
+TEST_F(ImportTest, BrowseChoosesTheSourceInAFileDialogOpenedInTheListedFolder)
+{
+    const QString dest = mission(QStringLiteral("dest.mis"), profile({"[mission]", "title=Home"}));
+    const QString src = mission(QStringLiteral("src.mis"), profile({"[runway.0]", "id=BIGG"}));
+    QDir().mkpath(dir.file(QStringLiteral("elsewhere")));
+    openOn(dest);
+    ASSERT_TRUE(QDir::setCurrent(dir.file(QStringLiteral("elsewhere"))));
+    auto *browse = control<QPushButton>("cImportBrowse");
+    ASSERT_NE(browse, nullptr);
+    EXPECT_FALSE(browse->accessibleName().isEmpty());
+    auto *status = control<StatusLine>("StatusLine");
+    const QByteArray before = readBytes(dest);
+
+    const struct
+    {
+        const char *what;
+        QString chosen;
+        int beeps;
+        bool imports;
+    } cases[] = {
+        {"cancelled", QString(), 0, false},
+        {"a file gone since the dialog listed it", cfs() + S("/gone.mis"), 1, false},
+        {"a mission chosen", src, 0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDialogs d;
+        d.expectFile(FileChoice::Open, c.chosen);
+        click("cImportBrowse");
+        ASSERT_EQ(d.calls.size(), 1) << "the file dialog alone: no typed-path box";
+        EXPECT_EQ(d.calls.front().kind, ScriptedDialogs::Call::File);
+        EXPECT_EQ(d.calls.front().text, S("Import Mission"));
+        EXPECT_EQ(QDir::cleanPath(d.calls.front().startFolder), QDir::cleanPath(cfs()));
+        EXPECT_TRUE(d.calls.front().filter.contains(S("*.mis"))) << qPrintable(d.calls.front().filter);
+        EXPECT_EQ(d.beeps, c.beeps);
+        ProfileCache::instance().clear();
+        if (c.imports) {
+            EXPECT_EQ(value(dest, S("runway.0"), "id"), S("BIGG"));
+            EXPECT_EQ(status->status(),
+                      S("Imported 0 units, 0 unit types, 1 runway from ") + QDir::toNativeSeparators(src));
+            EXPECT_TRUE(UndoProfileText(dest).startsWith(S("Import Mission"))) << "one undoable step";
+        } else {
+            EXPECT_EQ(readBytes(dest), before);
+            EXPECT_TRUE(status->status().isEmpty());
+        }
+    }
 }
 
 } // namespace

@@ -119,7 +119,7 @@ TEST_F(ToolParity, ImportWritesWhatImportMissionWrites)
     appState().MissionFile = byWindow;
     {
         ScriptedDialogs d;
-        d.expectInput(S("Import from\r\n[absolute path required!]"), src);
+        d.expectInput(S("Import from\r\n[a mission of the listed folder, or a full path]"), src);
         click("cImportMiss");
     }
     const ToolOutput t = tool({S("import"), src, byTool});
