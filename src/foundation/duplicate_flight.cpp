@@ -144,8 +144,7 @@ public:
 // "Duplicate Flight (4 units, path 5003)": what the step made, by the copies' own numbers.
 QString undoLabel(int units, const QString &pathId)
 {
-    QString what =
-        QStringLiteral("%1 %2").arg(units).arg(units == 1 ? QStringLiteral("unit") : QStringLiteral("units"));
+    QString what = CountedText(units, u"unit", u"units");
     if (!pathId.isEmpty())
         what += QStringLiteral(", path ") + pathId;
     return QStringLiteral("Duplicate Flight (%1)").arg(what);

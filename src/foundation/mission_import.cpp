@@ -248,10 +248,10 @@ ImportResult ImportMission(const QString &source, const QString &dest)
     result.units = int(units.size());
 
     result.runways = writer.appendRun(fmt::runway::record, runways);
-    batch.setLabel(QStringLiteral("Import Mission (%1 units, %2 unit types, %3 runways)")
-                       .arg(result.units)
-                       .arg(result.unitTypes)
-                       .arg(result.runways));
+    batch.setLabel(QStringLiteral("Import Mission (") + CountedText(result.units, u"unit", u"units") +
+                   QStringLiteral(", ") + CountedText(result.unitTypes, u"unit type", u"unit types") +
+                   QStringLiteral(", ") + CountedText(result.runways, u"runway", u"runways") +
+                   QLatin1Char(')'));
     // The batch's end is the import's one write of the file, if it makes one.
     const quint64 writesBefore = ProfileCache::instance().counters().writes;
     for (WriteResult &r : batch.finish())

@@ -736,11 +736,6 @@ std::optional<QString> movedWaypointLine(const QString &line, const RoutePoint &
     return out;
 }
 
-QString counted(int n, const QString &one, const QString &many)
-{
-    return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? one : many);
-}
-
 RouteImportResult result(RouteImportResult::Status status, const QString &message, int waypoints = 0)
 {
     RouteImportResult r;
@@ -894,11 +889,11 @@ RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan
     QString message =
         QStringLiteral("%1: %2 now holds %3")
             .arg(mission, plan.section,
-                 counted(plan.waypoints, QStringLiteral("waypoint"), QStringLiteral("waypoints")));
+                 CountedText(plan.waypoints, u"waypoint", u"waypoints"));
     if (removed > 0)
         message +=
             QStringLiteral(" (%1 removed)")
-                .arg(counted(removed, QStringLiteral("old waypoint"), QStringLiteral("old waypoints")));
+                .arg(CountedText(removed, u"old waypoint", u"old waypoints"));
     return result(S::Written, message, plan.waypoints);
 }
 

@@ -345,4 +345,9 @@ QString SignedNumberAsText(double value)
     return value < 0 ? NumberAsText(value) : QLatin1Char(' ') + NumberAsText(value);
 }
 
+QString CountedText(qint64 n, QStringView one, QStringView many)
+{
+    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many).toString();
+}
+
 } // namespace brisca

@@ -72,6 +72,9 @@ double NumberFromText(QStringView text);
 // Number as text: plain decimal for whole numbers; reals with at most 7 (single) or
 // 15 (double) significant digits, trailing zeros and point removed, ".5" for 0.5.
 // Plain decimal for magnitudes from 1e-5 up to below 1e15; beyond, "1.5E+15" / "1E-06".
+// "1 runway", "2 runways": a count with its noun in the number the count takes.
+QString CountedText(qint64 n, QStringView one, QStringView many);
+
 QString NumberAsText(long long value);
 QString NumberAsText(double value);
 QString NumberAsText(float value);

@@ -59,10 +59,9 @@ QString NotDrawnText(const MapScene &scene)
         return {};
     QStringList parts;
     if (units > 0)
-        parts.append(QString::number(units) + (units == 1 ? QStringLiteral(" unit") : QStringLiteral(" units")));
+        parts.append(CountedText(units, u"unit", u"units"));
     if (waypoints > 0)
-        parts.append(QString::number(waypoints) +
-                     (waypoints == 1 ? QStringLiteral(" waypoint") : QStringLiteral(" waypoints")));
+        parts.append(CountedText(waypoints, u"waypoint", u"waypoints"));
     return QStringLiteral("Not drawn: ") + parts.join(QStringLiteral(", ")) +
            QStringLiteral(" (position unreadable)");
 }

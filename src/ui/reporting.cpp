@@ -1,6 +1,7 @@
 #include "ui/reporting.h"
 
 #include "foundation/app_state.h"
+#include "foundation/text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,11 +11,6 @@ namespace {
 
 // Start-up's own boxes carry the short product name.
 const QString kStartUpTitle = QStringLiteral("Brisca");
-
-QString counted(int n, const char *one, const char *many)
-{
-    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
-}
 
 } // namespace
 
@@ -133,9 +129,9 @@ QString ImportStatusText(const ImportResult &result, const QString &source)
     const QString from = QDir::toNativeSeparators(source);
     if (!result.written)
         return QStringLiteral("Nothing was imported from ") + from;
-    return QStringLiteral("Imported ") + counted(result.units, "unit", "units") + QStringLiteral(", ") +
-           counted(result.unitTypes, "unit type", "unit types") + QStringLiteral(", ") +
-           counted(result.runways, "runway", "runways") + QStringLiteral(" from ") + from;
+    return QStringLiteral("Imported ") + CountedText(result.units, u"unit", u"units") + QStringLiteral(", ") +
+           CountedText(result.unitTypes, u"unit type", u"unit types") + QStringLiteral(", ") +
+           CountedText(result.runways, u"runway", u"runways") + QStringLiteral(" from ") + from;
 }
 
 bool AppendToPrintFile(const QStringList &lines)

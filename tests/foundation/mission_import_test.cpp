@@ -57,6 +57,8 @@ TEST_F(MissionImport, ReadsAndWritesTheNamedFilesOnly)
     EXPECT_EQ(id(dest, 1), S("1013"));
     EXPECT_EQ(appState().MissionFile, elsewhere) << "the current mission is never swapped";
     EXPECT_EQ(readBytes(elsewhere), current);
+    // The undo step counts in words that take the count's number.
+    EXPECT_EQ(UndoProfileText(dest), S("Import Mission (1 unit, 1 unit type, 1 runway)"));
 }
 
 // Each band's counter is the highest id of that band alone, in whatever order the ids stand:
