@@ -115,29 +115,6 @@ QStringList missionNamesIn(const QString &folder)
     return names;
 }
 
-// The second line of the "Import from" box: a bare name is a mission of the listed folder, so
-// the box says so instead of asking for a full path.
-const QString kImportHint = QStringLiteral("[a mission of the listed folder, or a full path]");
-
-// Asks for the mission to import from until the answer is "" or names an existing file; every
-// other answer beeps and asks again. A name that is not a full path is taken in `folder`.
-QString askImportSource(const QString &folder)
-{
-    const QString prompt = QStringLiteral("Import from") + LineBreak + kImportHint;
-    for (;;) {
-        // No title of its own: the box shows the program's name.
-        const QString answer = dialogs().input(prompt, QString(), QString());
-        if (answer.isEmpty())
-            return answer;
-        const QString path = QDir::isAbsolutePath(answer) || folder.isEmpty()
-                                 ? answer
-                                 : QDir::cleanPath(QDir(folder).absoluteFilePath(answer));
-        if (IsImportSource(path))
-            return QFileInfo(path).absoluteFilePath();
-        dialogs().beep();
-    }
-}
-
 // How long the listed folder must stay quiet before its list is read again: long enough for
 // a program's save (temporary file, rename) to finish, short enough to feel immediate.
 constexpr int kFolderSettleMs = 150;
@@ -603,7 +580,7 @@ void BriscaMenu::newMission()
 
 void BriscaMenu::importMission()
 {
-    const QString source = askImportSource(listedDirectory());
+    const QString source = AskImportSource(listedDirectory());
     if (!source.isEmpty())
         runImport(source);
 }

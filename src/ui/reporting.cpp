@@ -97,8 +97,10 @@ QString ReadSetting(QStringView section, QStringView key, QStringView defaultVal
 
 QString AskImportSource(const QString &folder)
 {
+    // A bare name is a mission of the listed folder, so the box says so instead of asking for a
+    // full path.
     const QString prompt =
-        QStringLiteral("Import from") + LineBreak + QStringLiteral("[absolute path required!]");
+        QStringLiteral("Import from") + LineBreak + QStringLiteral("[a mission of the listed folder, or a full path]");
     for (;;) {
         // No title of its own: the box shows the program's name.
         const QString answer = dialogs().input(prompt, QString(), QString());
