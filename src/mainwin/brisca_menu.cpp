@@ -5,6 +5,7 @@
 
 #include "foundation/app_state.h"
 #include "ui/dialogs.h"
+#include "ui/listed_folder.h"
 #include "foundation/formats.h"
 #include "foundation/profile_store.h"
 #include "foundation/startup.h"
@@ -483,6 +484,7 @@ void BriscaMenu::dirActivated(QTreeWidgetItem *item)
 void BriscaMenu::setFilePath(const QString &path)
 {
     m_filePath = path;
+    SetListedFolder(path);
     // The list follows the folder it shows, and only that one.
     const QStringList watched = m_folderWatch->directories();
     if (watched != QStringList{path}) {

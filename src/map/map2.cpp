@@ -17,6 +17,7 @@
 #include "map/speed_conversion.h"
 #include "ui/control_row.h"
 #include "ui/dialogs.h"
+#include "ui/listed_folder.h"
 #include "ui/reporting.h"
 #include "ui/twips.h"
 #include "ui/undo_keys.h"

@@ -4,6 +4,7 @@
 #include "foundation/file_safety.h"
 #include "foundation/platform.h"
 #include "ui/dialogs.h"
+#include "ui/listed_folder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -95,19 +96,6 @@ bool SystemHasPrinter()
     if (printerOverride())
         return *printerOverride();
     return !QPrinterInfo::availablePrinterNames().isEmpty();
-}
-
-QString ListedFolder()
-{
-    const QString mission = appState().MissionFile;
-    return mission.isEmpty() ? QDir::currentPath() : QFileInfo(mission).absolutePath();
-}
-
-QString InListedFolder(const QString &typed)
-{
-    if (typed.isEmpty() || QDir::isAbsolutePath(typed))
-        return typed;
-    return QDir::cleanPath(QDir(ListedFolder()).absoluteFilePath(typed));
 }
 
 QString PdfPrompt()

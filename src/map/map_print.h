@@ -40,10 +40,6 @@ PrintTarget BrowsePdfTarget(const QString &suggestedPdf);
 enum class AskToReplace { No, Yes };
 PrintTarget PdfTarget(const QString &file, AskToReplace ask);
 
-// The folder the main window lists, the current mission's, where typed names without a folder
-// and the file dialogs start; and a typed name read in it ("" and absolute paths as they are).
-QString ListedFolder();
-QString InListedFolder(const QString &typed);
 // The prompt that asks for the PDF file.
 QString PdfPrompt();
 

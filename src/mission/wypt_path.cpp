@@ -10,6 +10,7 @@
 #include "foundation/waypoint_line.h"
 #include "editors/coordinate_box.h"
 #include "print/kneeboard.h"
+#include "ui/listed_folder.h"
 #include "ui/reporting.h"
 
 #include <QBrush>
@@ -953,22 +954,6 @@ void WyptPathEditor::dropCellPositions()
 
 namespace {
 
-// The folder the main window lists: the one the current mission was chosen from.
-QString listedFolder()
-{
-    const QString mission = appState().MissionFile;
-    return mission.isEmpty() ? QDir::currentPath() : QFileInfo(mission).absolutePath();
-}
-
-// A typed name without a folder means a file of the listed folder, not of wherever the program
-// happens to run.
-QString inListedFolder(const QString &typed)
-{
-    if (typed.isEmpty() || QDir::isAbsolutePath(typed))
-        return typed;
-    return QDir::cleanPath(QDir(listedFolder()).absoluteFilePath(typed));
-}
-
 const QString kRouteFilter = QStringLiteral("Route files (*.gpx *.kml *.geojson *.json);;All files (*)");
 const QString kPdfFilter = QStringLiteral("PDF files (*.pdf);;All files (*)");
 
@@ -1002,12 +987,12 @@ void WyptPathEditor::importRoute()
             .trimmed();
     if (file.isEmpty())
         return;
-    importRouteFrom(inListedFolder(file));
+    importRouteFrom(InListedFolder(file));
 }
 
 void WyptPathEditor::browseRoute()
 {
-    const QString file = dialogs().chooseFile(QStringLiteral("Import Route"), listedFolder(), kRouteFilter,
+    const QString file = dialogs().chooseFile(QStringLiteral("Import Route"), ListedFolder(), kRouteFilter,
                                               FileChoice::Open);
     if (!file.isEmpty())
         importRouteFrom(file);
@@ -1050,7 +1035,7 @@ QString WyptPathEditor::suggestedKneeboard() const
 
 void WyptPathEditor::writeKneeboard()
 {
-    const QString pdf = inListedFolder(
+    const QString pdf = InListedFolder(
         dialogs()
             .input(QStringLiteral("PDF file for the kneeboard cards, one page per waypoint path:"), AppTitle,
                    suggestedKneeboard())
@@ -1068,7 +1053,7 @@ void WyptPathEditor::browseKneeboard()
 {
     // The platform's save dialog itself asks before a file is replaced.
     const QString suggested = suggestedKneeboard();
-    const QString pdf = dialogs().chooseFile(QStringLiteral("Kneeboard"), suggested.isEmpty() ? listedFolder() : suggested,
+    const QString pdf = dialogs().chooseFile(QStringLiteral("Kneeboard"), suggested.isEmpty() ? ListedFolder() : suggested,
                                              kPdfFilter, FileChoice::Save);
     if (!pdf.isEmpty())
         writeKneeboardTo(pdf);

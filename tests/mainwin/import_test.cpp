@@ -3,6 +3,7 @@
 // missions.
 #include "foundation/mission_import.h"
 #include "mainwin_fixture.h"
+#include "mission/mission_editors.h"
 #include "ui/mission_events.h"
 #include "ui/status_line.h"
 
@@ -456,3 +457,25 @@ TEST_F(ImportTest, BrowseChoosesTheSourceInAFileDialogOpenedInTheListedFolder)
 }
 
 } // namespace
+
+// The other windows' file dialogs open in the folder the main window lists, which may be
+// another than the current mission's once the user has browsed on.
+TEST_F(ImportTest, OtherWindowsFileDialogsOpenInTheListedFolder)
+{
+    const QString dest = mission(QStringLiteral("dest.mis"), profile({"[mission]", "title=Home",
+                                                                      "[waypoint_path.0]", "id=5000"}));
+    const QString other = cfs() + QStringLiteral("/campaign");
+    QDir().mkpath(other);
+    RegisterMissionEditors();
+    openOn(dest);
+    enterFolder(other);
+    ASSERT_EQ(QDir::cleanPath(appState().MissionFile), QDir::cleanPath(dest)) << "entering a folder chooses nothing";
+    QWidget *w = WindowRegistry::instance().show(windows::WyptPath);
+    ASSERT_NE(w, nullptr);
+    ScriptedDialogs d;
+    d.expectFile(FileChoice::Open, QString());
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cImportRouteBrowse")), Qt::LeftButton);
+    ASSERT_EQ(d.calls.size(), 1);
+    EXPECT_EQ(QDir::cleanPath(d.calls.front().startFolder), QDir::cleanPath(other));
+    w->close();
+}
