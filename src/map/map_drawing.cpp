@@ -526,7 +526,9 @@ public:
             return;
         m_labels.setSymbols(m_result.targets);
         setPen(mapcolour::foreground, 1);
-        const QRectF &area = m_frame.area();
+        // A hundredth of a unit of slack: a point on the area's edge may come out a rounding
+        // step beyond it, and a label beside it is still whole.
+        const QRectF area = m_frame.area().adjusted(-0.01, -0.01, 0.01, 0.01);
         for (PendingLabel &l : m_pending) {
             const QSizeF size(l.width, m_h);
             std::optional<QRectF> chosen;
