@@ -391,8 +391,9 @@ TEST_F(ChartFurniture, ALabelTheChartsEdgeWouldCutIsLeftOutAndCounted)
         SCOPED_TRACE(r.name);
         QByteArray units;
         for (int n = 0; n < r.units; ++n)
-            units += "[unit." + QByteArray::number(n) + "]\r\ntype_id=4101\r\nname=Flak\r\nposition_lat=" +
-                     r.lat + "\r\nposition_lon=" + r.lon + "\r\n";
+            units += "[unit." + QByteArray::number(n) +
+                     "]\r\ntype_id=4101\r\nname=Flak\r\nposition_lat=" + r.lat + "\r\nposition_lon=" + r.lon +
+                     "\r\n";
         world.mission(units);
         MapOptions details;
         details.groundDetails = true;
@@ -401,7 +402,8 @@ TEST_F(ChartFurniture, ALabelTheChartsEdgeWouldCutIsLeftOutAndCounted)
         ASSERT_EQ(int(d.result.targets.size()), r.units);
         const QRectF area = d.result.projection.area();
         for (const QRectF &l : d.result.labels)
-            EXPECT_TRUE(area.contains(l)) << l.left() << "," << l.top() << " " << l.right() << "," << l.bottom();
+            EXPECT_TRUE(area.contains(l))
+                << l.left() << "," << l.top() << " " << l.right() << "," << l.bottom();
         EXPECT_EQ(int(d.result.labels.size()), r.placed);
         EXPECT_EQ(d.result.labelsLeftOut, r.units - r.placed);
         ASSERT_EQ(int(d.result.leftOut.size()), r.units - r.placed);

@@ -249,8 +249,9 @@ TEST_F(LegClipping, AnIdEnteringAtAnyEdgeIsShownWhateverTheChartsSize)
             for (const QSize size : sizes)
                 for (const bool trueProportions : {false, true})
                     for (const DrawMode mode : {DrawMode::Show, DrawMode::Print}) {
-                        SCOPED_TRACE(std::string("view ") + std::to_string(n) + ", entering across the " + c.name +
-                                     ", " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                        SCOPED_TRACE(std::string("view ") + std::to_string(n) + ", entering across the " +
+                                     c.name + ", " + std::to_string(size.width()) + "x" +
+                                     std::to_string(size.height()) +
                                      (trueProportions ? ", true proportions" : "") +
                                      (mode == DrawMode::Print ? ", paper" : ""));
                         QImage image(size, QImage::Format_ARGB32_Premultiplied);
