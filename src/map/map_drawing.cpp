@@ -517,31 +517,28 @@ public:
         label(s, w, sidesOf(around, p.y(), w), target);
     }
 
-    // Every label on the first side that covers no other label and no symbol, preferring
-    // sides that keep the whole label inside the area; a label with no free side is left out.
+    // Every label on the first side that covers no other label and no symbol and lies wholly
+    // inside the area (the area's edge would cut a label to other words, or hide it); a label
+    // with no free side is left out.
     void placeLabels()
     {
         if (m_pending.empty() && !m_options.grid)
             return;
         m_labels.setSymbols(m_result.targets);
         setPen(mapcolour::foreground, 1);
-        const QRectF &area = m_frame.area();
+        // A hundredth of a unit of slack: a point on the area's edge may come out a rounding
+        // step beyond it, and a label beside it is still whole.
+        const QRectF area = m_frame.area().adjusted(-0.01, -0.01, 0.01, 0.01);
         for (PendingLabel &l : m_pending) {
             const QSizeF size(l.width, m_h);
-            std::optional<QRectF> chosen, partlyOutside;
+            std::optional<QRectF> chosen;
             for (const QPointF &topLeft : l.sides) {
                 const QRectF r(topLeft, size);
-                if (!m_labels.isFree(r))
-                    continue;
-                if (area.contains(r)) {
+                if (area.contains(r) && m_labels.isFree(r)) {
                     chosen = r;
                     break;
                 }
-                if (!partlyOutside)
-                    partlyOutside = r;
             }
-            if (!chosen)
-                chosen = partlyOutside;
             if (!chosen) {
                 ++m_result.labelsLeftOut;
                 m_result.leftOut.push_back({l.target, std::move(l.text)});

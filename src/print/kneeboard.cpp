@@ -112,6 +112,11 @@ QStringList wrapName(const QString &name, const Widths &widths, qreal width, int
             --i; // the word starts the next line
             continue;
         }
+        if (line.isEmpty() && lines.size() + 1 < maxLines) {
+            // A word wider than the column, shortened on a line of its own; the words after it go on.
+            lines << widths.metrics().elidedText(words[i], Qt::ElideRight, width);
+            continue;
+        }
         // The last line is full: it ends in "…" after the whole words that fit beside it.
         QString last = line.isEmpty() ? words[i] : line;
         while (widths.of(last + ellipsis) > width && last.contains(u' '))

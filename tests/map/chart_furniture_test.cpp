@@ -368,6 +368,50 @@ TEST_F(ChartFurniture, ALabelKeepsOffEverySymbolAndOneWithNoFreeSideIsCountedOnI
     }
 }
 
+TEST_F(ChartFurniture, ALabelTheChartsEdgeWouldCutIsLeftOutAndCounted)
+{
+    // Units stacked at the chart's edge: a side that runs over the edge would show the label cut
+    // (or not at all), so only sides inside the area are free; the rest are left out and counted.
+    const struct
+    {
+        const char *name;
+        const char *lat, *lon;
+        int units, placed;
+        bool trueProportions;
+        DrawMode mode;
+    } rows[] = {
+        // Above and below are centred on the symbol, so at the edge they run over it too.
+        {"right edge: left, then none", "N55 30", "W5 0.3", 3, 1, false, DrawMode::Show},
+        {"top right corner: left, then none", "N55 59.8", "W5 0.3", 2, 1, false, DrawMode::Show},
+        {"right edge beside the margin", "N55 30", "W5 0.3", 3, 1, true, DrawMode::Show},
+        {"right edge on paper", "N55 30", "W5 0.3", 3, 1, false, DrawMode::Print},
+        {"away from the edge: every side", "N55 30", "W6 0", 5, 4, false, DrawMode::Show},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        QByteArray units;
+        for (int n = 0; n < r.units; ++n)
+            units += "[unit." + QByteArray::number(n) +
+                     "]\r\ntype_id=4101\r\nname=Flak\r\nposition_lat=" + r.lat + "\r\nposition_lon=" + r.lon +
+                     "\r\n";
+        world.mission(units);
+        MapOptions details;
+        details.groundDetails = true;
+        details.trueProportions = r.trueProportions;
+        const Drawn d = draw(view(kIslay), details, QSize(800, 400), r.mode);
+        ASSERT_EQ(int(d.result.targets.size()), r.units);
+        const QRectF area = d.result.projection.area();
+        for (const QRectF &l : d.result.labels)
+            EXPECT_TRUE(area.contains(l))
+                << l.left() << "," << l.top() << " " << l.right() << "," << l.bottom();
+        EXPECT_EQ(int(d.result.labels.size()), r.placed);
+        EXPECT_EQ(d.result.labelsLeftOut, r.units - r.placed);
+        ASSERT_EQ(int(d.result.leftOut.size()), r.units - r.placed);
+        for (const LeftOutLabel &l : d.result.leftOut)
+            EXPECT_GE(l.target, 0);
+    }
+}
+
 TEST_F(ChartFurniture, AFeaturesNameKeepsOffAUnitDrawnBeforeIt)
 {
     // The unit sits where the airfield's name would go on its right: the name goes left, and

@@ -1,6 +1,7 @@
 // Legs of a waypoint path at the view's edge: the segment clipper on its own, then paths drawn
 // into an image with waypoints outside the view, on screen and on paper, and where the path's
 // id goes when its first waypoints lie outside.
+#include "foundation/text.h"
 #include "map/map_drawing.h"
 #include "map/map_fixture.h"
 #include "support/scripted_dialogs.h"
@@ -212,6 +213,60 @@ TEST_F(LegClipping, ThePathIdGoesAtItsFirstWaypointInTheViewOrWhereItFirstEnters
     // Without See Id no label.
     const Drawn plain = draw();
     EXPECT_TRUE(plain.result.labels.empty());
+}
+
+TEST_F(LegClipping, AnIdEnteringAtAnyEdgeIsShownWhateverTheChartsSize)
+{
+    // The entry point lies on the area's edge as computed in floating point, which can put it a
+    // rounding step beyond the edge; the id beside it is still whole and must be shown.
+    const MapBounds views[] = {
+        kIslay,
+        {55.72, -6.35, 55.62, -6.15},
+        {55.7133, -6.3377, 55.6011, -6.1234},
+        {56, -8.781687955844015, 55, -5.106562569549633}, // its right edge: 1942 px and a rounding step
+    };
+    const QSize sizes[] = {{800, 400}, {777, 333}, {641, 479}, {1023, 767}, {333, 999}, {1942, 600}};
+    auto position = [](double lat, double lon) {
+        return (FormatLatitude(float(lat)) + u',' + FormatLongitude(float(lon))).toLatin1();
+    };
+    MapOptions seeId;
+    seeId.seeId = true;
+    for (size_t n = 0; n < std::size(views); ++n) {
+        const MapBounds &v = views[n];
+        const double lat = (v.top + v.bottom) / 2, lon = (v.left + v.right) / 2;
+        const struct
+        {
+            const char *name;
+            QByteArray from, to;
+        } crossings[] = {
+            {"right edge", position(lat, v.right + 0.3), position(lat, v.left - 0.3)},
+            {"left edge", position(lat, v.left - 0.3), position(lat, v.right + 0.3)},
+            {"bottom edge", position(v.bottom - 0.3, lon), position(v.top + 0.3, lon)},
+            {"top edge", position(v.top + 0.3, lon), position(v.bottom - 0.3, lon)},
+        };
+        for (const auto &c : crossings) {
+            world.mission(path(0, {c.from.constData(), c.to.constData()}));
+            for (const QSize size : sizes)
+                for (const bool trueProportions : {false, true})
+                    for (const DrawMode mode : {DrawMode::Show, DrawMode::Print}) {
+                        SCOPED_TRACE(std::string("view ") + std::to_string(n) + ", entering across the " +
+                                     c.name + ", " + std::to_string(size.width()) + "x" +
+                                     std::to_string(size.height()) +
+                                     (trueProportions ? ", true proportions" : "") +
+                                     (mode == DrawMode::Print ? ", paper" : ""));
+                        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+                        image.fill(Qt::white);
+                        QPainter p(&image);
+                        MapState s;
+                        s.currentView = s.homeView = v;
+                        MapOptions o = seeId;
+                        o.trueProportions = trueProportions;
+                        const RedrawResult r = RedrawMap(p, QSizeF(size), mode, s, nullptr, o);
+                        EXPECT_EQ(r.labels.size(), 1u);
+                        EXPECT_EQ(r.labelsLeftOut, 0);
+                    }
+        }
+    }
 }
 
 } // namespace

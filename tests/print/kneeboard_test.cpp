@@ -236,7 +236,8 @@ TEST_F(Kneeboard, NamesBreakOnlyAtBlanks)
     struct Case
     {
         QByteArray name;
-        bool whole; // every word on the card
+        bool whole;         // every word on the card
+        int shortened = -1; // the one word wider than the column, shortened while the words after it stay
     };
     const std::vector<Case> cases{
         {"Over the white cliffs of Dover", true},
@@ -244,6 +245,7 @@ TEST_F(Kneeboard, NamesBreakOnlyAtBlanks)
          "long flight back over the Channel",
          false},
         {"Pneumonoultramicroscopicsilicovolcanoconiosisairfieldandharbourbeyond", false},
+        {"Alpha Pneumonoultramicroscopicsilicovolcanoconiosisairfield Bravo Charlie", false, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -265,6 +267,18 @@ TEST_F(Kneeboard, NamesBreakOnlyAtBlanks)
         }
         const QStringList typed = wordsOf(QString::fromUtf8(c.name));
         ASSERT_FALSE(shown.isEmpty());
+        if (c.shortened >= 0) {
+            ASSERT_EQ(shown.size(), typed.size()) << shown.join(u' ').toStdString();
+            for (qsizetype i = 0; i < typed.size(); ++i) {
+                if (i != c.shortened) {
+                    EXPECT_EQ(shown[i], typed[i]);
+                    continue;
+                }
+                ASSERT_TRUE(shown[i].endsWith(kEllipsis)) << shown[i].toStdString();
+                EXPECT_TRUE(typed[i].startsWith(shown[i].chopped(1))) << shown[i].toStdString();
+            }
+            continue;
+        }
         if (c.whole) {
             EXPECT_EQ(shown, typed);
             continue;
