@@ -1,5 +1,6 @@
 #include "print/kneeboard.h"
 
+#include "foundation/simulator_number.h"
 #include "foundation/file_safety.h"
 #include "foundation/flight_plan.h"
 #include "foundation/formats.h"
@@ -213,7 +214,10 @@ Card cardOf(const PlannedPath &path, const std::vector<Formation> &formations, s
         r[Long] = fields.longitude;
         r[Alt] = w.altitude;
         // Every waypoint's own speed, the last one's too; the flight plan names it only with a leg.
-        if (w.hasLeg)
+        // Text that is no number is shown as typed: a figure made from it would read as 0 mph.
+        if (!IsSimulatorNumber(fields.speed))
+            r[Speed] = fields.speed.trimmed();
+        else if (w.hasLeg)
             r[Speed] = w.mph;
         else if (!fields.speed.trimmed().isEmpty())
             r[Speed] = QString::number(

@@ -319,4 +319,24 @@ TEST_F(Kneeboard, AnOverlongFigureIsShortenedAndTheColumnsStayOnTheCard)
     EXPECT_TRUE(found) << page.toStdString();
 }
 
+// A speed typed as text is shown as typed, never turned into a figure it does not hold.
+TEST_F(Kneeboard, ASpeedThatIsNoNumberIsShownAsTyped)
+{
+    QByteArray path = shortPath();
+    path.replace("1500,,,,300,,0", "1500,,,,climb,,0");
+    path.replace("1000,,,,250,,1", "1000,,,,fast,,1");
+    const QStringList pages = cards("[mission]\r\ntitle=Typed\r\n" + path);
+    ASSERT_EQ(pages.size(), 1);
+    QString first, last;
+    for (const QString &l : pages[0].split(u'\n')) {
+        const QString s = simplified(l);
+        if (s.startsWith(QStringLiteral("0 Start ")))
+            first = s;
+        if (s.startsWith(QStringLiteral("3 Home ")))
+            last = s;
+    }
+    EXPECT_TRUE(first.contains(QStringLiteral(" 1500 climb "))) << first.toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral(" 1000 fast"))) << last.toStdString();
+}
+
 } // namespace
