@@ -143,6 +143,45 @@ TEST_F(StoreTrust, ALockLeftByAProgramThatEndedIsTakenOver)
     }
 }
 
+#ifndef Q_OS_WIN
+// A link that leads to a file not made yet: the save creates the link's target, so a writer
+// through the link and one naming the target must share one lock, the target's.
+TEST_F(StoreTrust, AWriteThroughALinkToAFileNotYetMadeTakesTheTargetsLock)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(S("pack")) && QDir(dir.path()).mkpath(S("real")));
+    const QString target = dir.file(S("real/new.mis"));
+    const QString link = dir.file(S("pack/new.mis"));
+    ASSERT_EQ(::symlink("../real/new.mis", QFile::encodeName(link).constData()), 0);
+    const QString lockPath = QFileInfo(dir.file(S("real"))).canonicalFilePath() + S("/new.mis.lock");
+    struct Row
+    {
+        const char *what;
+        QString held;
+    } rows[] = {
+        {"the target's own lock", lockPath},
+        // Through a link to the target's folder the lock file is the same one.
+        {"the target's lock named through a linked folder", QString()},
+    };
+    ASSERT_EQ(::symlink("real", QFile::encodeName(dir.file(S("alias"))).constData()), 0);
+    rows[1].held = dir.file(S("alias/new.mis.lock"));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        QLockFile other(row.held);
+        ASSERT_TRUE(other.tryLock(0));
+        QString why;
+        EXPECT_EQ(WriteProfileString(link, u"a", u"k", u"1", &why), 0);
+        EXPECT_EQ(why, S("another program is writing %1 (locked by %2)").arg(link, lockPath));
+        EXPECT_FALSE(QFileInfo::exists(target)) << "nothing was written while the other held the lock";
+        other.unlock();
+    }
+    QString why;
+    EXPECT_EQ(WriteProfileString(link, u"a", u"k", u"1", &why), 1) << why.toStdString();
+    EXPECT_EQ(readBytes(target), QByteArray("[a]\r\nk=1\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(lockPath));
+    EXPECT_FALSE(QFileInfo::exists(link + S(".lock")));
+}
+#endif
+
 // The disk as the lock is taken decides: what another program wrote while a batch held its
 // edits stays, and the edits go on top of it.
 TEST_F(StoreTrust, ABatchIsWrittenOnTopOfWhatAnotherProgramWroteMeanwhile)
