@@ -100,10 +100,13 @@ bool readInputFile(const QString &path, QByteArray &bytes, QString *why)
             *why = inputRefusal(path);
         return false;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // What opens is looked at again: a FIFO put in the file's place after the look above is
+    // refused instead of waited on.
+    QFile f;
+    QString reason;
+    if (!platform::openForReading(f, path, &reason)) {
         if (why)
-            *why = f.errorString();
+            *why = reason;
         return false;
     }
     bytes = f.readAll();

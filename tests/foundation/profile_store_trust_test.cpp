@@ -1,5 +1,6 @@
 // What the store does with what it cannot trust: another writer of the same file, a path that
 // holds something other than a file, a file owned by someone else, a disk that fails its sync.
+#include "foundation/file_safety.h"
 #include "foundation/profile_cache.h"
 #include "foundation/profile_notifier.h"
 #include "foundation/profile_store.h"
@@ -15,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #ifndef Q_OS_WIN
 #include <csignal>
@@ -353,6 +356,40 @@ TEST_F(StoreTrust, AFifoInTheFilesPlaceAfterALookIsNotRead)
     const auto opened = inChild([&] { return platform::openForReading(f, p, &why) ? "opened" : "refused"; });
     ASSERT_TRUE(opened.has_value()) << "the open did not come back";
     EXPECT_EQ(*opened, "refused");
+}
+
+// The shared reader of inputs (diff, merge, routes) looks at what it opened too: a name that
+// another program keeps turning from a file into a FIFO and back, by renaming links over it,
+// never makes the read wait for a writer that does not come.
+TEST_F(StoreTrust, AnInputThatTurnsIntoAFifoAfterItsLookIsNeverWaitedOn)
+{
+    const QString regular = file("regular.mis", "[a]\r\nk=1\r\n");
+    const QString fifo = dir.file(S("pipe"));
+    QString why;
+    ASSERT_TRUE(test::makeFifo(fifo, &why)) << why.toStdString();
+    const QByteArray name = QFile::encodeName(dir.file(S("input.mis")));
+    const QByteArray spare = QFile::encodeName(dir.file(S("input.new")));
+    ASSERT_EQ(::symlink(QFile::encodeName(regular).constData(), name.constData()), 0);
+    const auto read = inChild([&] {
+        std::atomic<bool> stop = false;
+        std::thread other([&] {
+            for (int i = 0; !stop; ++i) {
+                ::unlink(spare.constData());
+                if (::symlink(QFile::encodeName(i % 2 ? regular : fifo).constData(), spare.constData()) == 0)
+                    ::rename(spare.constData(), name.constData());
+            }
+        });
+        int files = 0, refused = 0;
+        for (int i = 0; i < 100000; ++i) {
+            QByteArray bytes;
+            (readInputFile(QFile::decodeName(name), bytes) ? files : refused) += 1;
+        }
+        stop = true;
+        other.join();
+        return std::string(files > 0 && refused > 0 ? "read and refused" : "one kind only");
+    });
+    ASSERT_TRUE(read.has_value()) << "a read waited on the FIFO";
+    EXPECT_EQ(*read, "read and refused");
 }
 
 #endif // !Q_OS_WIN
