@@ -579,10 +579,10 @@ bool ProfileCache::writeFile(Entry &e, const QString &path, const std::vector<Pr
     platform::clearSystemError();
     // The new copy is streamed from the old bytes and the changes, and is on the disk before
     // it takes the old one's name, so even a power failure leaves one whole file.
-    bool ok = f.open(QIODevice::WriteOnly);
+    bool ok = f.open(QIODevice::WriteOnly) && (whole ? sink(*whole) : e.doc->write(splices, sink)) && f.flush();
+    // After the bytes: the system takes the set-id bits off a file a user writes into.
     QString lost;
     const bool kept = !ok || platform::keepOwnerAndMode(f, path, &lost);
-    ok = ok && (whole ? sink(*whole) : e.doc->write(splices, sink)) && f.flush();
     if (ok && !platform::probe().syncFile(f, &reason))
         ok = false;
     else if (!ok)

@@ -468,6 +468,53 @@ TEST_F(StoreTrust, ASaveThatCannotKeepTheOwnerSavesAndSaysSo)
     EXPECT_EQ(now.mode, mode_t(0666)) << "the mode is kept all the same";
 }
 
+// The set-id bits belong with an owner and a group: a user's save of their own set-id file
+// keeps them (the system takes them off a file a user writes into, so they are set after the
+// bytes), and a file that now belongs to the saver does not get another's set-id bits.
+TEST_F(StoreTrust, SetIdBitsAreKeptOnlyWithTheOwnerAndGroupTheyBelongTo)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t me = root ? 65533 : ::geteuid();
+    const gid_t myGroup = root ? 65533 : ::getegid();
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const struct Row
+    {
+        const char *what;
+        Ownership was;
+        Ownership saved;
+    } rows[] = {
+        {"the saver's own file", {me, myGroup, 06750}, {me, myGroup, 06750}},
+        {"the saver's own file, group not executable", {me, myGroup, 06640}, {me, myGroup, 06640}},
+        {"another user's file", {65534, 65534, 06775}, {me, myGroup, 0775}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!root && row.was.uid != me)
+            continue; // making a file of another user needs root
+        const QString p = file("setid.mis", "[a]\r\nk=1\r\n");
+        ASSERT_EQ(::chown(QFile::encodeName(p).constData(), row.was.uid, row.was.gid), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), row.was.mode), 0);
+        WriteResult r;
+        {
+            std::optional<test::ActAsUser> user;
+            if (root) {
+                user.emplace(me, myGroup);
+                ASSERT_TRUE(user->ok()) << user->error().toStdString();
+            }
+            r = WriteMissionKeyAt(p, u"a", u"k", u"2");
+        }
+        ASSERT_TRUE(r.ok()) << r.reason.toStdString();
+        EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=2\r\n"));
+        const Ownership now = ownershipOf(p);
+        EXPECT_EQ(now.uid, row.saved.uid);
+        EXPECT_EQ(now.gid, row.saved.gid);
+        EXPECT_EQ(now.mode, row.saved.mode) << std::oct << now.mode;
+        EXPECT_EQ(r.notice.isEmpty(), row.was.uid == me);
+        ASSERT_TRUE(QFile::remove(p));
+        ProfileCache::instance().clear();
+    }
+}
+
 #endif // !Q_OS_WIN
 
 // ---- A sync that fails -------------------------------------------------------------------
