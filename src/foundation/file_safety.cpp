@@ -151,7 +151,9 @@ bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *why)
         return fail(QStringLiteral("%1 is a folder").arg(path));
     case FileKind::NullDevice:
     case FileKind::Special: {
-        // Written into, never replaced: a device node or a FIFO stays what it is.
+        // Written into, never replaced: a device node or a FIFO stays what it is. A FIFO whose
+        // reader goes away fails the write rather than ending the program.
+        const platform::BrokenPipeGuard guard;
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return fail(out.errorString());

@@ -24,6 +24,7 @@
 
 #ifndef Q_OS_WIN
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -390,6 +391,30 @@ TEST_F(StoreTrust, AnInputThatTurnsIntoAFifoAfterItsLookIsNeverWaitedOn)
     });
     ASSERT_TRUE(read.has_value()) << "a read waited on the FIFO";
     EXPECT_EQ(*read, "read and refused");
+}
+
+// An output written into a FIFO whose reader stops early (a pager quit, a script that read
+// its first line): the write fails and says so, and the program writing it goes on.
+TEST_F(StoreTrust, AnOutputIntoAFifoWhoseReaderLeavesFailsWithoutEndingTheProgram)
+{
+    const QString fifo = dir.file(S("out.pipe"));
+    QString why;
+    ASSERT_TRUE(test::makeFifo(fifo, &why)) << why.toStdString();
+    const auto wrote = inChild([&] {
+        std::signal(SIGPIPE, SIG_DFL); // as the editor has it
+        std::thread reader([&] {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY);
+            char c;
+            [[maybe_unused]] const auto n = ::read(fd, &c, 1);
+            ::close(fd);
+        });
+        QString reason;
+        const bool ok = writeOutputFile(fifo, QByteArray(1 << 20, 'x'), &reason);
+        reader.join();
+        return (ok ? S("written") : S("refused: ") + reason).toStdString();
+    });
+    ASSERT_TRUE(wrote.has_value()) << "the program writing into the FIFO was ended";
+    EXPECT_EQ(wrote->rfind("refused: ", 0), 0u) << *wrote;
 }
 
 #endif // !Q_OS_WIN
