@@ -100,10 +100,13 @@ bool readInputFile(const QString &path, QByteArray &bytes, QString *why)
             *why = inputRefusal(path);
         return false;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // What opens is looked at again: a FIFO put in the file's place after the look above is
+    // refused instead of waited on.
+    QFile f;
+    QString reason;
+    if (!platform::openForReading(f, path, &reason)) {
         if (why)
-            *why = f.errorString();
+            *why = reason;
         return false;
     }
     bytes = f.readAll();
@@ -148,7 +151,9 @@ bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *why)
         return fail(QStringLiteral("%1 is a folder").arg(path));
     case FileKind::NullDevice:
     case FileKind::Special: {
-        // Written into, never replaced: a device node or a FIFO stays what it is.
+        // Written into, never replaced: a device node or a FIFO stays what it is. A FIFO whose
+        // reader goes away fails the write rather than ending the program.
+        const platform::BrokenPipeGuard guard;
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return fail(out.errorString());

@@ -54,6 +54,8 @@ bool openForReading(QFile &file, const QString &path, QString *why = nullptr);
 // owner and group where this process may set them (root may; a user may set a group it
 // belongs to). True when all were kept or there is no original; false with `notice` saying
 // what could not be kept, for the user: the copy is still fit to be saved.
+// Called once the bytes are written (a write takes set-id bits off); set-id bits whose owner
+// or group could not be kept are left off.
 bool keepOwnerAndMode(QFileDevice &copy, const QString &original, QString *notice = nullptr);
 
 // Makes folder the process's current folder; false with the system's reason in `why`.
@@ -74,6 +76,22 @@ bool isDiskFull(int error, const QString &reason);
 // Makes a write beyond the file-size limit fail with an error instead of ending the program
 // (POSIX SIGXFSZ); nothing to do on Windows.
 void ignoreFileSizeSignal();
+
+// While one lives, a write of this thread into a pipe whose reader has gone fails with an
+// error instead of ending the program (POSIX SIGPIPE), so a window writing into a FIFO cannot
+// take the editor and its unsaved edits with it; nothing to do on Windows.
+class BrokenPipeGuard
+{
+public:
+    BrokenPipeGuard();
+    ~BrokenPipeGuard();
+    BrokenPipeGuard(const BrokenPipeGuard &) = delete;
+    BrokenPipeGuard &operator=(const BrokenPipeGuard &) = delete;
+
+private:
+    bool m_blocked = false;
+    bool m_wasPending = false;
+};
 
 // Memory of this process: what it holds now and the most it has held, in bytes (POSIX: the
 // resident set; Windows: the working set); -1 where the system cannot say.

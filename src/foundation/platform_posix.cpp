@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -158,7 +159,13 @@ bool keepOwnerAndMode(QFileDevice &copy, const QString &original, QString *notic
         if (!groupKept && ::fchown(fd, uid_t(-1), was.st_gid) == 0)
             groupKept = true;
     }
-    const mode_t mode = was.st_mode & 07777;
+    // Set-id bits go with the owner and group they name: a copy that now belongs to the saver
+    // does not get them.
+    mode_t mode = was.st_mode & 07777;
+    if (!ownerKept)
+        mode &= ~mode_t(S_ISUID);
+    if (!groupKept)
+        mode &= ~mode_t(S_ISGID);
     const bool modeKept = ::fchmod(fd, mode) == 0 || (now.st_mode & 07777) == mode;
     if (!modeKept && error == 0)
         error = errno;
@@ -210,6 +217,30 @@ bool isDiskFull(int error, const QString &reason)
 void ignoreFileSizeSignal()
 {
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+BrokenPipeGuard::BrokenPipeGuard()
+{
+    sigset_t pipe, old, pending;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    m_wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    m_blocked = pthread_sigmask(SIG_BLOCK, &pipe, &old) == 0 && sigismember(&old, SIGPIPE) == 0;
+}
+
+BrokenPipeGuard::~BrokenPipeGuard()
+{
+    if (!m_blocked)
+        return;
+    sigset_t pipe, pending;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    // The signal a failed write raised meanwhile is taken here, not delivered once unblocked.
+    if (!m_wasPending && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+        const timespec none{0, 0};
+        sigtimedwait(&pipe, nullptr, &none);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
 }
 
 qint64 residentBytes()

@@ -222,6 +222,10 @@ void ignoreFileSizeSignal()
     // Windows has no such signal: a write beyond a limit simply fails.
 }
 
+// Windows has no such signal: a write into a pipe whose reader has gone simply fails.
+BrokenPipeGuard::BrokenPipeGuard() = default;
+BrokenPipeGuard::~BrokenPipeGuard() = default;
+
 qint64 residentBytes()
 {
     PROCESS_MEMORY_COUNTERS pmc;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -498,9 +499,17 @@ bool ProfileCache::lockFor(const QString &path, std::optional<QLockFile> &lock, 
 {
     // Beside the file itself (a link's target), where every writer of it looks, however it
     // names it. A lock on the file itself would not do: the save renames a new file over it.
-    const QFileInfo info(path);
-    const QString real = info.canonicalFilePath();
-    const QFileInfo target(real.isEmpty() ? info.absoluteFilePath() : real);
+    QFileInfo target(path);
+    if (const QString real = target.canonicalFilePath(); !real.isEmpty()) {
+        target.setFile(real);
+    } else {
+        // A link that leads to no file yet: the save follows it and makes its target, so the
+        // lock goes beside that target, in its folder's real name.
+        for (int depth = 0; depth < 128 && target.isSymLink(); ++depth)
+            target.setFile(target.symLinkTarget());
+        if (const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath(); !folder.isEmpty())
+            target.setFile(QDir(folder).filePath(target.fileName()));
+    }
     // A folder that takes no new files takes no lock either: the write is then refused for
     // that, in its own words, and no other write can happen there meanwhile.
     if (!platform::folderWritable(target.absolutePath()))
@@ -570,10 +579,10 @@ bool ProfileCache::writeFile(Entry &e, const QString &path, const std::vector<Pr
     platform::clearSystemError();
     // The new copy is streamed from the old bytes and the changes, and is on the disk before
     // it takes the old one's name, so even a power failure leaves one whole file.
-    bool ok = f.open(QIODevice::WriteOnly);
+    bool ok = f.open(QIODevice::WriteOnly) && (whole ? sink(*whole) : e.doc->write(splices, sink)) && f.flush();
+    // After the bytes: the system takes the set-id bits off a file a user writes into.
     QString lost;
     const bool kept = !ok || platform::keepOwnerAndMode(f, path, &lost);
-    ok = ok && (whole ? sink(*whole) : e.doc->write(splices, sink)) && f.flush();
     if (ok && !platform::probe().syncFile(f, &reason))
         ok = false;
     else if (!ok)

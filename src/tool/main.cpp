@@ -266,9 +266,12 @@ QString unreadable(const QString &path)
         return refusal;
     if (fileKind(path) == FileKind::NullDevice)
         return {};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot be read (%1)").arg(f.errorString());
+    // Opened as the store opens it: a FIFO put in the file's place after the look is not
+    // waited on.
+    QFile f;
+    QString why;
+    if (!platform::openForReading(f, path, &why))
+        return QStringLiteral("cannot be read (%1)").arg(why);
     return {};
 }
 

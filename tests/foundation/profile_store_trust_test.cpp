@@ -1,5 +1,6 @@
 // What the store does with what it cannot trust: another writer of the same file, a path that
 // holds something other than a file, a file owned by someone else, a disk that fails its sync.
+#include "foundation/file_safety.h"
 #include "foundation/profile_cache.h"
 #include "foundation/profile_notifier.h"
 #include "foundation/profile_store.h"
@@ -15,12 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #ifndef Q_OS_WIN
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -142,6 +146,45 @@ TEST_F(StoreTrust, ALockLeftByAProgramThatEndedIsTakenOver)
         EXPECT_FALSE(QFileInfo::exists(p + S(".lock")));
     }
 }
+
+#ifndef Q_OS_WIN
+// A link that leads to a file not made yet: the save creates the link's target, so a writer
+// through the link and one naming the target must share one lock, the target's.
+TEST_F(StoreTrust, AWriteThroughALinkToAFileNotYetMadeTakesTheTargetsLock)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(S("pack")) && QDir(dir.path()).mkpath(S("real")));
+    const QString target = dir.file(S("real/new.mis"));
+    const QString link = dir.file(S("pack/new.mis"));
+    ASSERT_EQ(::symlink("../real/new.mis", QFile::encodeName(link).constData()), 0);
+    const QString lockPath = QFileInfo(dir.file(S("real"))).canonicalFilePath() + S("/new.mis.lock");
+    struct Row
+    {
+        const char *what;
+        QString held;
+    } rows[] = {
+        {"the target's own lock", lockPath},
+        // Through a link to the target's folder the lock file is the same one.
+        {"the target's lock named through a linked folder", QString()},
+    };
+    ASSERT_EQ(::symlink("real", QFile::encodeName(dir.file(S("alias"))).constData()), 0);
+    rows[1].held = dir.file(S("alias/new.mis.lock"));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        QLockFile other(row.held);
+        ASSERT_TRUE(other.tryLock(0));
+        QString why;
+        EXPECT_EQ(WriteProfileString(link, u"a", u"k", u"1", &why), 0);
+        EXPECT_EQ(why, S("another program is writing %1 (locked by %2)").arg(link, lockPath));
+        EXPECT_FALSE(QFileInfo::exists(target)) << "nothing was written while the other held the lock";
+        other.unlock();
+    }
+    QString why;
+    EXPECT_EQ(WriteProfileString(link, u"a", u"k", u"1", &why), 1) << why.toStdString();
+    EXPECT_EQ(readBytes(target), QByteArray("[a]\r\nk=1\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(lockPath));
+    EXPECT_FALSE(QFileInfo::exists(link + S(".lock")));
+}
+#endif
 
 // The disk as the lock is taken decides: what another program wrote while a batch held its
 // edits stays, and the edits go on top of it.
@@ -316,6 +359,64 @@ TEST_F(StoreTrust, AFifoInTheFilesPlaceAfterALookIsNotRead)
     EXPECT_EQ(*opened, "refused");
 }
 
+// The shared reader of inputs (diff, merge, routes) looks at what it opened too: a name that
+// another program keeps turning from a file into a FIFO and back, by renaming links over it,
+// never makes the read wait for a writer that does not come.
+TEST_F(StoreTrust, AnInputThatTurnsIntoAFifoAfterItsLookIsNeverWaitedOn)
+{
+    const QString regular = file("regular.mis", "[a]\r\nk=1\r\n");
+    const QString fifo = dir.file(S("pipe"));
+    QString why;
+    ASSERT_TRUE(test::makeFifo(fifo, &why)) << why.toStdString();
+    const QByteArray name = QFile::encodeName(dir.file(S("input.mis")));
+    const QByteArray spare = QFile::encodeName(dir.file(S("input.new")));
+    ASSERT_EQ(::symlink(QFile::encodeName(regular).constData(), name.constData()), 0);
+    const auto read = inChild([&] {
+        std::atomic<bool> stop = false;
+        std::thread other([&] {
+            for (int i = 0; !stop; ++i) {
+                ::unlink(spare.constData());
+                if (::symlink(QFile::encodeName(i % 2 ? regular : fifo).constData(), spare.constData()) == 0)
+                    ::rename(spare.constData(), name.constData());
+            }
+        });
+        int files = 0, refused = 0;
+        for (int i = 0; i < 100000; ++i) {
+            QByteArray bytes;
+            (readInputFile(QFile::decodeName(name), bytes) ? files : refused) += 1;
+        }
+        stop = true;
+        other.join();
+        return std::string(files > 0 && refused > 0 ? "read and refused" : "one kind only");
+    });
+    ASSERT_TRUE(read.has_value()) << "a read waited on the FIFO";
+    EXPECT_EQ(*read, "read and refused");
+}
+
+// An output written into a FIFO whose reader stops early (a pager quit, a script that read
+// its first line): the write fails and says so, and the program writing it goes on.
+TEST_F(StoreTrust, AnOutputIntoAFifoWhoseReaderLeavesFailsWithoutEndingTheProgram)
+{
+    const QString fifo = dir.file(S("out.pipe"));
+    QString why;
+    ASSERT_TRUE(test::makeFifo(fifo, &why)) << why.toStdString();
+    const auto wrote = inChild([&] {
+        std::signal(SIGPIPE, SIG_DFL); // as the editor has it
+        std::thread reader([&] {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY);
+            char c;
+            [[maybe_unused]] const auto n = ::read(fd, &c, 1);
+            ::close(fd);
+        });
+        QString reason;
+        const bool ok = writeOutputFile(fifo, QByteArray(1 << 20, 'x'), &reason);
+        reader.join();
+        return (ok ? S("written") : S("refused: ") + reason).toStdString();
+    });
+    ASSERT_TRUE(wrote.has_value()) << "the program writing into the FIFO was ended";
+    EXPECT_EQ(wrote->rfind("refused: ", 0), 0u) << *wrote;
+}
+
 #endif // !Q_OS_WIN
 
 // ---- Owner, group and mode ---------------------------------------------------------------
@@ -390,6 +491,53 @@ TEST_F(StoreTrust, ASaveThatCannotKeepTheOwnerSavesAndSaysSo)
     const Ownership now = ownershipOf(p);
     EXPECT_EQ(now.uid, uid_t(65533));
     EXPECT_EQ(now.mode, mode_t(0666)) << "the mode is kept all the same";
+}
+
+// The set-id bits belong with an owner and a group: a user's save of their own set-id file
+// keeps them (the system takes them off a file a user writes into, so they are set after the
+// bytes), and a file that now belongs to the saver does not get another's set-id bits.
+TEST_F(StoreTrust, SetIdBitsAreKeptOnlyWithTheOwnerAndGroupTheyBelongTo)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t me = root ? 65533 : ::geteuid();
+    const gid_t myGroup = root ? 65533 : ::getegid();
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const struct Row
+    {
+        const char *what;
+        Ownership was;
+        Ownership saved;
+    } rows[] = {
+        {"the saver's own file", {me, myGroup, 06750}, {me, myGroup, 06750}},
+        {"the saver's own file, group not executable", {me, myGroup, 06640}, {me, myGroup, 06640}},
+        {"another user's file", {65534, 65534, 06775}, {me, myGroup, 0775}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!root && row.was.uid != me)
+            continue; // making a file of another user needs root
+        const QString p = file("setid.mis", "[a]\r\nk=1\r\n");
+        ASSERT_EQ(::chown(QFile::encodeName(p).constData(), row.was.uid, row.was.gid), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), row.was.mode), 0);
+        WriteResult r;
+        {
+            std::optional<test::ActAsUser> user;
+            if (root) {
+                user.emplace(me, myGroup);
+                ASSERT_TRUE(user->ok()) << user->error().toStdString();
+            }
+            r = WriteMissionKeyAt(p, u"a", u"k", u"2");
+        }
+        ASSERT_TRUE(r.ok()) << r.reason.toStdString();
+        EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=2\r\n"));
+        const Ownership now = ownershipOf(p);
+        EXPECT_EQ(now.uid, row.saved.uid);
+        EXPECT_EQ(now.gid, row.saved.gid);
+        EXPECT_EQ(now.mode, row.saved.mode) << std::oct << now.mode;
+        EXPECT_EQ(r.notice.isEmpty(), row.was.uid == me);
+        ASSERT_TRUE(QFile::remove(p));
+        ProfileCache::instance().clear();
+    }
 }
 
 #endif // !Q_OS_WIN
