@@ -105,6 +105,9 @@ TEST_F(SettingsTrust, AFolderFileWritesOnlyInsideItsFolder)
         // The system takes the link first, then "..": this is home/.bashrc, not pack/.bashrc.
         {"through a link, then up with ..", dir.file(S("pack/home-cfg/../.bashrc")), false, false,
          dir.file(S("pack/.bashrc")), leads},
+        // Read as text the folder "pack/cfg" is missing, but the system reaches home/cfg by the link.
+        {"through a link, up and down into a folder only the link reaches",
+         dir.file(S("pack/home-cfg/../cfg/print.txt")), false, false, dir.file(S("pack/cfg/print.txt")), leads},
         {"a loop of links", dir.file(S("pack/loop-a")), false, false, dir.file(S("pack/loop-a")), leads},
         {"the editor's own file, elsewhere", outside, true, true, {}, {}},
         {"the editor's own file, through a link", dir.file(S("pack/link-out")), true, true, {}, {}},
