@@ -285,6 +285,37 @@ TEST_F(SaveSafetyTest, AChangeOfOtherKeysAsksNothing)
     EXPECT_TRUE(prompts.allAnswered());
 }
 
+// A prompted save that gives up a runway's Id shows the stored Id again, which fills the record
+// from the catalogue: the other fields' edits are still what is written, as typed.
+TEST_F(SaveSafetyTest, GivingUpACatalogueIdKeepsTheOtherEdits)
+{
+    useSettings(kSettings); // with the runways catalogue
+    useMission("[runway.0]\r\nid=BIGG\r\nheading=210\r\nbase_alt=600\r\n"
+               "[runway.1]\r\nid=MANS\r\n");
+    RecordEditor *w = openAt(windows::Runway, QStringLiteral("0"));
+    ASSERT_NE(w, nullptr);
+    pickItem(child<QComboBox>(w, QStringLiteral("Id")), QStringLiteral("MANS-Manston"));
+    ASSERT_EQ(box(w, "Heading")->text(), QStringLiteral("280")) << "Manston's record filled in";
+    typeOver(box(w, "Heading"), QStringLiteral("285"));
+    writeOutside("runway.0", "id", QStringLiteral("HAWK"));
+
+    prompts.expectMessage(QStringLiteral("Save Changes ?"), mb::Question | mb::YesNo, mb::IdYes);
+    prompts.expectMessage(staleQuestion("Id", QStringLiteral("HAWK"), QStringLiteral("MANS")),
+                          mb::Question | mb::YesNo, mb::IdNo);
+    typeIndex(w, QStringLiteral("1"));
+    EXPECT_TRUE(prompts.allAnswered());
+    EXPECT_EQ(w->recordIndexText(), QStringLiteral("1"));
+    const auto stored = [this](const char *key) {
+        return ReadProfileString(mission, u"runway.0", QString::fromLatin1(key), u"", 1000);
+    };
+    EXPECT_EQ(stored("id"),
+              QStringLiteral("HAWK"));
+    EXPECT_EQ(stored("heading"),
+              QStringLiteral("285"))
+        << "the typed heading, not the catalogue's";
+    EXPECT_EQ(stored("base_alt"), QStringLiteral("170"));
+}
+
 // A value the other program wrote back as it was shown is no change; a value emptied is one.
 TEST_F(SaveSafetyTest, OnlyADifferentValueCountsAsAChange)
 {
