@@ -53,7 +53,8 @@ PrintResult AppendToPrintFileAt(const QString &path, const QStringList &lines)
             // A full disk takes part of the text: cut it back to what it held, so the file
             // never holds a torn print and a retry does not append after one.
             result.reason = file.errorString();
-            if (onlyOurs && kind == FileKind::Missing) {
+            // A file that was missing is removed only if it still holds nothing but this print.
+            if (onlyOurs && kind == FileKind::Missing && before == 0) {
                 file.close();
                 file.remove();
             } else if (onlyOurs) {
