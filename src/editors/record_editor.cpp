@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <tuple>
 
 namespace brisca {
 
@@ -535,7 +536,7 @@ bool FieldEditor::passChecks(bool prompted)
             check.drop();
         } else {
             const int field[] = {check.field};
-            loadFields(field);
+            giveUp(field);
         }
     }
     return true;
@@ -543,8 +544,19 @@ bool FieldEditor::passChecks(bool prompted)
 
 void FieldEditor::giveUp(std::span<const int> indices)
 {
-    // As a prompt answered No would: the field shows the file again and holds no edit.
+    // As a prompt answered No would: the field shows the file again and holds no edit. Showing a
+    // stored identifier may fill other fields from a catalogue; they keep what they held, edits
+    // and all, since only these fields were given up.
+    std::vector<std::tuple<int, QString, bool>> others;
+    for (int i = 0; i < fieldCount(); ++i)
+        if (std::find(indices.begin(), indices.end(), i) == indices.end())
+            others.emplace_back(i, valueOf(i), m_fields[std::size_t(i)].changed);
     loadFields(indices);
+    for (const auto &[i, value, changed] : others) {
+        if (valueOf(i) != value)
+            showValue(i, value);
+        m_fields[std::size_t(i)].changed = changed;
+    }
 }
 
 QString FieldEditor::fieldName(int index) const

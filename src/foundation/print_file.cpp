@@ -8,6 +8,9 @@
 #include "foundation/text.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace brisca {
 
@@ -39,15 +42,22 @@ PrintResult AppendToPrintFileAt(const QString &path, const QStringList &lines)
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
     if (ok) {
         const qint64 before = file.size();
-        ok = file.write(bytes) == bytes.size();
+        const qint64 wrote = file.write(bytes);
+        ok = wrote == bytes.size();
+        // Another program may append to the same file meanwhile: the cut takes the print's own
+        // part only, which is known to be all that came after `before` when the file grew by
+        // exactly that much. Otherwise the file is left as it is (a torn print beats a lost line
+        // of someone else's).
+        const bool onlyOurs = !ok && QFileInfo(path).size() == before + std::max<qint64>(wrote, 0);
         if (!ok) {
             // A full disk takes part of the text: cut it back to what it held, so the file
             // never holds a torn print and a retry does not append after one.
             result.reason = file.errorString();
-            if (kind == FileKind::Missing) {
+            // A file that was missing is removed only if it still holds nothing but this print.
+            if (onlyOurs && kind == FileKind::Missing && before == 0) {
                 file.close();
                 file.remove();
-            } else {
+            } else if (onlyOurs) {
                 file.resize(before);
             }
         }

@@ -21,7 +21,8 @@ struct PrintResult
 
 // Appends `lines`, each ended by CR LF, to the print file `path` in one write, as
 // Windows-1252 text. An empty path does nothing and succeeds. A write that fails part-way is
-// cut back, so the file holds what it held before (a retry then starts clean); a path that
+// cut back, so the file holds what it held before (a retry then starts clean), unless it grew by
+// more than the print's own part meanwhile: another program's append is never cut; a path that
 // is not a regular file (a FIFO, a device, a folder) is not opened.
 PrintResult AppendToPrintFileAt(const QString &path, const QStringList &lines);
 

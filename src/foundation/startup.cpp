@@ -50,8 +50,11 @@ SettingsWritePath CheckSettingsWritePath(const QString &settingsFile, bool trust
     const QString folder = QFileInfo(settingsFile).absolutePath();
     const QString named = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     // In a folder that does not exist nothing can be written: the write fails as it always
-    // did, with its own message.
-    const bool nowhere = !QFileInfo(QFileInfo(named).absolutePath()).isDir();
+    // did, with its own message. The folder is looked up as the system opens it (a link, then
+    // ".."), not as tidied text, which may name a missing folder where the system finds one.
+    const QString absolute = QFileInfo(path).isAbsolute() ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    const QString parent = QDir::fromNativeSeparators(absolute).section(QLatin1Char('/'), 0, -2);
+    const bool nowhere = !QFileInfo(parent.isEmpty() ? QStringLiteral("/") : parent).isDir();
     if (nowhere || pathInsideFolder(path, folder)) {
         out.path = path;
         return out;

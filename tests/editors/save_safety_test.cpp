@@ -285,6 +285,89 @@ TEST_F(SaveSafetyTest, AChangeOfOtherKeysAsksNothing)
     EXPECT_TRUE(prompts.allAnswered());
 }
 
+// A prompted save that gives up a runway's Id shows the stored Id again, which fills the record
+// from the catalogue: the other fields' edits are still what is written, as typed.
+TEST_F(SaveSafetyTest, GivingUpACatalogueIdKeepsTheOtherEdits)
+{
+    useSettings(kSettings); // with the runways catalogue
+    useMission("[runway.0]\r\nid=BIGG\r\nheading=210\r\nbase_alt=600\r\n"
+               "[runway.1]\r\nid=MANS\r\n");
+    RecordEditor *w = openAt(windows::Runway, QStringLiteral("0"));
+    ASSERT_NE(w, nullptr);
+    pickItem(child<QComboBox>(w, QStringLiteral("Id")), QStringLiteral("MANS-Manston"));
+    ASSERT_EQ(box(w, "Heading")->text(), QStringLiteral("280")) << "Manston's record filled in";
+    typeOver(box(w, "Heading"), QStringLiteral("285"));
+    writeOutside("runway.0", "id", QStringLiteral("HAWK"));
+
+    prompts.expectMessage(QStringLiteral("Save Changes ?"), mb::Question | mb::YesNo, mb::IdYes);
+    prompts.expectMessage(staleQuestion("Id", QStringLiteral("HAWK"), QStringLiteral("MANS")),
+                          mb::Question | mb::YesNo, mb::IdNo);
+    typeIndex(w, QStringLiteral("1"));
+    EXPECT_TRUE(prompts.allAnswered());
+    EXPECT_EQ(w->recordIndexText(), QStringLiteral("1"));
+    const auto stored = [this](const char *key) {
+        return ReadProfileString(mission, u"runway.0", QString::fromLatin1(key), u"", 1000);
+    };
+    EXPECT_EQ(stored("id"),
+              QStringLiteral("HAWK"));
+    EXPECT_EQ(stored("heading"),
+              QStringLiteral("285"))
+        << "the typed heading, not the catalogue's";
+    EXPECT_EQ(stored("base_alt"), QStringLiteral("170"));
+}
+
+// One Save meets every kind of question: each is asked once, about its own field, and a No
+// answers for that field alone.
+TEST_F(SaveSafetyTest, TheNumberAndStaleQuestionsOfOneSaveEachTakeTheirOwnField)
+{
+    const QString number = QStringLiteral("Alt: \"angels 12\" is not a number the simulator can read. Save anyway?");
+    const QString altStale = staleQuestion("Alt", QStringLiteral("2222"), QStringLiteral("angels 12"));
+    const QString speedStale = staleQuestion("Speed", QStringLiteral("350"), QStringLiteral("420"));
+    for (const bool prompted : {false, true}) {
+        SCOPED_TRACE(prompted ? "a move's Save" : "the Save button");
+        useMission(kMission);
+        RecordEditor *w = openAt(windows::Unit, QStringLiteral("1"));
+        ASSERT_NE(w, nullptr);
+        typeOver(box(w, "PAlt"), QStringLiteral("angels 12"));
+        typeOver(box(w, "Speed"), QStringLiteral("420"));
+        writeOutside("unit.1", "position_alt", QStringLiteral("2222"));
+        writeOutside("unit.1", "speed", QStringLiteral("350"));
+        const QByteArray changed = missionBytes();
+
+        if (prompted)
+            prompts.expectMessage(QStringLiteral("Save Changes ?"), mb::Question | mb::YesNo, mb::IdYes);
+        prompts.expectMessage(number, mb::Exclamation | mb::YesNo, mb::IdYes);
+        prompts.expectMessage(altStale, mb::Question | mb::YesNo, mb::IdNo);
+        prompts.expectMessage(speedStale, mb::Question | mb::YesNo, mb::IdYes);
+        if (prompted)
+            typeIndex(w, QStringLiteral("2"));
+        else
+            click(w, QStringLiteral("cSave"));
+        EXPECT_TRUE(prompts.allAnswered());
+        EXPECT_EQ(missionBytes().toStdString(), replaced(changed, {{"speed=350", "speed=420"}}).toStdString());
+        if (prompted) {
+            EXPECT_EQ(w->recordIndexText(), QStringLiteral("2"));
+            EXPECT_FALSE(w->isDirty());
+        } else {
+            EXPECT_TRUE(w->isDirty());
+            EXPECT_TRUE(w->isChanged(QStringLiteral("position_alt")));
+            EXPECT_FALSE(w->isChanged(QStringLiteral("speed")));
+            EXPECT_EQ(box(w, "PAlt")->text(), QStringLiteral("angels 12"));
+            // The next Save asks about Alt again, both ways, and nothing about Speed.
+            prompts.expectMessage(number, mb::Exclamation | mb::YesNo, mb::IdYes);
+            prompts.expectMessage(altStale, mb::Question | mb::YesNo, mb::IdYes);
+            click(w, QStringLiteral("cSave"));
+            EXPECT_TRUE(prompts.allAnswered());
+            EXPECT_EQ(missionBytes().toStdString(),
+                      replaced(changed, {{"speed=350", "speed=420"}, {"position_alt=2222", "position_alt=angels 12"}})
+                          .toStdString());
+            EXPECT_FALSE(w->isDirty());
+        }
+        w->close();
+        settleWindows();
+    }
+}
+
 // A value the other program wrote back as it was shown is no change; a value emptied is one.
 TEST_F(SaveSafetyTest, OnlyADifferentValueCountsAsAChange)
 {

@@ -18,6 +18,15 @@
 
 #include <functional>
 
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 using namespace brisca;
 using namespace brisca::test;
 
@@ -105,6 +114,9 @@ TEST_F(SettingsTrust, AFolderFileWritesOnlyInsideItsFolder)
         // The system takes the link first, then "..": this is home/.bashrc, not pack/.bashrc.
         {"through a link, then up with ..", dir.file(S("pack/home-cfg/../.bashrc")), false, false,
          dir.file(S("pack/.bashrc")), leads},
+        // Read as text the folder "pack/cfg" is missing, but the system reaches home/cfg by the link.
+        {"through a link, up and down into a folder only the link reaches",
+         dir.file(S("pack/home-cfg/../cfg/print.txt")), false, false, dir.file(S("pack/cfg/print.txt")), leads},
         {"a loop of links", dir.file(S("pack/loop-a")), false, false, dir.file(S("pack/loop-a")), leads},
         {"the editor's own file, elsewhere", outside, true, true, {}, {}},
         {"the editor's own file, through a link", dir.file(S("pack/link-out")), true, true, {}, {}},
@@ -266,6 +278,68 @@ TEST_F(SettingsTrust, APrintThatFailsPartWayLeavesThePrintFileAsItWas)
     EXPECT_TRUE(AppendToPrintFileAt(print, lines).ok());
     EXPECT_EQ(readBytes(print), earlier + whole);
 }
+
+#ifndef Q_OS_WIN
+// Another program's line, appended at the moment the print's write fails: the file is capped,
+// so the kernel says so with SIGXFSZ, and its handler lifts the cap and appends, as a second
+// writer of the same print file would between the failed write and the cut-back.
+char g_otherPath[4096];
+const char kOtherLine[] = "Other program: still here\r\n";
+volatile sig_atomic_t g_otherAppends = 0;
+
+void appendAsAnotherProgram(int)
+{
+    const int saved = errno;
+    rlimit lifted{};
+    if (getrlimit(RLIMIT_FSIZE, &lifted) == 0) {
+        lifted.rlim_cur = lifted.rlim_max;
+        setrlimit(RLIMIT_FSIZE, &lifted);
+    }
+    const int fd = ::open(g_otherPath, O_WRONLY | O_APPEND);
+    if (fd >= 0) {
+        if (::write(fd, kOtherLine, sizeof kOtherLine - 1) == ssize_t(sizeof kOtherLine - 1))
+            g_otherAppends = g_otherAppends + 1;
+        ::close(fd);
+    }
+    errno = saved;
+}
+
+// The cut-back takes off the print's own part only: what another program appended meanwhile
+// stays, in a file that was there and in one the print made.
+TEST_F(SettingsTrust, AFailedPrintNeverCutsWhatAnotherProgramAppended)
+{
+    const QByteArray earlier = "Mission: Dover Patrol\r\n";
+    const QStringList lines{S("Mission: Eagle Day"), S("Summary: ") + QString(200, u'x'), S("End")};
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "an existing print file" : "a print file the print makes");
+        const QString print = dir.file(existed ? S("pack/shared.txt") : S("pack/made.txt"));
+        if (existed)
+            dir.write(S("pack/shared.txt"), earlier);
+        const QByteArray name = QFile::encodeName(print);
+        ASSERT_LT(size_t(name.size()), sizeof g_otherPath);
+        std::memcpy(g_otherPath, name.constData(), size_t(name.size()) + 1);
+        g_otherAppends = 0;
+        PrintResult r;
+        {
+            FileSizeLimit limit((existed ? earlier.size() : 0) + 40);
+            if (!limit.ok())
+                GTEST_SKIP() << "no file-size limit on this system";
+            struct sigaction other{}, before{};
+            other.sa_handler = appendAsAnotherProgram;
+            sigemptyset(&other.sa_mask);
+            ASSERT_EQ(sigaction(SIGXFSZ, &other, &before), 0);
+            r = AppendToPrintFileAt(print, lines);
+            sigaction(SIGXFSZ, &before, nullptr);
+        }
+        ASSERT_EQ(g_otherAppends, 1) << "the other program's append did not happen";
+        EXPECT_EQ(r.status, PrintResult::Status::NotWritten);
+        ASSERT_TRUE(QFileInfo::exists(print)) << "the other program's line went with the file";
+        const QByteArray now = readBytes(print);
+        EXPECT_TRUE(now.startsWith(existed ? earlier : QByteArray())) << now.toStdString();
+        EXPECT_TRUE(now.endsWith(kOtherLine)) << "the other program's line was cut: " << now.toStdString();
+    }
+}
+#endif
 
 TEST_F(SettingsTrust, AFolderThatCannotBeListedSaysWhy)
 {
