@@ -20,14 +20,7 @@ using namespace brisca::test;
 
 namespace {
 
-const MapBounds kIslay{56, -7, 55, -5};
 
-struct Drawn
-{
-    QImage image;
-    RedrawResult result;
-    QPointF at(double lat, double lon) const { return result.projection.toSurface(lat, lon); }
-};
 
 Drawn draw(const MapState &state, const MapOptions &options, QSize size = QSize(800, 400),
            DrawMode mode = DrawMode::Show)

@@ -17,15 +17,8 @@ using namespace brisca::test;
 
 namespace {
 
-const MapBounds kIslay{56, -7, 55, -5};
 const QSize kSurface(800, 400); // 400 pixels to the degree both ways
 
-struct Drawn
-{
-    QImage image;
-    RedrawResult result;
-    QPointF at(double lat, double lon) const { return result.projection.toSurface(lat, lon); }
-};
 
 Drawn draw(const MapState &state, const MapOptions &options = {}, DrawMode mode = DrawMode::Show,
            MapOutline *outline = nullptr, QSize size = kSurface)

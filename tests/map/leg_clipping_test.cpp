@@ -81,15 +81,8 @@ TEST(ClipSegment, AnInvertedBoxPassesNothing)
     EXPECT_FALSE(ClipSegment({5, 5}, {6, 6}, 10, 0, 0, 10));
 }
 
-const MapBounds kIslay{56, -7, 55, -5};
 const QSize kSurface(800, 400); // 400 pixels to the degree both ways
 
-struct Drawn
-{
-    QImage image;
-    RedrawResult result;
-    QPointF at(double lat, double lon) const { return result.projection.toSurface(lat, lon); }
-};
 
 class LegClipping : public ::testing::Test
 {

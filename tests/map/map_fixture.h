@@ -3,6 +3,7 @@
 // catalogues, a mission over it, and helpers to look at drawn pixels.
 #include "foundation/app_state.h"
 #include "foundation/profile_cache.h"
+#include "map/map_drawing.h"
 #include "support/temp_files.h"
 
 #include <QByteArray>
@@ -14,6 +15,17 @@
 #include <gtest/gtest.h>
 
 namespace brisca::test {
+
+// The test area as a view: N56 to N55 and W7 to W5.
+inline const MapBounds kIslay{56, -7, 55, -5};
+
+// A chart drawn into an image, with what the drawing said of it.
+struct Drawn
+{
+    QImage image;
+    RedrawResult result;
+    QPointF at(double lat, double lon) const { return result.projection.toSurface(lat, lon); }
+};
 
 // The test area: N56 to N55 and W7 to W5, so one degree of latitude and two of longitude.
 inline QByteArray settingsText(const QString &outline, const QString &mapwrite, const QString &picture)
