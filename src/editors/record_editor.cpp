@@ -913,7 +913,18 @@ void RecordEditor::navigate()
         m_index->setText(QStringLiteral("0")); // shows record 0 through a nested navigation
         return;
     }
-    promptToSave();
+    if (!promptToSave() && !m_shownIndex.isEmpty()) {
+        // The user asked for the edits to be saved and the save was refused (a locked or full
+        // disk, a read-only file): they stay, and so does the record they belong to.
+        const QSignalBlocker quietIndex(m_index);
+        const QSignalBlocker quietScroll(m_scroll);
+        m_stepper->cancel();
+        m_index->setText(m_shownIndex);
+        bool ok = false;
+        const qint64 n = m_shownIndex.toLongLong(&ok);
+        m_scroll->setValue((!ok || n > kMaxIndex) ? kMaxIndex : int(n));
+        return;
+    }
     // The edits are written or given up now; a nested navigation must not ask again.
     clearChanges();
     const QString text = m_index->text();
@@ -937,6 +948,7 @@ void RecordEditor::navigate()
         return;
     }
     setCurrentSection(fmt::sectionName(m_info.sectionPrefix, text));
+    m_shownIndex = text;
     loadFields();
 }
 

@@ -348,6 +348,7 @@ private:
     RecordKindInfo m_info;
     DigitsOnlyBox *m_index = nullptr;
     QScrollBar *m_scroll = nullptr;
+    QString m_shownIndex; // the index box's text for the record the fields show ("" before one)
     ScrollStepper *m_stepper = nullptr;
     QGridLayout *m_body = nullptr;
     QHBoxLayout *m_buttons = nullptr;

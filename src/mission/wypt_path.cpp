@@ -450,7 +450,17 @@ void WyptPathEditor::settleWaypointEdits()
 
 void WyptPathEditor::waypointIndexChanged()
 {
-    promptToSave();
+    if (!promptToSave() && !m_shownWaypoint.isEmpty()) {
+        // The user asked for the edits to be saved and the save was refused: they stay, and so
+        // does the waypoint they belong to.
+        const QSignalBlocker quietIndex(m_wpIx);
+        const QSignalBlocker quietScroll(m_scroll2);
+        m_wpIx->setText(m_shownWaypoint);
+        if (m_current <= kMaxIndex)
+            m_scroll2->setValue(int(m_current));
+        selectShownRow();
+        return;
+    }
     settleWaypointEdits();
     if (m_wpIx->text().isEmpty()) {
         m_wpIx->setText(QStringLiteral("0")); // shows waypoint 0 through a nested change
@@ -462,6 +472,7 @@ void WyptPathEditor::waypointIndexChanged()
 void WyptPathEditor::showWaypoint()
 {
     m_current = waypointNumber(m_wpIx->text());
+    m_shownWaypoint = m_wpIx->text();
     const QString section = currentSection();
     const QString name = ReadMissionKey(section, waypointKey(f::waypointName, m_current));
     const QString settings = ReadMissionKey(section, waypointKey(f::waypoint, m_current));
@@ -555,8 +566,10 @@ void WyptPathEditor::insertWaypoint()
 void WyptPathEditor::deleteWaypoint()
 {
     // Unsaved edits are settled before the successor moves into the shown index: saving them
-    // afterwards would write the deleted waypoint's edits over its successor.
-    promptToSave();
+    // afterwards would write the deleted waypoint's edits over its successor. Edits whose save
+    // was refused stay, and nothing is deleted under them.
+    if (!promptToSave())
+        return;
     settleWaypointEdits();
     const qint64 shown = m_current;
     const qint64 end = pathEnd(shown);
@@ -1000,8 +1013,10 @@ void WyptPathEditor::browseRoute()
 
 void WyptPathEditor::importRouteFrom(const QString &file)
 {
-    // Unsaved edits are offered first: the import replaces the waypoints they belong to.
-    promptToSave();
+    // Unsaved edits are offered first: the import replaces the waypoints they belong to, so
+    // edits whose save was refused stop it.
+    if (!promptToSave())
+        return;
     settleWaypointEdits();
     const qint64 path = recordNumber();
     if (path > std::numeric_limits<int>::max()) {

@@ -132,6 +132,7 @@ private:
     int m_idField = -1, m_nameField = -1, m_posField = -1, m_tipField = -1;
 
     qint64 m_current = 0;
+    QString m_shownWaypoint; // WPIx's text for the waypoint the boxes show ("" before one)
     double m_running = 0;
     // An Id edit outlives a "No" at the waypoint prompt: it is saved with the next edit.
     bool m_idPending = false;

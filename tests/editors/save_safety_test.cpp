@@ -578,4 +578,72 @@ TEST_P(RefusedSaveTest, TheNextSaveWritesTheEdit)
 INSTANTIATE_TEST_SUITE_P(Editors, RefusedSaveTest, ::testing::ValuesIn(kRefusedCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A move to another record or waypoint, or a Delete, whose "Save Changes ?" Yes is refused at
+// the write: the edit and the record it belongs to stay shown, nothing else happens, and the
+// next Save with room writes it.
+struct RefusedMoveCase
+{
+    const char *name;
+    QString window;
+    const char *box;
+    QString typed;
+    const char *indexBox; // the box a move types into; "" for the Delete button
+    QString shownIndex;   // its text before and after the refused move
+    QByteArray from, to;
+};
+
+const RefusedMoveCase kRefusedMoveCases[] = {
+    {"UnitIndex", windows::Unit, "PAlt", QStringLiteral("2500"), "UnitIx", QStringLiteral("1"),
+     "position_alt=1500", "position_alt=2500"},
+    {"WaypointIndex", windows::WyptPath, "WPos", QStringLiteral("1,0,N50 0.000,E1 0.000,2500,,,,300,,0"), "WPIx",
+     QStringLiteral("0"), "E1 0.000,1500,,,,300,,0", "E1 0.000,2500,,,,300,,0"},
+    {"WaypointDelete", windows::WyptPath, "WPos", QStringLiteral("1,0,N50 0.000,E1 0.000,2500,,,,300,,0"), "",
+     QStringLiteral("0"), "E1 0.000,1500,,,,300,,0", "E1 0.000,2500,,,,300,,0"},
+};
+
+class RefusedMoveTest : public SaveSafetyTest, public ::testing::WithParamInterface<RefusedMoveCase>
+{
+};
+
+TEST_P(RefusedMoveTest, KeepsTheEditAndTheRecordItBelongsTo)
+{
+    const RefusedMoveCase &c = GetParam();
+    useMission(kBigMission);
+    auto *w = dynamic_cast<RecordEditor *>(open(c.window));
+    ASSERT_NE(w, nullptr);
+    if (c.window == windows::Unit)
+        typeIndex(w, QStringLiteral("1"));
+    typeOver(box(w, c.box), c.typed);
+    prompts.expectMessage(QStringLiteral("Save Changes ?"), mb::Question | mb::YesNo, mb::IdYes);
+    prompts.expectMessage(writeError(mission, "File too large."), mb::Exclamation);
+    {
+        FileSizeLimit limit(kBigMission.size() / 2);
+        if (!limit.ok())
+            GTEST_SKIP() << "this system cannot cap the size of a file";
+        if (*c.indexBox) {
+            QLineEdit *index = box(w, c.indexBox);
+            index->setFocus();
+            index->selectAll();
+            QTest::keyClicks(index, QStringLiteral("2"));
+        } else {
+            click(w, QStringLiteral("cDelWpt"));
+        }
+    }
+    ASSERT_TRUE(prompts.allAnswered());
+    EXPECT_EQ(missionBytes(), kBigMission) << "nothing written, nothing deleted";
+    if (*c.indexBox)
+        EXPECT_EQ(box(w, c.indexBox)->text(), c.shownIndex);
+    EXPECT_EQ(box(w, c.box)->text(), c.typed);
+    EXPECT_TRUE(w->isDirty());
+
+    click(w, QStringLiteral("cSave"));
+    EXPECT_EQ(missionBytes(), replaced(kBigMission, {{c.from, c.to}}));
+    EXPECT_FALSE(w->isDirty());
+    EXPECT_TRUE(prompts.allAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, RefusedMoveTest, ::testing::ValuesIn(kRefusedMoveCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
+
