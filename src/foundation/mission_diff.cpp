@@ -802,6 +802,11 @@ std::vector<MissionRecords> ReadMissionRecords(const std::vector<QByteArray> &fi
 
 bool ReadMissionBytes(const QString &path, QByteArray &bytes, QString *why)
 {
+    if (fileKind(path) == FileKind::Folder) {
+        if (why)
+            *why = QStringLiteral("it is a folder");
+        return false;
+    }
     // Only a file is read (git passes the null device for an added or removed file): a FIFO
     // would block the diff forever and a device such as /dev/zero would fill the memory.
     return readInputFile(path, bytes, why);
