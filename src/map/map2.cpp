@@ -266,12 +266,13 @@ void Map2::buildControls()
             {&m_speed,
              QStringLiteral("tSpeed"),
              QStringLiteral("km"),
-             speed + QStringLiteral("km/h (kilometres per hour), rounded to whole km/h: the value captured "
-                                    "and exported; typing here sets the knots and mph boxes"),
+             speed + QStringLiteral("km/h, rounded to whole km/h; the three boxes follow each other. Kilometres "
+                                    "per hour: the value captured and exported; typing here sets the knots "
+                                    "and mph boxes"),
              {},
              QStringLiteral("Speed in km/h")},
             {&m_alt, QStringLiteral("tAlt"), QStringLiteral("Alt:"),
-             QStringLiteral("Altitude") + captured + QStringLiteral(", in feet, rounded to a whole number; "
+             QStringLiteral("Altitude") + captured + QStringLiteral(", rounded to a whole number; in feet; "
                                                                    "Export Last and Export Path write its value now")},
             {&m_cap,
              QStringLiteral("kCap"),

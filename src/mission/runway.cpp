@@ -40,7 +40,7 @@ RunwayEditor::RunwayEditor(QWidget *parent)
                      QStringLiteral("Longitude of the runway base, as E0 1.950")},
          .key = f::baseLon.toString(), .loadPos = 10, .savePos = 5},
         {.control = {&m_baseAlt, QStringLiteral("BAlt"), QStringLiteral("Alt:"),
-                     QStringLiteral("Altitude of the runway base in feet, a number")},
+                     QStringLiteral("Altitude of the runway base, stored as typed; in feet, a number")},
          .key = f::baseAlt.toString(), .loadPos = 11, .savePos = 6},
         {.control = {&m_toStart, QStringLiteral("ToStartP"), QStringLiteral("Start:"),
                      QStringLiteral("Take-off start position") + pair},

@@ -236,7 +236,7 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
                      QStringLiteral("Flying time") + toNext +
                          QStringLiteral(" at this waypoint's speed, minutes:seconds")}},
         {.control = {&m_miles, QStringLiteral("Miles"), QStringLiteral(" mls"),
-                     QStringLiteral("Distance") + toNext + QStringLiteral(", whole statute miles")}},
+                     QStringLiteral("Distance") + toNext + QStringLiteral(", whole miles (statute miles)")}},
     });
     m_idField = fieldOf(m_id);
     m_nameField = fieldOf(m_name);
@@ -304,8 +304,9 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
                                              "KML or GeoJSON file, the waypoints of this path"));
     m_kneeboard = new QPushButton(QStringLiteral("Kneeboard\u2026"), this);
     m_kneeboard->setObjectName(QStringLiteral("cKneeboard"));
-    m_kneeboard->setToolTip(QStringLiteral("Writes a PDF kneeboard card of every path (A5, more pages for a long "
-                                           "path), with the figures of the flight plan Print All prints"));
+    m_kneeboard->setToolTip(QStringLiteral("Writes a PDF kneeboard card of every path, one page each, with the "
+                                           "figures of the flight plan Print All prints; a long path runs "
+                                           "onto more pages"));
 
     // Each typed-path command has a Browse button beside it that picks the file in the
     // platform's file dialog instead.
@@ -644,15 +645,15 @@ void WyptPathEditor::buildTable()
                 "seconds are stored in that form"},
         {"Long", "Longitude, field 4 of the settings, as W1 0.250; decimal degrees and degrees, minutes and "
                  "seconds are stored in that form"},
-        {"Alt", "Altitude in feet, field 5 of the settings, a whole number"},
-        {"Speed", "Speed in km/h, field 9 of the settings, a whole number"},
+        {"Alt", "Altitude, field 5 of the settings, a whole number, feet"},
+        {"Speed", "Speed, field 9 of the settings, a whole number, km/h"},
         {"Time", "Time, field 10 of the settings, may be empty"},
         {"Action", "Action flag, field 1 of the settings, 0 or 1"},
         {"Map", "Map flag, field 2 of the settings, 0 or 1"},
         {"CAP", "CAP flag, field 11 of the settings, 0 or 1"},
         {"Hdg", "Heading to the next waypoint, whole degrees from north"},
-        {"Dist (mi)", "Distance to the next waypoint, whole statute miles"},
-        {"Leg", "Flying time to the next waypoint at this waypoint's speed (km/h), minutes:seconds"},
+        {"Dist (mi)", "Distance to the next waypoint, whole miles (statute miles)"},
+        {"Leg", "Flying time to the next waypoint at this waypoint's speed, minutes:seconds (the speed in km/h)"},
         {"ETA", "Flying time from waypoint 0 to this waypoint, minutes:seconds"},
     };
     m_table = new QTableWidget(0, ColumnCount, this);
@@ -681,7 +682,7 @@ void WyptPathEditor::buildTable()
     m_totals->setObjectName(QStringLiteral("WaypointTotals"));
     m_totals->setAccessibleName(QStringLiteral("Path totals"));
     m_totals->setToolTip(QStringLiteral("Distance of the whole path in miles and kilometres, and its flying "
-                                        "time from waypoint 0 at each waypoint's speed (km/h), minutes:seconds"));
+                                        "time from waypoint 0, minutes:seconds, at each waypoint's speed in km/h"));
 
     QGridLayout *grid = body();
     grid->addWidget(label, 2, 0);
