@@ -25,26 +25,6 @@ bool isNullDevice(const platform::FileIdentity &id)
 #endif
 }
 
-// The path as the system resolves it when it opens it: links and ".." taken in the order they
-// come, so "pack/link/../x" is beside the link's target, not in pack (tidying the text first
-// would say pack). A missing last part is appended to its resolved folder; "" when even the
-// folder cannot be resolved.
-QString physicalPath(const QString &path)
-{
-    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
-    const QString whole = QFileInfo(absolute).canonicalFilePath();
-    if (!whole.isEmpty())
-        return whole;
-    const qsizetype cut = absolute.lastIndexOf(QLatin1Char('/'));
-    const QString name = absolute.mid(cut + 1);
-    if (cut < 0 || name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
-        return {};
-    const QString folder = QFileInfo(cut == 0 ? QStringLiteral("/") : absolute.left(cut)).canonicalFilePath();
-    if (folder.isEmpty())
-        return {};
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
 bool physicallyInside(const QString &path, const QString &canonicalFolder)
 {
     const QString p = physicalPath(path);
@@ -60,6 +40,22 @@ bool physicallyInside(const QString &path, const QString &canonicalFolder)
 }
 
 } // namespace
+
+QString physicalPath(const QString &path)
+{
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    const QString whole = QFileInfo(absolute).canonicalFilePath();
+    if (!whole.isEmpty())
+        return whole;
+    const qsizetype cut = absolute.lastIndexOf(QLatin1Char('/'));
+    const QString name = absolute.mid(cut + 1);
+    if (cut < 0 || name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        return {};
+    const QString folder = QFileInfo(cut == 0 ? QStringLiteral("/") : absolute.left(cut)).canonicalFilePath();
+    if (folder.isEmpty())
+        return {};
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
 
 FileKind fileKind(const QString &path)
 {

@@ -28,6 +28,12 @@ QString inputRefusal(const QString &path);
 // the read and a device never fills the memory. False with the reason in `why`.
 bool readInputFile(const QString &path, QByteArray &bytes, QString *why = nullptr);
 
+// The path as the system resolves it when it opens it: links and ".." taken in the order they
+// come, so "pack/link/../x" is beside the link's target, not in pack (tidying the text first
+// would say pack). A missing last part is appended to its resolved folder; "" when even the
+// folder cannot be resolved.
+QString physicalPath(const QString &path);
+
 // Whether path, resolved as the system opens it (links and ".." in the order they come; a
 // missing last part, or a link that leads nowhere yet, followed step by step), lies inside
 // folder. A path that is the folder itself is not inside it.

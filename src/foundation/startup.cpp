@@ -52,9 +52,7 @@ SettingsWritePath CheckSettingsWritePath(const QString &settingsFile, bool trust
     // In a folder that does not exist nothing can be written: the write fails as it always
     // did, with its own message. The folder is looked up as the system opens it (a link, then
     // ".."), not as tidied text, which may name a missing folder where the system finds one.
-    const QString absolute = QFileInfo(path).isAbsolute() ? path : QDir::currentPath() + QLatin1Char('/') + path;
-    const QString parent = QDir::fromNativeSeparators(absolute).section(QLatin1Char('/'), 0, -2);
-    const bool nowhere = !QFileInfo(parent.isEmpty() ? QStringLiteral("/") : parent).isDir();
+    const bool nowhere = physicalPath(path).isEmpty();
     if (nowhere || pathInsideFolder(path, folder)) {
         out.path = path;
         return out;
