@@ -25,10 +25,10 @@ bool isNullDevice(const platform::FileIdentity &id)
 #endif
 }
 
-bool physicallyInside(const QString &path, const QString &canonicalFolder)
+// Whether a resolved path lies inside a resolved folder (not the folder itself).
+bool resolvedInside(const QString &p, const QString &canonicalFolder)
 {
-    const QString p = physicalPath(path);
-    if (p.isEmpty())
+    if (p.isEmpty() || canonicalFolder.isEmpty())
         return false;
     const QString prefix =
         canonicalFolder.endsWith(QLatin1Char('/')) ? canonicalFolder : canonicalFolder + QLatin1Char('/');
@@ -115,24 +115,26 @@ bool readInputFile(const QString &path, QByteArray &bytes, QString *why)
     return true;
 }
 
-bool pathInsideFolder(const QString &path, const QString &folder)
+QString writeTarget(const QString &path)
 {
-    const QString f = QFileInfo(folder).canonicalFilePath();
-    if (f.isEmpty() || !physicallyInside(path, f))
-        return false;
     // A link that leads nowhere yet is left as it is by the system's resolution, and a write
-    // through it would create its target: each step of such a run of links must stay inside.
+    // through it makes its target: such links are followed to their end.
     QString at = physicalPath(path);
-    for (int hops = 0; hops < 40; ++hops) {
+    for (int hops = 0; !at.isEmpty() && hops < 40; ++hops) {
         const QFileInfo info(at);
         if (!info.isSymLink())
-            return true;
-        at = info.symLinkTarget();
-        if (at.isEmpty() || !physicallyInside(at, f))
-            return false;
-        at = physicalPath(at);
+            return at;
+        const QString next = info.symLinkTarget();
+        if (next.isEmpty())
+            return {};
+        at = physicalPath(next);
     }
-    return false; // a loop of links: nothing sensible is written through it
+    return {}; // a loop of links: nothing sensible is written through it
+}
+
+bool pathInsideFolder(const QString &path, const QString &folder)
+{
+    return resolvedInside(writeTarget(path), QFileInfo(folder).canonicalFilePath());
 }
 
 bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *why)

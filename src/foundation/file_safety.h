@@ -34,6 +34,10 @@ bool readInputFile(const QString &path, QByteArray &bytes, QString *why = nullpt
 // folder cannot be resolved.
 QString physicalPath(const QString &path);
 
+// Where a write to path lands: physicalPath, with a link that leads to no file yet followed to
+// the file the write would make; "" when that cannot be resolved (a missing folder, a loop).
+QString writeTarget(const QString &path);
+
 // Whether path, resolved as the system opens it (links and ".." in the order they come; a
 // missing last part, or a link that leads nowhere yet, followed step by step), lies inside
 // folder. A path that is the folder itself is not inside it.

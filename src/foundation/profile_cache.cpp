@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -499,17 +498,10 @@ bool ProfileCache::lockFor(const QString &path, std::optional<QLockFile> &lock, 
 {
     // Beside the file itself (a link's target), where every writer of it looks, however it
     // names it. A lock on the file itself would not do: the save renames a new file over it.
-    QFileInfo target(path);
-    if (const QString real = target.canonicalFilePath(); !real.isEmpty()) {
-        target.setFile(real);
-    } else {
-        // A link that leads to no file yet: the save follows it and makes its target, so the
-        // lock goes beside that target, in its folder's real name.
-        for (int depth = 0; depth < 128 && target.isSymLink(); ++depth)
-            target.setFile(target.symLinkTarget());
-        if (const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath(); !folder.isEmpty())
-            target.setFile(QDir(folder).filePath(target.fileName()));
-    }
+    // A link that leads to no file yet: the save follows it and makes its target, so the lock
+    // goes beside that target.
+    const QString real = writeTarget(path);
+    const QFileInfo target(real.isEmpty() ? path : real);
     // A folder that takes no new files takes no lock either: the write is then refused for
     // that, in its own words, and no other write can happen there meanwhile.
     if (!platform::folderWritable(target.absolutePath()))

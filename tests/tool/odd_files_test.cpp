@@ -181,8 +181,9 @@ TEST(ToolOddFiles, WhatIsNotAFileIsRefusedAtOnceWhereAFileIsRead)
             EXPECT_TRUE(r.err.contains(odd.kind == FileKind::Folder ? "a folder" : "not a regular file"))
                 << r.err.constData();
             // diff keeps its own words for a folder.
-            if (odd.kind == FileKind::Folder && args[0] == QLatin1String("diff"))
+            if (odd.kind == FileKind::Folder && args[0] == QLatin1String("diff")) {
                 EXPECT_TRUE(r.err.contains(": it is a folder")) << r.err.constData();
+            }
             EXPECT_EQ(fileKind(odd.path), odd.kind);
         }
         // Nothing was written anywhere.
