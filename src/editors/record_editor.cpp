@@ -572,15 +572,20 @@ QString FieldEditor::fieldName(int index) const
             name = button->text();
     if (name.trimmed().isEmpty())
         name = keyOf(index);
+    return CaptionName(name);
+}
+
+QString CaptionName(const QString &caption)
+{
     // "&&" is a literal ampersand; a single one marks the mnemonic.
     QString plain;
-    for (qsizetype k = 0; k < name.size(); ++k) {
-        if (name.at(k) == u'&') {
-            if (k + 1 < name.size() && name.at(k + 1) == u'&')
-                plain += name.at(++k);
+    for (qsizetype k = 0; k < caption.size(); ++k) {
+        if (caption.at(k) == u'&') {
+            if (k + 1 < caption.size() && caption.at(k + 1) == u'&')
+                plain += caption.at(++k);
             continue;
         }
-        plain += name.at(k);
+        plain += caption.at(k);
     }
     plain = plain.trimmed();
     if (plain.endsWith(u':'))
@@ -907,6 +912,18 @@ void RecordEditor::onScroll(int value)
         m_index->setText(text);
 }
 
+namespace {
+
+// The scroll bar's place for a record number: a number beyond its range leaves it at its end.
+int scrollValueOf(const QString &digits)
+{
+    bool ok = false;
+    const qint64 n = digits.toLongLong(&ok);
+    return (!ok || n > kMaxIndex) ? kMaxIndex : int(n);
+}
+
+} // namespace
+
 void RecordEditor::navigate()
 {
     if (m_info.emptyIndexBeforePrompt && m_index->text().isEmpty()) {
@@ -920,9 +937,7 @@ void RecordEditor::navigate()
         const QSignalBlocker quietScroll(m_scroll);
         m_stepper->cancel();
         m_index->setText(m_shownIndex);
-        bool ok = false;
-        const qint64 n = m_shownIndex.toLongLong(&ok);
-        m_scroll->setValue((!ok || n > kMaxIndex) ? kMaxIndex : int(n));
+        m_scroll->setValue(scrollValueOf(m_shownIndex));
         return;
     }
     // The edits are written or given up now; a nested navigation must not ask again.
@@ -935,12 +950,9 @@ void RecordEditor::navigate()
     // The scroll bar follows the index; a number beyond its range leaves it at the end
     // while the typed record is still shown.
     const QString canonical = canonicalIndex(text);
-    bool ok = false;
-    const qint64 n = canonical.toLongLong(&ok);
-    const int value = (!ok || n > kMaxIndex) ? kMaxIndex : int(n);
     {
         const QSignalBlocker quiet(m_scroll);
-        m_scroll->setValue(value);
+        m_scroll->setValue(scrollValueOf(canonical));
     }
     m_stepper->cancel();
     if (canonical != text) {

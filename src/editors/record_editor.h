@@ -370,6 +370,9 @@ void MatchListItemQuietly(QComboBox *combo);
 // Makes a combo box an editable list that stores what is typed: no completion, no items
 // added on Enter.
 void MakeEditableCombo(QComboBox *combo);
+
+// A caption as a name: without its mnemonic ("&&" is a literal ampersand) and the trailing colon.
+QString CaptionName(const QString &caption);
 // A line edit's cursor and selection, put back after code has set the same text again.
 class KeptCursor
 {

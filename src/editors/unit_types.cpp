@@ -19,19 +19,6 @@ namespace {
 
 const QString kWeaponsCaption = QStringLiteral("Weapons");
 
-// A buddy label's caption as a name: without its mnemonic and the trailing colon.
-QString labelName(const QLabel *label)
-{
-    if (!label)
-        return {};
-    QString name = label->text();
-    name.remove(QLatin1Char('&'));
-    name = name.trimmed();
-    if (name.endsWith(u':'))
-        name.chop(1);
-    return name.trimmed();
-}
-
 // What the weapons frame is titled for each known family; other values keep the title.
 QString weaponsCaption(const QString &family)
 {
@@ -116,7 +103,8 @@ UnitTypeEditor::UnitTypeEditor(QWidget *parent)
         // Without a name of its own a value label is read out as its value: it is named by its
         // caption, and its value is its description.
         if (value->accessibleName().isEmpty())
-            value->setAccessibleName(labelName(labelOf(value)));
+            if (const QLabel *label = labelOf(value))
+                value->setAccessibleName(CaptionName(label->text()));
     }
 
     QGridLayout *grid = body();
