@@ -5,6 +5,7 @@
 #include "foundation/platform.h"
 #include "ui/dialogs.h"
 #include "ui/listed_folder.h"
+#include "ui/reporting.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -136,9 +137,7 @@ PrintTarget PdfTarget(const QString &file, AskToReplace ask)
         return target;
     }
     // As the Kneeboard window asks; a FIFO or a device is written into, not replaced.
-    if (ask == AskToReplace::Yes && fileKind(file) == FileKind::Regular &&
-        dialogs().message(file + QStringLiteral(" already exists. Replace it?"), mb::Question | mb::YesNo,
-                          AppTitle) != mb::IdYes)
+    if (ask == AskToReplace::Yes && !MayReplaceFile(file))
         return target;
     target.pdfFile = file;
     return target;

@@ -1058,9 +1058,7 @@ void WyptPathEditor::writeKneeboard()
             .trimmed());
     if (pdf.isEmpty())
         return;
-    if (QFileInfo::exists(pdf) &&
-        dialogs().message(pdf + QStringLiteral(" already exists. Replace it?"), mb::Question | mb::YesNo,
-                          AppTitle) != mb::IdYes)
+    if (!MayReplaceFile(pdf))
         return;
     writeKneeboardTo(pdf);
 }

@@ -1,6 +1,7 @@
 #include "ui/reporting.h"
 
 #include "foundation/app_state.h"
+#include "foundation/file_safety.h"
 #include "foundation/text.h"
 
 #include <QDir>
@@ -153,6 +154,13 @@ bool AppendToPrintFile(const QStringList &lines)
         return false;
     }
     return false;
+}
+
+bool MayReplaceFile(const QString &file)
+{
+    return fileKind(file) != FileKind::Regular ||
+           dialogs().message(file + QStringLiteral(" already exists. Replace it?"), mb::Question | mb::YesNo,
+                             AppTitle) == mb::IdYes;
 }
 
 void ReportStartUp(const StartUpResult &result)

@@ -73,6 +73,11 @@ QString ImportStatusText(const ImportResult &result, const QString &source);
 // Appends lines to the print file (PrintFile) and tells the user when that cannot be done.
 bool AppendToPrintFile(const QStringList &lines);
 
+// Whether an output may be written to `file`: true where no file stands there (a FIFO or a
+// device is written into, not replaced) or the user answers "... already exists. Replace it?"
+// with Yes.
+bool MayReplaceFile(const QString &file);
+
 // Undoes (or with `redo`, redoes) the newest step of the current mission; a refusal is
 // shown with the store's reason. The store then announces the change.
 bool UndoMission(bool redo = false);
