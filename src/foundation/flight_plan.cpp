@@ -55,6 +55,11 @@ QString DegreesText(double bearing)
     return wholeText(std::floor(bearing));
 }
 
+QString MphText(double kmh)
+{
+    return wholeText(std::nearbyint(kmh * 1000 / kMetresPerStatuteMile));
+}
+
 QString MinutesText(double minutes)
 {
     const double whole = std::trunc(minutes);
@@ -164,7 +169,7 @@ std::vector<PlannedPath> FlightPlanOf(const QString &missionFile)
                 w.hasLeg = true;
                 w.heading = DegreesText(leg.bearing);
                 w.miles = MilesText(leg.metres);
-                w.mph = wholeText(std::nearbyint(from.speed * 1000 / kMetresPerStatuteMile));
+                w.mph = MphText(from.speed);
                 w.legTime = MinutesText(leg.minutes);
             }
             path.waypoints.push_back(std::move(w));

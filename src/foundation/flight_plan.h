@@ -27,6 +27,8 @@ double LegMinutes(double metres, double kmh);
 QString MilesText(double metres);
 // A bearing rounded down to whole degrees.
 QString DegreesText(double bearing);
+// A speed in km/h as whole miles per hour, rounded to the nearest.
+QString MphText(double kmh);
 // Minutes as whole minutes, ":" and whole seconds in two digits: 12.5 gives "12:30".
 QString MinutesText(double minutes);
 

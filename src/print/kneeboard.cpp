@@ -43,7 +43,6 @@ constexpr qreal kLegendPoints = 7.5;
 constexpr int kMostNameLines = 3;
 // The Name column keeps at least this much room, so a card never shows names a letter wide.
 const QString kNarrowestName = QStringLiteral("Waypoint name");
-constexpr double kMetresPerStatuteMile = 1609;
 
 void setError(QString *error, const QString &text)
 {
@@ -220,8 +219,7 @@ Card cardOf(const PlannedPath &path, const std::vector<Formation> &formations, s
         else if (w.hasLeg)
             r[Speed] = w.mph;
         else if (!fields.speed.trimmed().isEmpty())
-            r[Speed] = QString::number(
-                static_cast<long long>(std::nearbyint(ReadWaypointFix(w.value).speed * 1000 / kMetresPerStatuteMile)));
+            r[Speed] = MphText(ReadWaypointFix(w.value).speed);
         r[Hdg] = w.heading;
         r[Dist] = w.miles;
         r[Leg] = w.legTime;
