@@ -291,10 +291,8 @@ void FieldEditor::addRows(std::vector<FieldRow> rows)
         track(int(m_fields.size()) - 1);
         if (m_numberSections.isEmpty())
             continue;
-        for (const NumberField &n : NumberFields())
-            if (n.waypointField < 0 && n.prefix == m_numberSections &&
-                keyOf(fieldCount() - 1).compare(n.key, Qt::CaseInsensitive) == 0)
-                addNumberField(fieldCount() - 1);
+        if (IsNumberKey(m_numberSections, keyOf(fieldCount() - 1)))
+            addNumberField(fieldCount() - 1);
     }
 }
 

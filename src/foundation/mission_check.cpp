@@ -363,20 +363,15 @@ void Checker::checkNumbers(const QString &section, QStringView prefix, const QSt
                            std::span<const QStringView> keys)
 {
     for (size_t i = firstNumberKey; i < keys.size(); ++i) {
-        if (IsSimulatorNumber(values[i]))
-            continue;
-        for (const NumberField &f : NumberFields())
-            if (f.waypointField < 0 && f.prefix == prefix && f.key == keys[i])
-                add(Severity::Warning, section, keys[i], NotSimulatorNumberText(values[i]));
+        if (!IsSimulatorNumber(values[i]) && IsNumberKey(prefix, keys[i]))
+            add(Severity::Warning, section, keys[i], NotSimulatorNumberText(values[i]));
     }
 }
 
 void Checker::checkWaypointNumbers(const QString &section, const QString &key,
                                    const std::array<QStringView, 11> &fields)
 {
-    for (const NumberField &f : NumberFields()) {
-        if (f.waypointField < 0 || f.prefix != fmt::waypointPath::prefix)
-            continue;
+    for (const NumberField &f : WaypointNumberFields()) {
         const QStringView text = fields[size_t(f.waypointField)];
         if (!IsSimulatorNumber(text))
             add(Severity::Warning, section, key,

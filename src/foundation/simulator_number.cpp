@@ -4,6 +4,7 @@
 #include "foundation/text.h"
 #include "foundation/waypoint_line.h"
 
+#include <algorithm>
 #include <array>
 
 namespace brisca {
@@ -44,6 +45,21 @@ std::span<const NumberField> NumberFields()
         {wp::prefix, wp::waypoint, int(WaypointField::Speed), u"Speed"},
     }};
     return fields;
+}
+
+std::span<const NumberField> WaypointNumberFields()
+{
+    const std::span<const NumberField> all = NumberFields();
+    const auto first = std::find_if(all.begin(), all.end(), [](const NumberField &n) { return n.waypointField >= 0; });
+    return all.subspan(size_t(first - all.begin()));
+}
+
+bool IsNumberKey(QStringView prefix, QStringView key)
+{
+    const std::span<const NumberField> all = NumberFields();
+    return std::any_of(all.begin(), all.end(), [&](const NumberField &n) {
+        return n.waypointField < 0 && n.prefix == prefix && key.compare(n.key, Qt::CaseInsensitive) == 0;
+    });
 }
 
 QString NotSimulatorNumberText(QStringView text)

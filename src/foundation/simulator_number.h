@@ -31,6 +31,10 @@ struct NumberField
 // A unit's position_alt, speed and points, a runway's heading and base_alt, and a waypoint's
 // Alt and Speed (fields 5 and 9 of its line), in that order.
 std::span<const NumberField> NumberFields();
+// The fields of a waypoint line among them (Alt and Speed), in field order.
+std::span<const NumberField> WaypointNumberFields();
+// Whether `key` of a section named `prefix`.N holds a number as a whole value (letter case aside).
+bool IsNumberKey(QStringView prefix, QStringView key);
 
 // "\"fast\" is not a number the simulator can read", the words of the warning and of the
 // question a save asks.

@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -93,10 +94,8 @@ QString waypointNumberRefusal(const QString &line, int field)
 
 bool holdsNumber(int field)
 {
-    for (const NumberField &n : NumberFields())
-        if (n.prefix == f::prefix && n.waypointField == field)
-            return true;
-    return false;
+    const std::span<const NumberField> fields = WaypointNumberFields();
+    return std::any_of(fields.begin(), fields.end(), [field](const NumberField &n) { return n.waypointField == field; });
 }
 
 CoordinateAxis axisOfField(int field)
@@ -314,12 +313,12 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     m_kneeboardBrowse->setObjectName(QStringLiteral("cKneeboardBrowse"));
     m_kneeboardBrowse->setAccessibleName(QStringLiteral("Browse for the kneeboard PDF file"));
     m_kneeboardBrowse->setToolTip(QStringLiteral("Kneeboard: chooses the PDF file in a file dialog, starting in "
-                                                 "the mission's folder, and writes the cards into it"));
+                                                 "the listed folder, and writes the cards into it"));
     m_importRouteBrowse = new QPushButton(QStringLiteral("Browse\u2026"), this);
     m_importRouteBrowse->setObjectName(QStringLiteral("cImportRouteBrowse"));
     m_importRouteBrowse->setAccessibleName(QStringLiteral("Browse for a route file to import"));
     m_importRouteBrowse->setToolTip(QStringLiteral("Import Route: chooses the GPX, KML or GeoJSON file in a file "
-                                                   "dialog, starting in the mission's folder, and imports it"));
+                                                   "dialog, starting in the listed folder, and imports it"));
 
     addButton(m_import);
     addButton(m_print);
@@ -365,15 +364,12 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     // not read as one, and Save asks about each before writing it.
     MarkRefusedNumbers(m_pos, [](const QString &line) {
         QStringList why;
-        for (const NumberField &n : NumberFields())
-            if (n.prefix == f::prefix && n.waypointField >= 0)
-                if (const QString refusal = waypointNumberRefusal(line, n.waypointField); !refusal.isEmpty())
-                    why << n.caption.toString() + QStringLiteral(": ") + refusal;
+        for (const NumberField &n : WaypointNumberFields())
+            if (const QString refusal = waypointNumberRefusal(line, n.waypointField); !refusal.isEmpty())
+                why << n.caption.toString() + QStringLiteral(": ") + refusal;
         return why.join(QStringLiteral("; "));
     });
-    for (const NumberField &n : NumberFields()) {
-        if (n.prefix != f::prefix || n.waypointField < 0)
-            continue;
+    for (const NumberField &n : WaypointNumberFields()) {
         const int field = n.waypointField;
         const QString caption = n.caption.toString();
         addSaveCheck({.field = m_posField,
