@@ -544,19 +544,38 @@ const RefusedCase kRefusedCases[] = {
      "waypoint.0", "E1 0.000,1500,,,,300,,0", "E1 0.000,2500,,,,300,,0"},
 };
 
-class RefusedSaveTest : public SaveSafetyTest, public ::testing::WithParamInterface<RefusedCase>
+// The big mission with one edit typed into a window: the unit window on unit.1, the waypoint
+// path window on waypoint 0 of waypoint_path.0.
+class RefusedWriteTest : public SaveSafetyTest
+{
+protected:
+    RecordEditor *edited(const QString &window, const char *field, const QString &typed)
+    {
+        useMission(kBigMission);
+        RecordEditor *w = openAt(window, window == windows::Unit ? QStringLiteral("1") : QStringLiteral("0"));
+        if (w)
+            typeOver(box(w, field), typed);
+        return w;
+    }
+    // With room on the disk again, a Save writes the edit that was kept.
+    void expectTheNextSaveWrites(RecordEditor *w, const QByteArray &from, const QByteArray &to)
+    {
+        click(w, QStringLiteral("cSave"));
+        EXPECT_EQ(missionBytes(), replaced(kBigMission, {{from, to}}));
+        EXPECT_FALSE(w->isDirty());
+        EXPECT_TRUE(prompts.allAnswered());
+    }
+};
+
+class RefusedSaveTest : public RefusedWriteTest, public ::testing::WithParamInterface<RefusedCase>
 {
 };
 
 TEST_P(RefusedSaveTest, TheNextSaveWritesTheEdit)
 {
     const RefusedCase &c = GetParam();
-    useMission(kBigMission);
-    auto *w = dynamic_cast<RecordEditor *>(open(c.window));
+    RecordEditor *w = edited(c.window, c.box, c.typed);
     ASSERT_NE(w, nullptr);
-    if (c.window == windows::Unit)
-        typeIndex(w, QStringLiteral("1"));
-    typeOver(box(w, c.box), c.typed);
     prompts.expectMessage(writeError(mission, "File too large."), mb::Exclamation);
     {
         FileSizeLimit limit(kBigMission.size() / 2);
@@ -568,11 +587,7 @@ TEST_P(RefusedSaveTest, TheNextSaveWritesTheEdit)
     EXPECT_EQ(missionBytes(), kBigMission);
     EXPECT_TRUE(w->isDirty());
     EXPECT_TRUE(w->isChanged(QString::fromUtf8(c.key)));
-
-    click(w, QStringLiteral("cSave"));
-    EXPECT_EQ(missionBytes(), replaced(kBigMission, {{c.from, c.to}}));
-    EXPECT_FALSE(w->isDirty());
-    EXPECT_TRUE(prompts.allAnswered());
+    expectTheNextSaveWrites(w, c.from, c.to);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, RefusedSaveTest, ::testing::ValuesIn(kRefusedCases),
@@ -601,19 +616,15 @@ const RefusedMoveCase kRefusedMoveCases[] = {
      QStringLiteral("0"), "E1 0.000,1500,,,,300,,0", "E1 0.000,2500,,,,300,,0"},
 };
 
-class RefusedMoveTest : public SaveSafetyTest, public ::testing::WithParamInterface<RefusedMoveCase>
+class RefusedMoveTest : public RefusedWriteTest, public ::testing::WithParamInterface<RefusedMoveCase>
 {
 };
 
 TEST_P(RefusedMoveTest, KeepsTheEditAndTheRecordItBelongsTo)
 {
     const RefusedMoveCase &c = GetParam();
-    useMission(kBigMission);
-    auto *w = dynamic_cast<RecordEditor *>(open(c.window));
+    RecordEditor *w = edited(c.window, c.box, c.typed);
     ASSERT_NE(w, nullptr);
-    if (c.window == windows::Unit)
-        typeIndex(w, QStringLiteral("1"));
-    typeOver(box(w, c.box), c.typed);
     prompts.expectMessage(QStringLiteral("Save Changes ?"), mb::Question | mb::YesNo, mb::IdYes);
     prompts.expectMessage(writeError(mission, "File too large."), mb::Exclamation);
     {
@@ -635,11 +646,7 @@ TEST_P(RefusedMoveTest, KeepsTheEditAndTheRecordItBelongsTo)
         EXPECT_EQ(box(w, c.indexBox)->text(), c.shownIndex);
     EXPECT_EQ(box(w, c.box)->text(), c.typed);
     EXPECT_TRUE(w->isDirty());
-
-    click(w, QStringLiteral("cSave"));
-    EXPECT_EQ(missionBytes(), replaced(kBigMission, {{c.from, c.to}}));
-    EXPECT_FALSE(w->isDirty());
-    EXPECT_TRUE(prompts.allAnswered());
+    expectTheNextSaveWrites(w, c.from, c.to);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, RefusedMoveTest, ::testing::ValuesIn(kRefusedMoveCases),
