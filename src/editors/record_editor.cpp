@@ -917,7 +917,7 @@ int scrollValueOf(const QString &digits)
 {
     bool ok = false;
     const qint64 n = digits.toLongLong(&ok);
-    return (!ok || n > kMaxIndex) ? kMaxIndex : int(n);
+    return (!ok || n > RecordEditor::kMaxIndex) ? RecordEditor::kMaxIndex : int(n);
 }
 
 } // namespace
