@@ -5,9 +5,9 @@
 // reference: the same file read from disk and parsed into the store with its sections listed,
 // the part of the work no check can skip. On a busy machine compare the two (run with
 // --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true).
-#include "foundation/mission_check.h"
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
+#include "mission/mission_check.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
 
 #include <QDateTime>
 #include <QFile>

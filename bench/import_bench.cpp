@@ -7,11 +7,11 @@
 // safely, with its old bytes and then all of the source's (a little more than the import
 // adds, which copies only the keys it imports). On a busy machine compare the two (run with
 // --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true).
-#include "foundation/app_state.h"
-#include "foundation/profile_cache.h"
-#include "foundation/mission_import.h"
-#include "foundation/platform.h"
-#include "foundation/profile_store.h"
+#include "base/app_state.h"
+#include "store/profile_cache.h"
+#include "mission/mission_import.h"
+#include "base/platform.h"
+#include "store/profile_store.h"
 
 #include <QFile>
 #include <QSaveFile>

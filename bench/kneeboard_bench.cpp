@@ -6,10 +6,10 @@
 // child's peak resident size.
 #include "bench_files.h"
 
-#include "foundation/flight_plan.h"
-#include "foundation/formats.h"
-#include "foundation/platform.h"
-#include "foundation/profile_store.h"
+#include "route/flight_plan.h"
+#include "format/formats.h"
+#include "base/platform.h"
+#include "store/profile_store.h"
 #include "print/kneeboard.h"
 
 #include <QCoreApplication>

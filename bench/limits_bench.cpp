@@ -1,9 +1,9 @@
 // Files at the edge of what a desktop meets: each is opened, browsed and saved through the
 // store once, with the time of each step and the peak memory printed.
-#include "foundation/app_state.h"
-#include "foundation/platform.h"
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
+#include "base/app_state.h"
+#include "base/platform.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 // records with the index box, editing Points with key presses and saving. Each case runs in
 // its own process so its peak memory is its own. Prints one line per case.
 #include "editors/record_editors.h"
-#include "foundation/app_state.h"
-#include "foundation/platform.h"
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
-#include "mission/mission_editors.h"
+#include "base/app_state.h"
+#include "base/platform.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
+#include "editors/mission_editors.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 

@@ -3,9 +3,9 @@
 // window filled with the findings of the large mission, the error log window on a long log,
 // and an undo and a redo from the main window. Goal: a step or a click within 50 ms, except
 // what the checker itself costs on the large mission (see check_bench).
-#include "foundation/app_state.h"
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
+#include "base/app_state.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
 #include "mainwin/brisca_menu.h"
 #include "mainwin/check_window.h"
 #include "mainwin/error_log.h"

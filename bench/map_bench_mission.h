@@ -1,7 +1,7 @@
 #pragma once
 // The large mission of the map benchmarks, written to disk as the current mission.
-#include "foundation/app_state.h"
-#include "foundation/profile_cache.h"
+#include "base/app_state.h"
+#include "store/profile_cache.h"
 #include "map/map_model.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 // What the map benchmarks share: silent dialogs, the surface size, the Channel view of the
 // Europe coastline and where bench/make-coastlines.sh left the coastline files.
 #include "ui/dialogs.h"
-#include "foundation/map_projection.h"
+#include "geo/map_projection.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -5,9 +5,9 @@
 //
 // The coastline is made by bench/make-coastlines.sh into /tmp/brisca-coast (or the folder named
 // by BRISCA_COAST_DIR); without it these benchmarks report an error and are skipped.
-#include "foundation/app_state.h"
-#include "foundation/outline.h"
-#include "foundation/profile_cache.h"
+#include "base/app_state.h"
+#include "geo/outline.h"
+#include "store/profile_cache.h"
 #include "map/map2.h"
 #include "map/map_canvas.h"
 #include "map/map_drawing.h"

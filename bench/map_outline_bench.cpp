@@ -8,13 +8,13 @@
 //
 // The coastlines are made by bench/make-coastlines.sh into /tmp/brisca-coast (or the folder
 // named by BRISCA_COAST_DIR); without them these benchmarks report an error and are skipped.
-#include "foundation/app_state.h"
+#include "base/app_state.h"
 #include "ui/dialogs.h"
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
 #include "map/map_drawing.h"
 #include "map/map_model.h"
-#include "foundation/outline.h"
+#include "geo/outline.h"
 
 #include <QApplication>
 #include <QFile>

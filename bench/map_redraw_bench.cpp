@@ -5,10 +5,10 @@
 //
 // The coastline is made by bench/make-coastlines.sh into /tmp/brisca-coast (or the folder
 // named by BRISCA_COAST_DIR); without it the cached redraw reports an error and is skipped.
-#include "foundation/app_state.h"
-#include "foundation/outline.h"
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
+#include "base/app_state.h"
+#include "geo/outline.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
 #include "map/map2.h"
 #include "map/map_canvas.h"
 #include "map/map_drawing.h"

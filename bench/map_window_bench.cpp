@@ -1,8 +1,8 @@
 // The map window on a large mission, driven by the events a designer makes: 2,000 units and
 // 200 waypoint paths of 8 or of 1,000 waypoints. Each figure is what one keystroke, mouse move
 // or change costs before the window can answer the next one.
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
 #include "map/map2.h"
 #include "map/map_canvas.h"
 

@@ -3,10 +3,10 @@
 // opening it, browsing, editing one key, saving, then undoing and redoing the save. Every
 // figure comes from a process of its own (its peak resident size as the system counts it).
 #include "editors/record_editors.h"
-#include "foundation/app_state.h"
-#include "foundation/platform.h"
-#include "foundation/profile_store.h"
-#include "mission/mission_editors.h"
+#include "base/app_state.h"
+#include "base/platform.h"
+#include "store/profile_store.h"
+#include "editors/mission_editors.h"
 #include "ui/dialogs.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"

@@ -2,10 +2,10 @@
 // as the map makes them, section searches that find nothing, record saves, and one large
 // batch, beside an in-memory INI library (one parse, then look-ups) and a store that
 // re-parses the file on every read.
-#include "foundation/app_state.h"
-#include "foundation/profile_cache.h"
-#include "foundation/profile_document.h"
-#include "foundation/profile_store.h"
+#include "base/app_state.h"
+#include "store/profile_cache.h"
+#include "store/profile_document.h"
+#include "store/profile_store.h"
 
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>

@@ -5,12 +5,12 @@
 #include "editors/formation.h"
 #include "editors/unit.h"
 #include "editors/unit_types.h"
-#include "foundation/app_state.h"
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
-#include "mission/mission_editor.h"
-#include "mission/runway.h"
-#include "mission/wypt_path.h"
+#include "base/app_state.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
+#include "editors/mission_editor.h"
+#include "editors/runway.h"
+#include "editors/wypt_path.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // formations, 300 waypoint paths of 8 waypoints, unit types, runways, texts), from the files
 // on disk to the printed lines or the written result, beside the time it takes only to read
 // and parse both files once. Goal: diff and merge under 50 ms each.
-#include "foundation/mission_diff.h"
-#include "foundation/mission_merge.h"
-#include "foundation/profile_document.h"
+#include "vcs/mission_diff.h"
+#include "vcs/mission_merge.h"
+#include "store/profile_document.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // The waypoint path window on a path of 100 and of 1,000 waypoints, offscreen: a key typed into
 // the shown waypoint's Name and Settings boxes, with the waypoint table shown below them, and a
 // step to the next waypoint. Goal: a keystroke within a frame (16 ms).
-#include "foundation/app_state.h"
-#include "mission/wypt_path.h"
+#include "base/app_state.h"
+#include "editors/wypt_path.h"
 
 #include <QApplication>
 #include <QKeyEvent>

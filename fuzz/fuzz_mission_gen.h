@@ -10,7 +10,7 @@
 //
 // ApplySteps records the file's bytes after every step, which is what an undo or redo must
 // give back.
-#include "foundation/profile_store.h"
+#include "store/profile_store.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -6,7 +6,7 @@
 //   reading that copy back as a packed outline obeys the packed rules above;
 // - every point handed to the drawing lies on the drawing surface;
 // - a filled cache redraws exactly the points the file read drew.
-#include "foundation/outline.h"
+#include "geo/outline.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -2,8 +2,8 @@
 // an untouched document serialises to its own bytes; edits held together give the bytes of
 // the same edits made one by one; writing one key changes no line but its own (or adds lines);
 // the written value reads back; every other key reads as before.
-#include "foundation/profile_document.h"
-#include "foundation/text.h"
+#include "store/profile_document.h"
+#include "base/text.h"
 
 #include <QByteArray>
 

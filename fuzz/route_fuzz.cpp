@@ -10,12 +10,12 @@
 // - an import that is written puts every point into the path, in order, with its name read back
 //   the same, keeps what the old waypoints held beyond their positions and altitudes, ends the
 //   path after the last one, and leaves every other section as it was.
-#include "foundation/coordinate_input.h"
-#include "foundation/profile_document.h"
-#include "foundation/profile_store.h"
-#include "foundation/route_exchange.h"
-#include "foundation/route_reader.h"
-#include "foundation/text.h"
+#include "format/coordinate_input.h"
+#include "store/profile_document.h"
+#include "store/profile_store.h"
+#include "route/route_exchange.h"
+#include "route/route_reader.h"
+#include "base/text.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,5 +1,5 @@
 // Fuzzes the list splitter and the number and coordinate readers and writers.
-#include "foundation/text.h"
+#include "base/text.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 //  - any walk of undos and redos after that gives the state its position names;
 //  - a refused undo or redo (nothing left to undo or redo) changes nothing.
 // A step that did not change the bytes (a refused write, a value written as it was) is no step.
-#include "foundation/profile_store.h"
+#include "store/profile_store.h"
 
 #include <QByteArray>
 #include <QFile>

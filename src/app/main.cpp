@@ -1,9 +1,9 @@
 // The editor program: installs the real dialogs, runs start-up, registers every window and
 // shows the main window.
 #include "editors/record_editors.h"
-#include "foundation/platform.h"
+#include "base/platform.h"
 #include "map/map2.h"
-#include "mission/mission_editors.h"
+#include "editors/mission_editors.h"
 #include "mainwin/brisca_menu.h"
 #include "mainwin/main_windows.h"
 #include "ui/qt_dialogs.h"

@@ -1,7 +1,7 @@
 #include "editors/coordinate_box.h"
 
-#include "foundation/simulator_number.h"
-#include "foundation/text.h"
+#include "format/simulator_number.h"
+#include "base/text.h"
 
 #include <QEvent>
 #include <QVariant>

@@ -4,7 +4,7 @@
 // fills this box and its partner, text already in the file's form stays exactly as typed, and
 // text the simulator cannot read is marked at once with a red frame and a tooltip saying why.
 #include "editors/record_editor.h"
-#include "foundation/coordinate_input.h"
+#include "format/coordinate_input.h"
 
 #include <QLineEdit>
 #include <QString>

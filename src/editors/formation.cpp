@@ -1,8 +1,8 @@
 #include "editors/formation.h"
 
-#include "foundation/duplicate_flight.h"
-#include "foundation/profile_store.h"
-#include "foundation/text.h"
+#include "mission/duplicate_flight.h"
+#include "store/profile_store.h"
+#include "base/text.h"
 #include "ui/window_registry.h"
 #include "ui/reporting.h"
 

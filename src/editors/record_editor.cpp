@@ -2,11 +2,11 @@
 
 #include "editors/coordinate_box.h"
 
-#include "foundation/app_state.h"
-#include "foundation/file_safety.h"
-#include "foundation/simulator_number.h"
+#include "base/app_state.h"
+#include "base/file_safety.h"
+#include "format/simulator_number.h"
 #include "ui/dialogs.h"
-#include "foundation/profile_store.h"
+#include "store/profile_store.h"
 #include "ui/mission_events.h"
 #include "ui/reporting.h"
 #include "ui/undo_keys.h"

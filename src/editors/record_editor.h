@@ -2,7 +2,7 @@
 // The shared shape of the windows that edit mission sections field by field: a table of
 // fields, one change flag per field, the dirty flag, Save writing only what was edited,
 // and the save prompts. RecordEditor adds the record index of the numbered sections.
-#include "foundation/formats.h"
+#include "format/formats.h"
 #include "ui/control_row.h"
 #include "ui/twips.h"
 #include "ui/window_geometry.h"

@@ -1,9 +1,9 @@
 #include "editors/unit.h"
 
-#include "foundation/app_state.h"
+#include "base/app_state.h"
 #include "ui/dialogs.h"
-#include "foundation/profile_store.h"
-#include "foundation/text.h"
+#include "store/profile_store.h"
+#include "base/text.h"
 #include "ui/mission_events.h"
 #include "ui/reporting.h"
 

@@ -1,7 +1,7 @@
 #include "editors/unit_types.h"
 
-#include "foundation/profile_store.h"
-#include "foundation/text.h"
+#include "store/profile_store.h"
+#include "base/text.h"
 #include "ui/reporting.h"
 
 #include <QComboBox>

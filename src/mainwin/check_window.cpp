@@ -1,6 +1,6 @@
 #include "mainwin/check_window.h"
 
-#include "foundation/app_state.h"
+#include "base/app_state.h"
 #include "ui/dialogs.h"
 #include "ui/twips.h"
 #include "ui/mission_events.h"

@@ -1,7 +1,7 @@
 #pragma once
 // fCheck: the findings of the mission checker for the current mission; a double-click on a
 // finding opens its record in the record's editor.
-#include "foundation/mission_check.h"
+#include "mission/mission_check.h"
 #include "mainwin/record_place.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "mainwin/error_log.h"
 
-#include "foundation/error_log_entries.h"
-#include "foundation/formats.h"
-#include "foundation/profile_store.h"
+#include "mission/error_log_entries.h"
+#include "format/formats.h"
+#include "store/profile_store.h"
 #include "ui/reporting.h"
 #include "ui/twips.h"
 

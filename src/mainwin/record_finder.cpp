@@ -1,6 +1,6 @@
 #include "mainwin/record_finder.h"
 
-#include "foundation/app_state.h"
+#include "base/app_state.h"
 #include "mainwin/record_place.h"
 #include "ui/mission_events.h"
 

@@ -2,7 +2,7 @@
 // The main window's Find box: typing lists the current mission's records whose name, id or
 // type id contains the text, one line each; a double-click or Enter opens a record in its
 // editor.
-#include "foundation/record_search.h"
+#include "mission/record_search.h"
 
 #include <QWidget>
 

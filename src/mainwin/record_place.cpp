@@ -1,6 +1,6 @@
 #include "mainwin/record_place.h"
 
-#include "foundation/formats.h"
+#include "format/formats.h"
 #include "ui/dialogs.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"

@@ -5,8 +5,8 @@
 // waypoints by dragging them. The view state, the projection, the scene and the drawing live
 // outside this class (map_model.h, map_frame.h, map_scene.h, map_drawing.h); the window wires
 // them to controls.
-#include "foundation/captured_waypoints.h"
-#include "foundation/outline.h"
+#include "route/captured_waypoints.h"
+#include "geo/outline.h"
 #include "map/map_drawing.h"
 #include "map/map_model.h"
 #include "map/map_scene.h"

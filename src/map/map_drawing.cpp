@@ -1,10 +1,10 @@
 #include "map/map_drawing.h"
 
-#include "foundation/formats.h"
-#include "foundation/geodesy.h"
-#include "foundation/outline.h"
-#include "foundation/profile_store.h"
-#include "foundation/text.h"
+#include "format/formats.h"
+#include "geo/geodesy.h"
+#include "geo/outline.h"
+#include "store/profile_store.h"
+#include "base/text.h"
 #include "ui/dialogs.h"
 
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // page: background picture or outline, grid, ground units, airfields and landmarks, waypoint
 // paths and the scale bar. The mission's objects come from a scene gathered once per change
 // (map_scene.h), so a redraw for another view reads nothing from the file.
-#include "foundation/map_projection.h"
+#include "geo/map_projection.h"
 #include "map/map_frame.h"
 #include "map/map_model.h"
 #include "map/map_scene.h"

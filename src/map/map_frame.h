@@ -3,7 +3,7 @@
 // own, or (true proportions) the largest centred rectangle that has the area's true shape.
 // Surface positions and degrees convert through it, beyond the area's edges too, so read-outs,
 // captures and placing follow the chart wherever the pointer is.
-#include "foundation/map_projection.h"
+#include "geo/map_projection.h"
 
 #include <QPointF>
 #include <QRectF>

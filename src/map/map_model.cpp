@@ -1,8 +1,8 @@
 #include "map/map_model.h"
 
-#include "foundation/formats.h"
-#include "foundation/profile_store.h"
-#include "foundation/text.h"
+#include "format/formats.h"
+#include "store/profile_store.h"
+#include "base/text.h"
 #include "ui/reporting.h"
 
 #include <QFileInfo>

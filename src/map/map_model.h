@@ -2,7 +2,7 @@
 // What the map window shows and where it comes from: the mission's map area, the maps,
 // runways and landmarks catalogues of the settings file, and the view state that zooming and
 // choosing a map change. No widgets here, so the drawing and the tests use it directly.
-#include "foundation/map_projection.h"
+#include "geo/map_projection.h"
 
 #include <QString>
 #include <QStringList>

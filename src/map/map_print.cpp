@@ -1,8 +1,8 @@
 #include "map/map_print.h"
 
-#include "foundation/app_state.h"
-#include "foundation/file_safety.h"
-#include "foundation/platform.h"
+#include "base/app_state.h"
+#include "base/file_safety.h"
+#include "base/platform.h"
 #include "ui/dialogs.h"
 #include "ui/listed_folder.h"
 #include "ui/reporting.h"

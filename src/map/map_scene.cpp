@@ -1,10 +1,10 @@
 #include "map/map_scene.h"
 
-#include "foundation/flight_plan.h"
-#include "foundation/formats.h"
-#include "foundation/mission_check.h"
-#include "foundation/profile_store.h"
-#include "foundation/text.h"
+#include "route/flight_plan.h"
+#include "format/formats.h"
+#include "mission/mission_check.h"
+#include "store/profile_store.h"
+#include "base/text.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "map/speed_conversion.h"
 
-#include "foundation/text.h"
+#include "base/text.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #include "print/kneeboard.h"
 
-#include "foundation/simulator_number.h"
-#include "foundation/file_safety.h"
-#include "foundation/flight_plan.h"
-#include "foundation/formats.h"
-#include "foundation/profile_store.h"
+#include "format/simulator_number.h"
+#include "base/file_safety.h"
+#include "route/flight_plan.h"
+#include "format/formats.h"
+#include "store/profile_store.h"
 
 #include <QBuffer>
 #include <QColor>

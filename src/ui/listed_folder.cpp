@@ -1,6 +1,6 @@
 #include "ui/listed_folder.h"
 
-#include "foundation/app_state.h"
+#include "base/app_state.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "ui/mission_events.h"
 
-#include "foundation/app_state.h"
-#include "foundation/platform.h"
-#include "foundation/profile_notifier.h"
-#include "foundation/profile_store.h"
+#include "base/app_state.h"
+#include "base/platform.h"
+#include "store/profile_notifier.h"
+#include "store/profile_store.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "ui/qt_dialogs.h"
 
-#include "foundation/profile_store.h"
+#include "store/profile_store.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "ui/reporting.h"
 
-#include "foundation/app_state.h"
-#include "foundation/file_safety.h"
-#include "foundation/text.h"
+#include "base/app_state.h"
+#include "base/file_safety.h"
+#include "base/text.h"
 
 #include <QDir>
 #include <QFileInfo>

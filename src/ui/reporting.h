@@ -2,10 +2,10 @@
 // The store's and the foundation's operations as the windows use them: the same work, with
 // each refusal, missing file and busy spell shown through the dialog seam in the words the
 // user knows ("Error  0 Writing to ...", "Cannot read ...").
-#include "foundation/mission_import.h"
-#include "foundation/print_file.h"
-#include "foundation/profile_store.h"
-#include "foundation/startup.h"
+#include "mission/mission_import.h"
+#include "mission/print_file.h"
+#include "store/profile_store.h"
+#include "mission/startup.h"
 #include "ui/dialogs.h"
 
 #include <QString>

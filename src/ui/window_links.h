@@ -1,7 +1,7 @@
 #pragma once
 // What one window may ask of another without reaching into its controls: the window names
 // the registry knows, the main window's two labels, a record index, a map position.
-#include "foundation/progress.h"
+#include "base/progress.h"
 
 #include <QString>
 

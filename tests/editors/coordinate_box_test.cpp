@@ -4,7 +4,7 @@
 #include "editor_support.h"
 
 #include "editors/coordinate_box.h"
-#include "foundation/profile_store.h"
+#include "store/profile_store.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

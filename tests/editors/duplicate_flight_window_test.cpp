@@ -4,7 +4,7 @@
 #include "editor_support.h"
 
 #include "editors/formation.h"
-#include "foundation/profile_store.h"
+#include "store/profile_store.h"
 
 using namespace brisca;
 using namespace brisca::test;

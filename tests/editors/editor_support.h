@@ -2,9 +2,9 @@
 // What the record editor tests share: a mission and a settings file in a temporary folder,
 // the scripted dialogs, the registry, and helpers that drive the real controls.
 #include "editors/record_editors.h"
-#include "mission/mission_editors.h"
-#include "foundation/app_state.h"
-#include "foundation/profile_cache.h"
+#include "editors/mission_editors.h"
+#include "base/app_state.h"
+#include "store/profile_cache.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
 #include "ui/window_registry.h"

@@ -3,7 +3,7 @@
 #include "editor_support.h"
 
 #include "editors/record_editor.h"
-#include "foundation/profile_store.h"
+#include "store/profile_store.h"
 
 #include <QPlainTextEdit>
 #include <QSet>

@@ -4,7 +4,7 @@
 #include "editor_support.h"
 
 #include "editors/formation.h"
-#include "mission/mission_editors.h"
+#include "editors/mission_editors.h"
 
 using namespace brisca;
 using namespace brisca::test;

@@ -2,7 +2,7 @@
 // next name a record of their own instead of being added to the number shown.
 #include "editor_support.h"
 
-#include "mission/wypt_path.h"
+#include "editors/wypt_path.h"
 
 using namespace brisca;
 using namespace brisca::test;

@@ -3,8 +3,8 @@
 #include "editor_support.h"
 
 #include "editors/record_editor.h"
-#include "foundation/formats.h"
-#include "foundation/profile_store.h"
+#include "format/formats.h"
+#include "store/profile_store.h"
 
 #include <QStyle>
 #include <QStyleOptionSlider>

@@ -2,7 +2,7 @@
 // catalogue fill from the runway and detail entries, and id saved as 4 characters.
 #include "editor_support.h"
 
-#include "mission/runway.h"
+#include "editors/runway.h"
 
 using namespace brisca;
 using namespace brisca::test;

@@ -2,7 +2,7 @@
 // about, in the second text of the box.
 #include "editor_support.h"
 
-#include "mission/wypt_path.h"
+#include "editors/wypt_path.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
 // A record Save never loses or overwrites work silently: a field another program changed
 // since the window showed it is asked about, a mission deleted meanwhile is not made again
 // without a question, and an edit whose file could not be written is saved by the next Save.
-#include "mission/wypt_path_support.h"
+#include "editors/wypt_path_support.h"
 
-#include "foundation/profile_store.h"
+#include "store/profile_store.h"
 #include "support/system_faults.h"
 
 #include <QDir>

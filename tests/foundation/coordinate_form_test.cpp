@@ -2,8 +2,8 @@
 // expressions it replaced: a table of texts with the form each must read as, and many
 // generated texts on which the scanner and the expressions must agree, and on which the
 // degrees it gives for a readable text are those ParseLatitude and ParseLongitude give.
-#include "foundation/mission_check.h"
-#include "foundation/text.h"
+#include "mission/mission_check.h"
+#include "base/text.h"
 
 #include <QRegularExpression>
 #include <QString>

@@ -1,6 +1,6 @@
 // Coordinates as people type them: what each form is stored as, and why the rest is refused.
-#include "foundation/coordinate_input.h"
-#include "foundation/text.h"
+#include "format/coordinate_input.h"
+#include "base/text.h"
 #include "support/temp_files.h"
 
 #include <QRegularExpression>

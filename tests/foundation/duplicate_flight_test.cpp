@@ -1,9 +1,9 @@
 // Duplicate Flight on a formation of three units: where each copy goes, its id, and every
 // reference between the copies, read back from the file.
-#include "foundation/duplicate_flight.h"
-#include "foundation/formats.h"
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
+#include "mission/duplicate_flight.h"
+#include "format/formats.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
 #include "support/temp_files.h"
 
 #include <QFile>

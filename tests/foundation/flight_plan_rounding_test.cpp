@@ -1,8 +1,8 @@
 // The leg time of a waypoint is flown at its speed in whole km/h: a fraction in the speed field
 // is rounded first, so 150.4 flies as 150. The speeds are chosen where the unrounded speed shows
 // another leg time (or none at all), so a leg computed from the raw field is caught.
-#include "foundation/flight_plan.h"
-#include "foundation/geodesy.h"
+#include "route/flight_plan.h"
+#include "geo/geodesy.h"
 #include "support/temp_files.h" // prints QString in failures
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Layout rules of the mission, settings and simulator files: names, coded values, waypoint
 // lines and the catalogue entries of Brisca.ini.
-#include "foundation/formats.h"
+#include "format/formats.h"
 
 #include <gtest/gtest.h>
 

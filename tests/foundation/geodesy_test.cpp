@@ -1,7 +1,7 @@
 // Geodesy on the WGS84 ellipsoid. Reference figures come from GeographicLib's GeodSolve tool
 // (geographiclib-tools 2.1.2, "GeodSolve -i -p 6 -f"); the equator ones are the textbook
 // WGS84 lengths of one degree of latitude (110574.39 m) and of longitude (111319.49 m).
-#include "foundation/geodesy.h"
+#include "geo/geodesy.h"
 
 #include <gtest/gtest.h>
 

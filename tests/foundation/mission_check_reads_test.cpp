@@ -1,8 +1,8 @@
 // The checker reads keys as every reader of the file does: names in any letter case and with
 // blanks around them, the first of a repeated key or section, quotes around a value, %name%
 // texts of section strings, and numbered keys only in their plain decimal form.
-#include "foundation/mission_check.h"
-#include "foundation/profile_cache.h"
+#include "mission/mission_check.h"
+#include "store/profile_cache.h"
 #include "support/temp_files.h"
 
 #include <QStringList>

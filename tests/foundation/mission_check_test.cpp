@@ -1,6 +1,6 @@
 // The mission checker, finding by finding, on a mission holding one fault of each kind.
-#include "foundation/mission_check.h"
-#include "foundation/profile_cache.h"
+#include "mission/mission_check.h"
+#include "store/profile_cache.h"
 #include "support/temp_files.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The record-level diff: one line per difference in the order of the second mission's
 // records, waypoints renumbered by an insertion or deletion shown as moves, and the command.
-#include "foundation/mission_diff.h"
+#include "vcs/mission_diff.h"
 #include "support/temp_files.h"
 
 #include <QTextStream>

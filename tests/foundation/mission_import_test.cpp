@@ -1,9 +1,9 @@
 // Import Mission without its window: from one named file into another, with the refusals
 // coming back as values and the current mission left alone.
-#include "foundation/flight_plan.h"
-#include "foundation/mission_import.h"
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
+#include "route/flight_plan.h"
+#include "mission/mission_import.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
 #include "support/temp_files.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // The three-way merge of missions: key by key, paths as one value, records added on both
 // sides kept both, the result written from OURS's bytes; the line removal it relies on; and
 // the command.
-#include "foundation/mission_merge.h"
-#include "foundation/profile_document.h"
+#include "vcs/mission_merge.h"
+#include "store/profile_document.h"
 #include "support/temp_files.h"
 
 #include <QDateTime>

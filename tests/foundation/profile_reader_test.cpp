@@ -1,8 +1,8 @@
 // ProfileReader::forEachKey, which walks a section once instead of looking each key up: every
 // key name in file order, each with exactly the value a read of that name gives. And names as
 // a read finds them: ASCII letters in either case, eight bytes at a time for long names.
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
 #include "support/temp_files.h"
 
 #include <QString>

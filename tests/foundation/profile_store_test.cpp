@@ -1,8 +1,8 @@
 // Profile files in, one call, the value or the file's bytes out: the reading and writing
 // rules the simulator's own profile functions follow.
-#include "foundation/profile_cache.h"
-#include "foundation/profile_notifier.h"
-#include "foundation/profile_store.h"
+#include "store/profile_cache.h"
+#include "store/profile_notifier.h"
+#include "store/profile_store.h"
 #include "support/fake_probe.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_files.h"

@@ -1,9 +1,9 @@
 // What the store does with what it cannot trust: another writer of the same file, a path that
 // holds something other than a file, a file owned by someone else, a disk that fails its sync.
-#include "foundation/file_safety.h"
-#include "foundation/profile_cache.h"
-#include "foundation/profile_notifier.h"
-#include "foundation/profile_store.h"
+#include "base/file_safety.h"
+#include "store/profile_cache.h"
+#include "store/profile_notifier.h"
+#include "store/profile_store.h"
 #include "support/system_faults.h"
 #include "support/temp_files.h"
 

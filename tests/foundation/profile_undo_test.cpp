@@ -1,8 +1,8 @@
 // Undo and redo through the store: every kind of step gives the file's exact bytes back (and
 // takes them again), one write each, announced once; other programs' changes drop the steps.
-#include "foundation/profile_cache.h"
-#include "foundation/profile_notifier.h"
-#include "foundation/profile_store.h"
+#include "store/profile_cache.h"
+#include "store/profile_notifier.h"
+#include "store/profile_store.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
 

@@ -1,8 +1,8 @@
 // Finding records by name, id or type id: which sections a text finds, the texts a match
 // carries, and the line it is listed as.
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
-#include "foundation/record_search.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
+#include "mission/record_search.h"
 #include "support/temp_files.h"
 
 #include <gtest/gtest.h>

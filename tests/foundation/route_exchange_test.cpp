@@ -1,11 +1,11 @@
 // Export to GeoJSON, KML and GPX read back by GDAL and by our own import; routes made by
 // gpsbabel imported; route imports checked key by key; hostile route files refused.
-#include "foundation/coordinate_input.h"
-#include "foundation/formats.h"
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
-#include "foundation/route_exchange.h"
-#include "foundation/text.h"
+#include "format/coordinate_input.h"
+#include "format/formats.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
+#include "route/route_exchange.h"
+#include "base/text.h"
 #include "support/temp_files.h"
 
 #include <QFile>

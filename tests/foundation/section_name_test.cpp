@@ -1,6 +1,6 @@
 // Numbered section and key names, built in place, against the plain rule they follow: the
 // prefix, a point and the index as QString::number writes it.
-#include "foundation/formats.h"
+#include "format/formats.h"
 
 #include <QString>
 

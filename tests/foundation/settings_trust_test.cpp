@@ -1,11 +1,11 @@
 // What a settings file may have the editor write: the editor's own file anything, a mission
 // folder's own file only paths inside that folder. Also start-up's print file (never a FIFO or
 // device) and the print itself (never left torn), and a folder that cannot be listed.
-#include "foundation/app_state.h"
-#include "foundation/file_safety.h"
-#include "foundation/formats.h"
-#include "foundation/print_file.h"
-#include "foundation/startup.h"
+#include "base/app_state.h"
+#include "base/file_safety.h"
+#include "format/formats.h"
+#include "mission/print_file.h"
+#include "mission/startup.h"
 #include "support/fifo_watchdog.h"
 #include "support/system_faults.h"
 #include "support/temp_files.h"

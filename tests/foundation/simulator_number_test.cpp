@@ -1,5 +1,5 @@
 // Which texts are numbers the simulator can read, and the list of values that must hold one.
-#include "foundation/simulator_number.h"
+#include "format/simulator_number.h"
 
 #include <QSet>
 

@@ -1,5 +1,6 @@
 // Text helpers: list splitting, angles, coordinate text, path forms and the two number rules.
-#include "foundation/text.h"
+#include "base/text.h"
+#include "format/formats.h"
 
 #include <gtest/gtest.h>
 

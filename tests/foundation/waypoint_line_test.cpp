@@ -1,6 +1,6 @@
 // One field of a waypoint value replaced between its commas, every other character kept.
-#include "foundation/formats.h"
-#include "foundation/waypoint_line.h"
+#include "format/formats.h"
+#include "format/waypoint_line.h"
 #include "support/temp_files.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The main window: its controls, the mission list, browsing and the settings switch, the
 // print file, choosing a mission with editors open, New Mission, and closing.
-#include "foundation/mission_import.h"
+#include "mission/mission_import.h"
 #include "mainwin_fixture.h"
 
 #include <QComboBox>

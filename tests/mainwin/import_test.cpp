@@ -1,9 +1,9 @@
 // Import Mission through the main window's button: which records are copied, where they go,
 // the unit id bands, a mission imported into itself, refused writes and sources that are no
 // missions.
-#include "foundation/mission_import.h"
+#include "mission/mission_import.h"
 #include "mainwin_fixture.h"
-#include "mission/mission_editors.h"
+#include "editors/mission_editors.h"
 #include "ui/mission_events.h"
 #include "ui/status_line.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // A small world for the main window's tests: a program folder with Brisca.ini, a simulator
 // folder, missions written as CR LF text, and helpers to open the real windows and drive them.
-#include "foundation/app_state.h"
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
-#include "foundation/startup.h"
+#include "base/app_state.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
+#include "mission/startup.h"
 #include "mainwin/brisca_menu.h"
 #include "mainwin/drives.h"
 #include "mainwin/main_windows.h"

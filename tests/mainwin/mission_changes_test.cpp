@@ -6,7 +6,7 @@
 #include "editors/unit.h"
 #include "mainwin/check_window.h"
 #include "mainwin_fixture.h"
-#include "mission/mission_editors.h"
+#include "editors/mission_editors.h"
 #include "ui/mission_events.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "editors/record_editors.h"
 #include "mainwin/record_finder.h"
 #include "mainwin_fixture.h"
-#include "mission/mission_editors.h"
+#include "editors/mission_editors.h"
 
 #include <QComboBox>
 #include <QLabel>

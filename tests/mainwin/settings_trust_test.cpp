@@ -2,11 +2,11 @@
 // (the print file, the map's packed copy) is used only inside that folder, and the status line
 // says what was refused. Also a FIFO as the print file at start-up, and a folder the user
 // cannot read.
-#include "foundation/file_safety.h"
+#include "base/file_safety.h"
 #include "map/map2.h"
 #include "map/map_drawing.h"
 #include "mainwin_fixture.h"
-#include "mission/mission_editors.h"
+#include "editors/mission_editors.h"
 #include "support/fifo_watchdog.h"
 #include "support/system_faults.h"
 #include "ui/status_line.h"

@@ -1,6 +1,6 @@
 // Start-up: where the settings come from, which folder becomes current, and what the user is
 // told when the simulator folder is missing.
-#include "foundation/startup.h"
+#include "mission/startup.h"
 #include "mainwin_fixture.h"
 
 using namespace brisca;

@@ -4,7 +4,7 @@
 #include "mainwin/check_window.h"
 #include "mainwin_fixture.h"
 #include "map/map2.h"
-#include "mission/mission_editors.h"
+#include "editors/mission_editors.h"
 
 #include <QFile>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "editors/record_editors.h"
 #include "mainwin_fixture.h"
 #include "map/map2.h"
-#include "mission/mission_editors.h"
+#include "editors/mission_editors.h"
 #include "ui/user_settings.h"
 #include "ui/window_geometry.h"
 

@@ -1,7 +1,7 @@
 // Captured waypoints: the leg notes and times written at capture, the ten-slot limit, and the
 // tab-separated export lines.
-#include "foundation/geodesy.h"
-#include "foundation/captured_waypoints.h"
+#include "geo/geodesy.h"
+#include "route/captured_waypoints.h"
 #include "map/speed_conversion.h"
 
 #include <QStringList>

@@ -1,8 +1,8 @@
 // A chart to trust: true proportions, the grid and its labels, the scale bar, labels that do not
 // overlap, and the tooltips over the symbols; drawn into images and seen in the window.
-#include "foundation/flight_plan.h"
-#include "foundation/geodesy.h"
-#include "foundation/text.h"
+#include "route/flight_plan.h"
+#include "geo/geodesy.h"
+#include "base/text.h"
 #include "map/map_window_fixture.h"
 
 #include <QFontMetricsF>

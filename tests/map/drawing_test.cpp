@@ -1,10 +1,10 @@
 // RedrawMap into an image: the outline or picture, ground units with their colour rules,
 // airfields, landmarks and runway outlines, waypoint paths with the ownership test, and the
 // visibility tests that keep things off the chart.
-#include "foundation/geodesy.h"
+#include "geo/geodesy.h"
 #include "map/map_drawing.h"
 #include "map/map_fixture.h"
-#include "foundation/outline.h"
+#include "geo/outline.h"
 #include "support/scripted_dialogs.h"
 
 #include <QFontMetricsF>

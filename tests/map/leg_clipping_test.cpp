@@ -1,7 +1,7 @@
 // Legs of a waypoint path at the view's edge: the segment clipper on its own, then paths drawn
 // into an image with waypoints outside the view, on screen and on paper, and where the path's
 // id goes when its first waypoints lie outside.
-#include "foundation/text.h"
+#include "base/text.h"
 #include "map/map_drawing.h"
 #include "map/map_fixture.h"
 #include "support/scripted_dialogs.h"

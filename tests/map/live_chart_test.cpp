@@ -2,10 +2,10 @@
 // and saves to it, counting what it cannot place, zoomed with the wheel, panned with the
 // middle button and the arrow keys, units and waypoints dragged into place, and the ruler.
 #include "editors/record_editors.h"
-#include "foundation/mission_check.h"
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
-#include "foundation/text.h"
+#include "mission/mission_check.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
+#include "base/text.h"
 #include "mainwin/check_window.h"
 #include "mainwin/main_windows.h"
 #include "map/map_window_fixture.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A small world for the map tests: a settings file with the maps, runways and landmarks
 // catalogues, a mission over it, and helpers to look at drawn pixels.
-#include "foundation/app_state.h"
-#include "foundation/profile_cache.h"
+#include "base/app_state.h"
+#include "store/profile_cache.h"
 #include "map/map_drawing.h"
 #include "support/temp_files.h"
 

@@ -2,9 +2,9 @@
 // copy renamed over a file only after a Yes, never the current mission or the settings, a
 // FIFO written into rather than replaced, a folder refused; a name typed without a folder
 // taken in the mission's folder, and the same files chosen in the platform's file dialog.
-#include "foundation/app_state.h"
-#include "foundation/file_safety.h"
-#include "foundation/platform.h"
+#include "base/app_state.h"
+#include "base/file_safety.h"
+#include "base/platform.h"
 #include "map/map_window_fixture.h"
 #include "support/fifo_reader.h"
 #include "support/system_faults.h"

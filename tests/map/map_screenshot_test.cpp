@@ -1,9 +1,9 @@
 // Pictures of the map window on the demo missions, for the README. Runs only when
 // BRISCA_SCREENSHOT_DIR names the folder to write them to:
 //   BRISCA_SCREENSHOT_DIR=docs/screenshots build/bin/map_tests --gtest_filter='MapScreenshots.*'
-#include "foundation/app_state.h"
-#include "foundation/captured_waypoints.h"
-#include "foundation/profile_cache.h"
+#include "base/app_state.h"
+#include "route/captured_waypoints.h"
+#include "store/profile_cache.h"
 #include "map/map2.h"
 #include "map/map_canvas.h"
 #include "support/scripted_dialogs.h"

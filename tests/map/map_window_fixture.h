@@ -1,7 +1,7 @@
 #pragma once
 // The map window opened as the user opens it, with a stand-in unit editor, scripted dialogs and
 // no printer, and the mouse actions the window tests share.
-#include "foundation/captured_waypoints.h"
+#include "route/captured_waypoints.h"
 #include "map/map2.h"
 #include "map/map_canvas.h"
 #include "map/map_fixture.h"

@@ -1,7 +1,7 @@
 // The whole outline kept in memory from a read: the records it holds, the reader's quick path
 // for plain lines against its general one, redraws at any view without the file, and the
 // simplified copies for small scales.
-#include "foundation/outline.h"
+#include "geo/outline.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
 #include "ui/window_links.h"

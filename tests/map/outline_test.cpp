@@ -1,7 +1,7 @@
 // The outline reader: text and packed forms, shifts, the longitude-first switch, the cache and
 // its limits, the packed copy and the progress window.
-#include "foundation/text.h"
-#include "foundation/outline.h"
+#include "base/text.h"
+#include "geo/outline.h"
 #include "support/temp_files.h"
 #include "ui/window_links.h"
 

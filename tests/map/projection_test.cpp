@@ -1,7 +1,7 @@
 // The map's projection: degrees to surface and back, north up whatever order the edges are
 // stored in, and the scale read-outs.
-#include "foundation/text.h"
-#include "foundation/map_projection.h"
+#include "base/text.h"
+#include "geo/map_projection.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // a clock time, and names broken only at blanks.
 #include "support/temp_files.h"
 
-#include "foundation/flight_plan.h"
+#include "route/flight_plan.h"
 #include "print/kneeboard.h"
 
 #include <QProcess>

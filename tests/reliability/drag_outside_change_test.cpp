@@ -4,11 +4,11 @@
 // through a drag of a record the other program moved or removed.
 #include "map/map_window_fixture.h"
 
-#include "foundation/profile_store.h"
-#include "foundation/text.h"
+#include "store/profile_store.h"
+#include "base/text.h"
 #include "mainwin/brisca_menu.h"
-#include "mission/mission_editors.h"
-#include "mission/wypt_path.h"
+#include "editors/mission_editors.h"
+#include "editors/wypt_path.h"
 #include "ui/mission_events.h"
 #include "ui/qt_dialogs.h"
 #include "ui/status_line.h"

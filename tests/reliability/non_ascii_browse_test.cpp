@@ -3,7 +3,7 @@
 #include "mainwin/mainwin_fixture.h"
 
 #include "editors/record_editors.h"
-#include "mission/mission_editors.h"
+#include "editors/mission_editors.h"
 
 #include <QLineEdit>
 

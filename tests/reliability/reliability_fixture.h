@@ -2,7 +2,7 @@
 // The real editor windows on a mission in a temporary folder, with every click and key starting
 // a user action as in the editor, so the store looks at the disk afresh.
 #include "editors/editor_support.h"
-#include "foundation/platform.h"
+#include "base/platform.h"
 #include "ui/qt_dialogs.h"
 
 #include <QFileInfo>

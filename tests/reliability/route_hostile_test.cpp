@@ -3,10 +3,10 @@
 // stores odd names so they read back the same, never resolves an entity, and its peak memory
 // (the child's maximum resident set, as the system counts it) stays within a bound that reading a 200 MB
 // file whole would break.
-#include "foundation/platform.h"
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
-#include "foundation/route_reader.h"
+#include "base/platform.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
+#include "route/route_reader.h"
 #include "support/temp_files.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // Answers the store's questions about files and time as a test says, for as long as it lives:
 // a file can keep the identity it had (size, times, inode) while its bytes change, as on file
 // systems with coarse times, and the wall clock can stand at a chosen moment.
-#include "foundation/platform.h"
+#include "base/platform.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
 // Saves records into a mission over and over until it is killed: round i sets all thirteen
 // keys of unit.0 to i through one batch. Used by the crash-safety test.
-#include "foundation/profile_store.h"
+#include "store/profile_store.h"
 
 #include <QCoreApplication>
 #include <QStringList>

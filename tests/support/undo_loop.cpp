@@ -5,7 +5,7 @@
 //
 // undo_loop MISSION SEED PADDING_LINES MAX_STEPS
 #include "../../fuzz/fuzz_mission_gen.h"
-#include "foundation/profile_store.h"
+#include "store/profile_store.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,7 +1,7 @@
 // brisca-tool given what is not a file: a FIFO, a device, a link to /dev/zero, the null device
 // and a folder, where it reads a FILE and where it writes an output; and the mission text it
 // shows people, escaped so a hostile mission cannot drive the terminal.
-#include "foundation/file_safety.h"
+#include "base/file_safety.h"
 #include "support/fifo_reader.h"
 #include "support/system_faults.h"
 #include "support/temp_files.h"

@@ -1,9 +1,9 @@
 // The current mission as other programs change it while the editor runs: each change is seen,
 // also when the file is replaced by a new copy renamed over it, again and again. And what a
 // save of it could not keep is told on the status line.
-#include "foundation/app_state.h"
-#include "foundation/profile_cache.h"
-#include "foundation/profile_store.h"
+#include "base/app_state.h"
+#include "store/profile_cache.h"
+#include "store/profile_store.h"
 #include "support/system_faults.h"
 #include "support/temp_files.h"
 #include "ui/mission_events.h"

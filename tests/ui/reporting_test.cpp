@@ -1,6 +1,6 @@
 // The store's results as the windows show them: one write-error box per refused key or per
 // file a batch could not write, the settings box, each with its flags and title.
-#include "foundation/profile_cache.h"
+#include "store/profile_cache.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
 #include "ui/reporting.h"

@@ -1,5 +1,5 @@
 // The real Qt dialogs behind the seam, and the window registry.
-#include "foundation/app_state.h"
+#include "base/app_state.h"
 #include "support/scripted_dialogs.h"
 #include "ui/qt_dialogs.h"
 #include "ui/window_links.h"

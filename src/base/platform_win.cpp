@@ -1,0 +1,306 @@
+// The platform unit on Windows.
+#include "base/platform.h"
+
+#ifdef Q_OS_WIN
+
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+
+#include <string>
+
+#include <io.h>
+#include <windows.h>
+// GetProcessMemoryInfo from kernel32 (K32GetProcessMemoryInfo), so psapi.lib is not needed.
+#ifndef PSAPI_VERSION
+#define PSAPI_VERSION 2
+#endif
+#include <psapi.h>
+
+namespace brisca::platform {
+namespace {
+
+// An absolute native path; long ones get the prefix that lifts the MAX_PATH limit.
+std::wstring nativePath(const QString &path)
+{
+    QString p = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (p.size() >= MAX_PATH - 12 && !p.startsWith(QLatin1String("\\\\?\\"))) {
+        if (p.startsWith(QLatin1String("\\\\")))
+            p = QLatin1String("\\\\?\\UNC\\") + p.mid(2);
+        else
+            p = QLatin1String("\\\\?\\") + p;
+    }
+    return p.toStdWString();
+}
+
+// FILETIME and the times of FILE_BASIC_INFO count 100 ns steps from 1601.
+constexpr qint64 kEpochDifference = 116'444'736'000'000'000; // 1601 to 1970 in 100 ns steps
+
+qint64 ticksToNs(qint64 ticks)
+{
+    return (ticks - kEpochDifference) * 100;
+}
+
+qint64 fileTimeToNs(const FILETIME &t)
+{
+    return ticksToNs((qint64(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+}
+
+QString lastError()
+{
+    return qt_error_string(int(GetLastError()));
+}
+
+// One argument as the C runtime splits a command line: quoted when it holds blanks or quotes,
+// its backslashes doubled only where they come before a quote.
+void appendArgument(std::wstring &line, const std::wstring &arg)
+{
+    if (!line.empty())
+        line += L' ';
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += arg;
+        return;
+    }
+    line += L'"';
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == L'"')
+            line.append(backslashes * 2 + 1, L'\\');
+        else
+            line.append(backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+bool memoryCounters(HANDLE process, PROCESS_MEMORY_COUNTERS &pmc)
+{
+    pmc = {};
+    pmc.cb = sizeof pmc;
+    return GetProcessMemoryInfo(process, &pmc, sizeof pmc) != 0;
+}
+
+} // namespace
+
+bool fileIdentity(const QString &path, FileIdentity &out)
+{
+    if (path.isEmpty())
+        return false;
+    // Attributes only: no read access is needed, and other programs may hold the file open.
+    HANDLE h = CreateFileW(nativePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_BASIC_INFO basic{};
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    const bool haveBasic = GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) != 0;
+    const DWORD type = GetFileType(h);
+    CloseHandle(h);
+    if (!ok)
+        return false;
+    out.device = info.dwVolumeSerialNumber;
+    out.inode = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    out.size = (qint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    out.mtimeNs = fileTimeToNs(info.ftLastWriteTime);
+    // The change time also moves when only the attributes change, as POSIX ctime does.
+    out.ctimeNs = haveBasic ? ticksToNs(basic.ChangeTime.QuadPart) : out.mtimeNs;
+    out.isFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    out.isFile = !out.isFolder && type == FILE_TYPE_DISK && !(info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE);
+    out.ownerWritable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+    return true;
+}
+
+bool folderWritable(const QString &folder)
+{
+    // Access rights on Windows come from lists that only trying tells apart: create a file
+    // that the system removes again when it is closed.
+    const QString probeName = folder + QStringLiteral("/.brisca-write-test-%1-%2")
+                                           .arg(GetCurrentProcessId())
+                                           .arg(GetTickCount64());
+    HANDLE h = CreateFileW(nativePath(probeName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_EXISTS; // another probe of ours: the folder takes files
+    CloseHandle(h);
+    return true;
+}
+
+qint64 monotonicNs()
+{
+    // Milliseconds, at the resolution of the system tick (10 to 16 ms): coarse and cheap.
+    return qint64(GetTickCount64()) * 1'000'000;
+}
+
+qint64 wallNs()
+{
+    FILETIME t;
+    GetSystemTimePreciseAsFileTime(&t);
+    return fileTimeToNs(t);
+}
+
+bool syncFile(QFileDevice &file, QString *why)
+{
+    // Qt hands out a C runtime descriptor; the system handle lies behind it.
+    const int fd = file.handle();
+    const HANDLE h = fd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(fd)) : INVALID_HANDLE_VALUE;
+    if (h == INVALID_HANDLE_VALUE) {
+        if (why)
+            *why = qt_error_string(int(ERROR_INVALID_HANDLE));
+        return false;
+    }
+    if (FlushFileBuffers(h))
+        return true;
+    if (why)
+        *why = lastError();
+    return false;
+}
+
+bool openForReading(QFile &file, const QString &path, QString *why)
+{
+    // Pipes and devices have no name among a folder's files here, so what opens is a file.
+    Q_UNUSED(path);
+    if (file.open(QIODevice::ReadOnly))
+        return true;
+    if (why)
+        *why = file.errorString();
+    return false;
+}
+
+bool keepOwnerAndMode(QFileDevice &copy, const QString &original, QString *notice)
+{
+    // A new copy takes the folder's access lists; the read-only attribute is all a mode is.
+    Q_UNUSED(copy);
+    Q_UNUSED(original);
+    Q_UNUSED(notice);
+    return true;
+}
+
+bool setCurrentFolder(const QString &folder, QString *why)
+{
+    if (SetCurrentDirectoryW(nativePath(folder).c_str()))
+        return true;
+    if (why)
+        *why = lastError();
+    return false;
+}
+
+int systemError()
+{
+    return int(GetLastError());
+}
+
+void clearSystemError()
+{
+    SetLastError(ERROR_SUCCESS);
+}
+
+QString systemErrorText(int error)
+{
+    return qt_error_string(error != 0 ? error : int(ERROR_WRITE_FAULT));
+}
+
+bool isDiskFull(int error, const QString &reason)
+{
+    if (error == int(ERROR_DISK_FULL) || error == int(ERROR_HANDLE_DISK_FULL))
+        return true;
+    // Qt keeps a failed write's reason as the system's text of its error, in the user's language.
+    return !reason.isEmpty() && (reason.contains(qt_error_string(int(ERROR_DISK_FULL))) ||
+                                 reason.contains(qt_error_string(int(ERROR_HANDLE_DISK_FULL))));
+}
+
+void ignoreFileSizeSignal()
+{
+    // Windows has no such signal: a write beyond a limit simply fails.
+}
+
+// Windows has no such signal: a write into a pipe whose reader has gone simply fails.
+BrokenPipeGuard::BrokenPipeGuard() = default;
+BrokenPipeGuard::~BrokenPipeGuard() = default;
+
+qint64 residentBytes()
+{
+    PROCESS_MEMORY_COUNTERS pmc;
+    return memoryCounters(GetCurrentProcess(), pmc) ? qint64(pmc.WorkingSetSize) : -1;
+}
+
+qint64 peakResidentBytes()
+{
+    PROCESS_MEMORY_COUNTERS pmc;
+    return memoryCounters(GetCurrentProcess(), pmc) ? qint64(pmc.PeakWorkingSetSize) : -1;
+}
+
+MeasuredRun runMeasured(const QString &program, const QStringList &arguments, const QString &outputFile,
+                        ChildErrors errors)
+{
+    MeasuredRun run;
+    std::wstring line;
+    appendArgument(line, QDir::toNativeSeparators(program).toStdWString());
+    for (const QString &a : arguments)
+        appendArgument(line, a.toStdWString());
+
+    SECURITY_ATTRIBUTES inherit{};
+    inherit.nLength = sizeof inherit;
+    inherit.bInheritHandle = TRUE;
+    const std::wstring outName = QDir::toNativeSeparators(outputFile).toStdWString();
+    HANDLE out = CreateFileW(outName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) // a device such as NUL is opened, not created
+        out = CreateFileW(outName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                          OPEN_EXISTING, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        run.error = lastError();
+        return run;
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = errors == ChildErrors::WithOutput ? out : GetStdHandle(STD_ERROR_HANDLE);
+
+    // The child runs in a job of its own, which keeps its peak after it has ended; it starts
+    // suspended so that it allocates nothing outside the job.
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    PROCESS_INFORMATION pi{};
+    const BOOL created = job && CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                                               nullptr, nullptr, &startup, &pi);
+    if (!created) {
+        run.error = lastError();
+        CloseHandle(out);
+        if (job)
+            CloseHandle(job);
+        return run;
+    }
+    CloseHandle(out);
+    const bool inJob = AssignProcessToJobObject(job, pi.hProcess) != 0;
+    ResumeThread(pi.hThread);
+    CloseHandle(pi.hThread);
+    DWORD code = 0;
+    if (WaitForSingleObject(pi.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+        GetExitCodeProcess(pi.hProcess, &code)) {
+        run.ran = true;
+        run.exitCode = int(code);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+        if (inJob &&
+            QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info, nullptr))
+            run.peakBytes = qint64(info.PeakProcessMemoryUsed);
+    } else {
+        run.error = lastError();
+    }
+    CloseHandle(pi.hProcess);
+    CloseHandle(job);
+    return run;
+}
+
+} // namespace brisca::platform
+
+#endif // Q_OS_WIN

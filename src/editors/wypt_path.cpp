@@ -1,0 +1,1086 @@
+#include "editors/wypt_path.h"
+#include "ui/mission_events.h"
+
+#include "base/app_state.h"
+#include "store/profile_store.h"
+#include "route/captured_waypoints.h"
+#include "route/flight_plan.h"
+#include "route/route_exchange.h"
+#include "format/simulator_number.h"
+#include "format/waypoint_line.h"
+#include "editors/coordinate_box.h"
+#include "print/kneeboard.h"
+#include "ui/listed_folder.h"
+#include "ui/reporting.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QApplication>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace brisca {
+
+namespace f = fmt::waypointPath;
+
+namespace {
+
+// The three keys of a waypoint in the order Insert, Delete and Save write them.
+constexpr std::array<QStringView, 3> kWaypointKeys{f::waypointName, f::waypoint, f::waypointTip};
+
+// Beyond any real path, and far enough from the end of qint64 that index + 10 still fits.
+constexpr qint64 kLastWaypoint = 999'999'999'999'999;
+
+// The waypoint a WPIx text names. Leading zeros name the same waypoint ("03" is 3), so what
+// is shown is always what a save writes.
+qint64 waypointNumber(const QString &digits)
+{
+    qsizetype start = 0;
+    while (start + 1 < digits.size() && digits.at(start) == u'0')
+        ++start;
+    bool ok = false;
+    const qint64 n = digits.sliced(start).toLongLong(&ok);
+    return ok && n < kLastWaypoint ? n : kLastWaypoint;
+}
+
+// The waypoint field each editable column of the table edits; -1 for the name and the
+// computed columns.
+int fieldOfColumn(int column)
+{
+    using F = WaypointField;
+    switch (column) {
+    case WyptPathEditor::ColLat: return int(F::Latitude);
+    case WyptPathEditor::ColLong: return int(F::Longitude);
+    case WyptPathEditor::ColAlt: return int(F::Altitude);
+    case WyptPathEditor::ColSpeed: return int(F::Speed);
+    case WyptPathEditor::ColTime: return int(F::Time);
+    case WyptPathEditor::ColAction: return int(F::Action);
+    case WyptPathEditor::ColMap: return int(F::Map);
+    case WyptPathEditor::ColCap: return int(F::Cap);
+    default: return -1;
+    }
+}
+
+QString fieldText(const fmt::Waypoint &w, int field)
+{
+    const QString *fields[] = {&w.action, &w.map,     &w.latitude, &w.longitude, &w.altitude, &w.pitch,
+                               &w.bank,   &w.heading, &w.speed,    &w.time,      &w.cap};
+    return field >= 0 && field < int(std::size(fields)) ? *fields[field] : QString();
+}
+
+// Why field `field` of a waypoint line is no number the simulator can read; "" when it is one.
+QString waypointNumberRefusal(const QString &line, int field)
+{
+    return NumberRefusal(fieldText(fmt::parseWaypoint(line), field));
+}
+
+bool holdsNumber(int field)
+{
+    const std::span<const NumberField> fields = WaypointNumberFields();
+    return std::any_of(fields.begin(), fields.end(), [field](const NumberField &n) { return n.waypointField == field; });
+}
+
+CoordinateAxis axisOfField(int field)
+{
+    return field == int(WaypointField::Latitude) ? CoordinateAxis::Latitude : CoordinateAxis::Longitude;
+}
+
+// No path is this long; the table stops here rather than read without end.
+constexpr int kMaxTableRows = 100000;
+
+// The background of a Lat or Long cell the simulator cannot read.
+const QColor kRefusedCell(255, 205, 205);
+
+// Lat and Long cells are edited in coordinate boxes: decimal and degrees-minutes-seconds input
+// is stored in the file's form, and a pair typed into either cell fills both.
+class WaypointCellDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++m_open;
+        if (index.column() != WyptPathEditor::ColLat && index.column() != WyptPathEditor::ColLong)
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *box = new CoordinateBox(parent);
+        box->setObjectName(QStringLiteral("WaypointCellCoordinate"));
+        box->setAxis(index.column() == WyptPathEditor::ColLat ? CoordinateAxis::Latitude : CoordinateAxis::Longitude);
+        box->setAcceptsPair(true);
+        box->setToolTip(index.column() == WyptPathEditor::ColLat
+                            ? QStringLiteral("Latitude of the waypoint, as N51 30.500; decimal degrees and "
+                                             "degrees, minutes and seconds are turned into that form")
+                            : QStringLiteral("Longitude of the waypoint, as W1 0.250; decimal degrees and "
+                                             "degrees, minutes and seconds are turned into that form"));
+        box->setFrame(false);
+        return box;
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *box = qobject_cast<CoordinateBox *>(editor);
+        if (!box) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        if (const auto pair = box->pair()) {
+            model->setData(index.siblingAtColumn(WyptPathEditor::ColLat), pair->latitude.text);
+            model->setData(index.siblingAtColumn(WyptPathEditor::ColLong), pair->longitude.text);
+            return;
+        }
+        box->settle();
+        model->setData(index, box->text());
+    }
+
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        m_open = std::max(0, m_open - 1);
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+    // Whether a cell editor is open, holding typing that is not in the table yet.
+    bool editing() const { return m_open > 0; }
+
+private:
+    mutable int m_open = 0;
+};
+
+bool editingCell(const QTableWidget *table)
+{
+    const auto *d = table ? dynamic_cast<const WaypointCellDelegate *>(table->itemDelegate()) : nullptr;
+    return d && d->editing();
+}
+
+} // namespace
+
+WyptPathEditor::WyptPathEditor(QWidget *parent)
+    : RecordEditor({windows::WyptPath, QStringLiteral("Waypoints: "), f::prefix, QStringLiteral("Waypoint Path."),
+                    Placement::BottomRight, /*emptyIndexBeforePrompt=*/true},
+                   parent)
+{
+    // A change of the file from anywhere (a save here or elsewhere, the map, an undo, another
+    // program) shows the waypoint again in every box without an edit of its own, its legs and
+    // the table.
+    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
+            &WyptPathEditor::missionFileChanged);
+
+    // The waypoint keys follow the waypoint being edited. Showing a stored value is no edit and
+    // fills no tip; a path load shows waypoint 0 afterwards (afterLoad).
+    auto waypointField = [this](ControlRow control, QStringView prefix, QLineEdit *const *box, int savePos) {
+        return FieldRow{.control = std::move(control), .binding = Binding::Custom, .savePos = savePos,
+                        .keyOf = [this, prefix] { return waypointKey(prefix, m_current); },
+                        .show = [this, box](const QString &value) {
+                            if ((*box)->text() == value)
+                                return;
+                            const QScopedValueRollback showing(m_showing, true);
+                            (*box)->setText(value);
+                        },
+                        .value = [box] { return (*box)->text(); }};
+    };
+    const QString toNext = QStringLiteral(" to the next waypoint, worked out from the two waypoints' settings");
+    addRows({
+        {.control = {&m_id, QStringLiteral("Id"), QStringLiteral("Id:"),
+                     QStringLiteral("Identifier of the path; formations name it by its first 4 characters. "
+                                    "Type a single space to get 5000 + the path number")},
+         .key = f::id.toString(), .savePos = 1},
+        {.control = {&m_wpIx, QStringLiteral("WPIx"), {},
+                     QStringLiteral("Number of the waypoint shown, counting from 0; digits only"), {},
+                     QStringLiteral("Waypoint number")}},
+        {.control = {&m_scroll2, QStringLiteral("VScroll2"), {},
+                     QStringLiteral("Steps to the next or previous waypoint"), {},
+                     QStringLiteral("Waypoint number scroll bar")}},
+        waypointField({&m_name, QStringLiteral("WPName"), QStringLiteral("Name:"),
+                       QStringLiteral("Name of the waypoint")},
+                      f::waypointName, &m_name, 2),
+        waypointField({&m_pos, QStringLiteral("WPos"), QStringLiteral("Settings:"),
+                       QStringLiteral("Settings of the waypoint: eleven fields separated by commas, as the "
+                                      "line above names them:\n"
+                                      "Action: flag, 0 or 1\n"
+                                      "Map: flag, 0 or 1\n"
+                                      "Lat: latitude, as N51 30.500\n"
+                                      "Long: longitude, as W1 0.250\n"
+                                      "Alt: altitude in feet, a whole number\n"
+                                      "P, B, H: pitch, bank and heading, may be empty\n"
+                                      "Speed: a whole number, km/h (the flight plan shows it in mph)\n"
+                                      "Time: may be empty\n"
+                                      "CAP: flag, 0 or 1")},
+                      f::waypoint, &m_pos, 3),
+        waypointField({&m_tip, QStringLiteral("WPTip"), QStringLiteral("Tip:"),
+                       QStringLiteral("Tip text of the waypoint; type a single space to fill in the heading, "
+                                      "leg time and distance to the next waypoint")},
+                      f::waypointTip, &m_tip, 4),
+        {.control = {&m_eta, QStringLiteral("tETA"), QStringLiteral("ETA:"),
+                     QStringLiteral("Running flying time at this waypoint, minutes:seconds")}},
+        {.control = {&m_hdg, QStringLiteral("tHdg"), QStringLiteral("Hdg:"),
+                     QStringLiteral("Heading") + toNext + QStringLiteral(", whole degrees from north")}},
+        {.control = {&m_for, QStringLiteral("tFor"), QStringLiteral("for:"),
+                     QStringLiteral("Flying time") + toNext +
+                         QStringLiteral(" at this waypoint's speed, minutes:seconds")}},
+        {.control = {&m_miles, QStringLiteral("Miles"), QStringLiteral(" mls"),
+                     QStringLiteral("Distance") + toNext + QStringLiteral(", whole miles (statute miles)")}},
+    });
+    m_idField = fieldOf(m_id);
+    m_nameField = fieldOf(m_name);
+    m_posField = fieldOf(m_pos);
+    m_tipField = fieldOf(m_tip);
+    m_id->setMaximumWidth(twips(1200));
+    m_wpIx->setMaximumWidth(twips(900));
+    m_scroll2->setRange(0, kMaxIndex);
+    m_scroll2->setSingleStep(1);
+    m_scroll2->setPageStep(1);
+    m_scroll2->setFixedHeight(m_wpIx->sizeHint().height());
+    m_pos->setMinimumWidth(twips(5400));
+    for (QLineEdit *box : {m_eta, m_hdg, m_for, m_miles})
+        box->setMaximumWidth(twips(900));
+    m_insert = new QPushButton(QStringLiteral("&Insert"), this);
+    m_insert->setObjectName(QStringLiteral("cInsWPt"));
+    m_delete = new QPushButton(QStringLiteral("&Delete"), this);
+    m_delete->setObjectName(QStringLiteral("cDelWpt"));
+    m_import = new QPushButton(QStringLiteral("I&mport"), this);
+    m_import->setObjectName(QStringLiteral("cImport"));
+    m_print = new QPushButton(QStringLiteral("&Print All"), this);
+    m_print->setObjectName(QStringLiteral("cPrintWP"));
+
+    QGridLayout *grid = body();
+    auto *idRow = new QHBoxLayout;
+    idRow->addWidget(labelOf(m_id));
+    idRow->addWidget(m_id);
+    idRow->addStretch(1);
+    grid->addLayout(idRow, 0, 0);
+
+    auto *frame = new QGroupBox(QStringLiteral("Waypoint"), this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    auto *fgrid = new QGridLayout(frame);
+    auto *indexRow = new QHBoxLayout;
+    indexRow->addWidget(m_wpIx);
+    indexRow->addWidget(m_scroll2);
+    indexRow->addStretch(1);
+    indexRow->addWidget(m_insert);
+    indexRow->addWidget(m_delete);
+    fgrid->addLayout(indexRow, 0, 0, 1, 2);
+    addLabelled(fgrid, 1, 0, m_name);
+    auto *guide = new QLabel(fmt::waypoint::fieldCaption.toString(), frame);
+    guide->setObjectName(QStringLiteral("lGuide"));
+    guide->setFont(QFont(QStringLiteral("Arial")));
+    fgrid->addWidget(guide, 2, 1);
+    addLabelled(fgrid, 3, 0, m_pos);
+    addLabelled(fgrid, 4, 0, m_tip);
+    auto *legRow = new QHBoxLayout;
+    for (QLineEdit *box : {m_eta, m_hdg, m_for}) {
+        legRow->addWidget(labelOf(box));
+        legRow->addWidget(box);
+    }
+    // The distance reads "… mls": its label comes after the box.
+    legRow->addWidget(m_miles);
+    legRow->addWidget(labelOf(m_miles));
+    legRow->addStretch(1);
+    fgrid->addLayout(legRow, 5, 0, 1, 2);
+    grid->addWidget(frame, 1, 0);
+
+    buildTable();
+
+    m_importRoute = new QPushButton(QStringLiteral("Import Route\u2026"), this);
+    m_importRoute->setObjectName(QStringLiteral("cImportRoute"));
+    m_importRoute->setToolTip(QStringLiteral("Makes the first route or track of a GPX file, or the first line of a "
+                                             "KML or GeoJSON file, the waypoints of this path"));
+    m_kneeboard = new QPushButton(QStringLiteral("Kneeboard\u2026"), this);
+    m_kneeboard->setObjectName(QStringLiteral("cKneeboard"));
+    m_kneeboard->setToolTip(QStringLiteral("Writes a PDF kneeboard card of every path, one page each, with the "
+                                           "figures of the flight plan Print All prints; a long path runs "
+                                           "onto more pages"));
+
+    // Each typed-path command has a Browse button beside it that picks the file in the
+    // platform's file dialog instead.
+    m_kneeboardBrowse = new QPushButton(QStringLiteral("Browse\u2026"), this);
+    m_kneeboardBrowse->setObjectName(QStringLiteral("cKneeboardBrowse"));
+    m_kneeboardBrowse->setAccessibleName(QStringLiteral("Browse for the kneeboard PDF file"));
+    m_kneeboardBrowse->setToolTip(QStringLiteral("Kneeboard: chooses the PDF file in a file dialog, starting in "
+                                                 "the listed folder, and writes the cards into it"));
+    m_importRouteBrowse = new QPushButton(QStringLiteral("Browse\u2026"), this);
+    m_importRouteBrowse->setObjectName(QStringLiteral("cImportRouteBrowse"));
+    m_importRouteBrowse->setAccessibleName(QStringLiteral("Browse for a route file to import"));
+    m_importRouteBrowse->setToolTip(QStringLiteral("Import Route: chooses the GPX, KML or GeoJSON file in a file "
+                                                   "dialog, starting in the listed folder, and imports it"));
+
+    addButton(m_import);
+    addButton(m_print);
+    // The file commands, each with its Browse button, have a row of their own under the table.
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(m_importRoute);
+    fileRow->addWidget(m_importRouteBrowse);
+    fileRow->addSpacing(twips(240));
+    fileRow->addWidget(m_kneeboard);
+    fileRow->addWidget(m_kneeboardBrowse);
+    fileRow->addStretch(1);
+    grid->addLayout(fileRow, 5, 0);
+
+    connect(m_name, &QLineEdit::textChanged, this, [this] { waypointEdited(m_nameField); });
+    connect(m_pos, &QLineEdit::textChanged, this, [this] { waypointEdited(m_posField); });
+    connect(m_tip, &QLineEdit::textChanged, this, [this] { waypointEdited(m_tipField); });
+    connect(m_tip, &QLineEdit::textChanged, this, &WyptPathEditor::tipChanged);
+    connect(m_id, &QLineEdit::textChanged, this, [this] { m_idPending = false; });
+    enableAutomaticId(m_id, f::idBase);
+
+    connect(m_wpIx, &QLineEdit::textChanged, this, &WyptPathEditor::waypointIndexChanged);
+    connect(m_wpIx, &QLineEdit::returnPressed, this, &WyptPathEditor::waypointIndexChanged);
+    // The scroll bar sets WPIx; typing into WPIx leaves the scroll bar where it is.
+    new ScrollStepper(m_scroll2, [this](int value) {
+        const QString text = QString::number(value);
+        if (text != m_wpIx->text())
+            m_wpIx->setText(text);
+    });
+    connect(m_insert, &QPushButton::clicked, this, &WyptPathEditor::insertWaypoint);
+    connect(m_delete, &QPushButton::clicked, this, &WyptPathEditor::deleteWaypoint);
+    connect(m_import, &QPushButton::clicked, this, &WyptPathEditor::importWaypoints);
+    connect(m_print, &QPushButton::clicked, this, &WyptPathEditor::printAll);
+    connect(m_importRoute, &QPushButton::clicked, this, &WyptPathEditor::importRoute);
+    connect(m_kneeboard, &QPushButton::clicked, this, &WyptPathEditor::writeKneeboard);
+    connect(m_importRouteBrowse, &QPushButton::clicked, this, &WyptPathEditor::browseRoute);
+    connect(m_kneeboardBrowse, &QPushButton::clicked, this, &WyptPathEditor::browseKneeboard);
+    // The table shows the boxes' text for the shown waypoint, saved or not.
+    connect(m_name, &QLineEdit::textChanged, this, &WyptPathEditor::showBoxesInTable);
+    connect(m_pos, &QLineEdit::textChanged, this, &WyptPathEditor::showBoxesInTable);
+    addSaveCheck({.field = m_posField, .review = [this] { return cellPositionQuestion(); },
+                  .drop = [this] { dropCellPositions(); }});
+    // Alt and Speed hold numbers for the simulator: the settings box is marked while either does
+    // not read as one, and Save asks about each before writing it.
+    MarkRefusedNumbers(m_pos, [](const QString &line) {
+        QStringList why;
+        for (const NumberField &n : WaypointNumberFields())
+            if (const QString refusal = waypointNumberRefusal(line, n.waypointField); !refusal.isEmpty())
+                why << n.caption.toString() + QStringLiteral(": ") + refusal;
+        return why.join(QStringLiteral("; "));
+    });
+    for (const NumberField &n : WaypointNumberFields()) {
+        const int field = n.waypointField;
+        const QString caption = n.caption.toString();
+        addSaveCheck({.field = m_posField,
+                      .review =
+                          [this, field, caption] {
+                              const QString why = waypointNumberRefusal(m_pos->text(), field);
+                              return why.isEmpty() ? QString() : NumberQuestion(caption, why);
+                          },
+                      .drop = [this, field] { dropRefusedNumber(field); }});
+    }
+
+    openAtFirstRecord();
+}
+
+QString WyptPathEditor::waypointKey(QStringView prefix, qint64 index) const
+{
+    return fmt::numberedKey(prefix, QString::number(index));
+}
+
+QString WyptPathEditor::pathName() const
+{
+    // Designers know a path by its id (formations name it so); one without an id by its section.
+    const QString id = ReadMissionKey(currentSection(), f::id).trimmed();
+    return id.isEmpty() ? currentSection() : QStringLiteral("path ") + id;
+}
+
+QString WyptPathEditor::editedRecordName() const
+{
+    return QStringLiteral("waypoint %1 of %2").arg(m_current).arg(currentSection());
+}
+
+void WyptPathEditor::afterLoad()
+{
+    // A new path starts clean at its first waypoint.
+    m_idPending = false;
+    clearChanges();
+    m_current = 0;
+    if (m_wpIx->text() == u"0") {
+        showWaypoint();
+    } else {
+        m_wpIx->setText(QStringLiteral("0"));
+        m_scroll2->setValue(0);
+    }
+}
+
+void WyptPathEditor::waypointEdited(int field)
+{
+    // Showing a stored value is no edit.
+    if (m_showing)
+        return;
+    markChanged(field);
+    if (m_idPending) {
+        markChanged(m_idField);
+        m_idPending = false;
+    }
+}
+
+void WyptPathEditor::tipChanged(const QString &text)
+{
+    // A lone space asks for the leg as the tip, built from what the leg boxes show now.
+    if (m_showing || text != u" ")
+        return;
+    m_tip->setText(QStringLiteral("Head ") + m_hdg->text() + QStringLiteral(" for ") + m_for->text() +
+                   QLatin1Char('/') + m_miles->text() + QStringLiteral(" miles"));
+}
+
+void WyptPathEditor::settleWaypointEdits()
+{
+    // The waypoint's own edits are saved or given up now; an Id edit waits for the next save.
+    const bool idEdited = m_idPending || isChanged(f::id.toString());
+    clearChanges();
+    m_idPending = idEdited;
+    m_cellPositions.clear();
+}
+
+void WyptPathEditor::waypointIndexChanged()
+{
+    if (!promptToSave() && !m_shownWaypoint.isEmpty()) {
+        // The user asked for the edits to be saved and the save was refused: they stay, and so
+        // does the waypoint they belong to.
+        const QSignalBlocker quietIndex(m_wpIx);
+        const QSignalBlocker quietScroll(m_scroll2);
+        m_wpIx->setText(m_shownWaypoint);
+        if (m_current <= kMaxIndex)
+            m_scroll2->setValue(int(m_current));
+        selectShownRow();
+        return;
+    }
+    settleWaypointEdits();
+    if (m_wpIx->text().isEmpty()) {
+        m_wpIx->setText(QStringLiteral("0")); // shows waypoint 0 through a nested change
+        return;
+    }
+    showWaypoint();
+}
+
+void WyptPathEditor::showWaypoint()
+{
+    m_current = waypointNumber(m_wpIx->text());
+    m_shownWaypoint = m_wpIx->text();
+    const QString section = currentSection();
+    const QString name = ReadMissionKey(section, waypointKey(f::waypointName, m_current));
+    const QString settings = ReadMissionKey(section, waypointKey(f::waypoint, m_current));
+    const QString tip = ReadMissionKey(section, waypointKey(f::waypointTip, m_current));
+    // What a Save compares with the file, to see whether another program changed the waypoint.
+    noteShown(m_nameField, name);
+    noteShown(m_posField, settings);
+    noteShown(m_tipField, tip);
+    m_showing = true;
+    m_name->setText(name);
+    m_pos->setText(settings);
+    m_tip->setText(tip);
+    m_showing = false;
+    showLegs();
+    settleWaypointEdits();
+    refreshTable();
+}
+
+void WyptPathEditor::missionFileChanged(const QString &path)
+{
+    if (m_writing || currentSection().isEmpty() || !SameMissionFile(path, appState().MissionFile))
+        return;
+    // After this window's own save as well, which the base leaves alone: the waypoint boxes then
+    // read as the file does (without the blanks and outer quotes a read drops).
+    const int waypointFields[] = {m_nameField, m_posField, m_tipField};
+    showStoredValues(waypointFields);
+    showLegs();
+    // A cell being typed into keeps its typing: the table follows once its editor closes.
+    if (editingCell(m_table))
+        m_tableStale = true;
+    else
+        refreshTable();
+}
+
+void WyptPathEditor::showLegs()
+{
+    const QString section = currentSection();
+    const WaypointLeg leg =
+        LegBetween(m_pos->text(), ReadMissionKey(section, waypointKey(f::waypoint, m_current + 1)));
+    if (leg.hasNext)
+        m_hdg->setText(leg.heading);
+    else
+        m_hdg->clear();
+    // Unlike the table, the boxes show a moving last waypoint's leg as 0:00 and 0 miles, and
+    // no distance for a waypoint without speed.
+    if (ReadWaypointFix(m_pos->text()).speed > 0) {
+        m_for->setText(MinutesText(leg.minutes));
+        m_miles->setText(MilesText(leg.metres));
+    } else {
+        m_for->clear();
+        m_miles->clear();
+    }
+    // The time to this waypoint is the same however the user got here, and it is the ETA the
+    // flight plan prints for it.
+    m_running = RunningMinutesTo(appState().MissionFile, section, m_current);
+    m_eta->setText(MinutesText(m_running));
+}
+
+qint64 WyptPathEditor::pathEnd(qint64 from) const
+{
+    qint64 e = from;
+    while (e < kLastWaypoint && !ReadMissionKey(currentSection(), waypointKey(f::waypoint, e)).isEmpty())
+        ++e;
+    return e;
+}
+
+void WyptPathEditor::copyWaypoint(qint64 from, qint64 to)
+{
+    const QString section = currentSection();
+    for (QStringView prefix : kWaypointKeys)
+        WriteMissionKey(section, waypointKey(prefix, to), ReadMissionKey(section, waypointKey(prefix, from)));
+}
+
+void WyptPathEditor::insertWaypoint()
+{
+    const qint64 shown = m_current;
+    const qint64 end = pathEnd(shown);
+    {
+        // The waypoint is shown again below. When a save question comes first, the window
+        // follows the file at once, so the question is asked over the path as it now is.
+        const QScopedValueRollback writing(m_writing, !isDirty());
+        ReportingWriteBatch batch(QStringLiteral("Insert waypoint %1 of %2").arg(shown).arg(pathName()));
+        for (qint64 n = end; n > shown; --n)
+            copyWaypoint(n - 1, n);
+        batch.finish();
+    }
+    // Unsaved edits are offered now, so they can go into the copy at the shown index.
+    waypointIndexChanged();
+}
+
+void WyptPathEditor::deleteWaypoint()
+{
+    // Unsaved edits are settled before the successor moves into the shown index: saving them
+    // afterwards would write the deleted waypoint's edits over its successor. Edits whose save
+    // was refused stay, and nothing is deleted under them.
+    if (!promptToSave())
+        return;
+    settleWaypointEdits();
+    const qint64 shown = m_current;
+    const qint64 end = pathEnd(shown);
+    {
+        const QScopedValueRollback writing(m_writing, true);
+        ReportingWriteBatch batch(QStringLiteral("Delete waypoint %1 of %2").arg(shown).arg(pathName()));
+        for (qint64 i = shown; i < end; ++i)
+            copyWaypoint(i + 1, i);
+        const QString section = currentSection();
+        for (QStringView prefix : kWaypointKeys)
+            WriteMissionKey(section, waypointKey(prefix, end), u"");
+        batch.finish();
+    }
+    waypointIndexChanged();
+}
+
+void WyptPathEditor::importWaypoints()
+{
+    const CapturedWaypointList &captured = CapturedWaypoints();
+    const QString section = currentSection();
+    {
+        // The boxes take each captured waypoint on the way; the window is shown once, below.
+        const QScopedValueRollback writing(m_writing, true);
+        ReportingWriteBatch batch;
+        if (m_id->text().isEmpty()) {
+            const qint64 path = recordNumber();
+            const qint64 id = path <= std::numeric_limits<qint64>::max() - f::idBase ? f::idBase + path : path;
+            m_id->setText(QString::number(id)); // counts as an edit of id
+        }
+        if (isChanged(f::id.toString()) || m_idPending) {
+            m_idPending = false;
+            WriteMissionKey(section, f::id, m_id->text());
+        }
+        // Named after the id written just above, when the import gave the path its first one.
+        batch.setLabel(QStringLiteral("Import captured waypoints into ") + pathName());
+        qint64 w = m_current;
+        for (int k = 1; k <= captured.count && k <= CapturedWaypointList::kSlots; ++k, ++w) {
+            const CapturedWaypoint &entry = captured.slot(k);
+            m_pos->setText(ImportedWaypointSettings(entry));
+            WriteMissionKey(section, waypointKey(f::waypoint, w), m_pos->text());
+            WriteMissionKey(section, waypointKey(f::waypointName, w), ImportedWaypointName(entry));
+            m_tip->setText(entry.note); // a lone space becomes the leg text first
+            WriteMissionKey(section, waypointKey(f::waypointTip, w), m_tip->text());
+        }
+        batch.finish();
+    }
+    m_current = 0;
+    m_idPending = false;
+    clearChanges();
+    // Show the waypoint WPIx names again, so the boxes and the next save agree with the file.
+    showWaypoint();
+}
+
+void WyptPathEditor::printAll()
+{
+    if (appState().PrintFile.isEmpty())
+        return;
+    AppendToPrintFile(FlightPlanLines());
+}
+
+void WyptPathEditor::buildTable()
+{
+    struct ColumnInfo
+    {
+        const char *title;
+        const char *tip;
+    };
+    static const ColumnInfo columns[ColumnCount] = {
+        {"#", "Number of the waypoint; the selected row is the waypoint shown above"},
+        {"Name", "Name of the waypoint (waypointname.), as Name: above"},
+        {"Lat", "Latitude, field 3 of the settings, as N51 30.500; decimal degrees and degrees, minutes and "
+                "seconds are stored in that form"},
+        {"Long", "Longitude, field 4 of the settings, as W1 0.250; decimal degrees and degrees, minutes and "
+                 "seconds are stored in that form"},
+        {"Alt", "Altitude, field 5 of the settings, a whole number, feet"},
+        {"Speed", "Speed, field 9 of the settings, a whole number, km/h"},
+        {"Time", "Time, field 10 of the settings, may be empty"},
+        {"Action", "Action flag, field 1 of the settings, 0 or 1"},
+        {"Map", "Map flag, field 2 of the settings, 0 or 1"},
+        {"CAP", "CAP flag, field 11 of the settings, 0 or 1"},
+        {"Hdg", "Heading to the next waypoint, whole degrees from north"},
+        {"Dist (mi)", "Distance to the next waypoint, whole miles (statute miles)"},
+        {"Leg", "Flying time to the next waypoint at this waypoint's speed, minutes:seconds (the speed in km/h)"},
+        {"ETA", "Flying time from waypoint 0 to this waypoint, minutes:seconds"},
+    };
+    m_table = new QTableWidget(0, ColumnCount, this);
+    m_table->setObjectName(QStringLiteral("WaypointTable"));
+    m_table->setAccessibleName(QStringLiteral("Waypoints"));
+    m_table->setToolTip(QStringLiteral("Every waypoint of the path, one row each; choosing a row shows that "
+                                       "waypoint, and editing a cell changes only that field of its settings. "
+                                       "Save writes the edit as it writes Settings:"));
+    for (int c = 0; c < ColumnCount; ++c) {
+        auto *header = new QTableWidgetItem(QString::fromUtf8(columns[c].title));
+        header->setToolTip(QString::fromUtf8(columns[c].tip));
+        m_table->setHorizontalHeaderItem(c, header);
+    }
+    m_table->verticalHeader()->setVisible(false);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setItemDelegate(new WaypointCellDelegate(m_table));
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setMinimumHeight(twips(2400));
+
+    auto *label = new QLabel(QStringLiteral("Waypoints"), this);
+    label->setObjectName(QStringLiteral("lWaypoints"));
+    label->setBuddy(m_table);
+    m_totals = new QLabel(this);
+    m_totals->setObjectName(QStringLiteral("WaypointTotals"));
+    m_totals->setAccessibleName(QStringLiteral("Path totals"));
+    m_totals->setToolTip(QStringLiteral("Distance of the whole path in miles and kilometres, and its flying "
+                                        "time from waypoint 0, minutes:seconds, at each waypoint's speed in km/h"));
+
+    QGridLayout *grid = body();
+    grid->addWidget(label, 2, 0);
+    grid->addWidget(m_table, 3, 0);
+    grid->addWidget(m_totals, 4, 0);
+    grid->setRowStretch(3, 1);
+
+    connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row) { tableRowChosen(row); });
+    connect(m_table, &QTableWidget::itemChanged, this, &WyptPathEditor::cellEdited);
+    // The file changed while a cell was being edited: the table shows it once the edit is in.
+    connect(m_table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (!m_tableStale)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_tableStale && !editingCell(m_table))
+                    refreshTable();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void WyptPathEditor::refreshTable()
+{
+    if (!m_table)
+        return;
+    // The file's waypoints up to the first empty one, with the shown waypoint as its boxes hold it.
+    const QString section = currentSection();
+    m_rowValues.clear();
+    m_rowNames.clear();
+    for (int k = 0; k < kMaxTableRows; ++k) {
+        const QString value = ReadMissionKey(section, waypointKey(f::waypoint, k));
+        if (value.isEmpty())
+            break;
+        m_rowValues << value;
+        m_rowNames << ReadMissionKey(section, waypointKey(f::waypointName, k));
+    }
+    m_fileRows = m_rowValues.size();
+    if (m_current < m_fileRows) {
+        m_rowValues[m_current] = m_pos->text();
+        m_rowNames[m_current] = m_name->text();
+    } else if (hasRowAfterPath()) {
+        m_rowValues << m_pos->text();
+        m_rowNames << m_name->text();
+    }
+    const int rows = int(m_rowValues.size());
+    m_rowLegs.resize(std::size_t(rows));
+    for (int k = 0; k < rows; ++k)
+        m_rowLegs[std::size_t(k)] = legOfRow(k);
+
+    m_tableStale = false;
+    m_filling = true;
+    m_table->setRowCount(rows);
+    setCells([&] {
+        for (int k = 0; k < rows; ++k)
+            showRow(k);
+        showRunningTimes(0);
+    });
+    selectShownRow();
+    m_filling = false;
+}
+
+void WyptPathEditor::showBoxesInTable()
+{
+    if (m_showing || m_writing || !m_table)
+        return;
+    // A change of the file the table has not taken in yet, or a row after the path's end that
+    // comes or goes with the settings box: the table is filled again.
+    if (m_tableStale || m_fileRows + (hasRowAfterPath() ? 1 : 0) != m_rowValues.size()) {
+        refreshTable();
+        return;
+    }
+    m_filling = true;
+    if (m_current < m_rowValues.size()) {
+        const int row = int(m_current);
+        m_rowNames[row] = m_name->text();
+        const bool moved = m_rowValues[row] != m_pos->text();
+        setCells([&] {
+            if (moved) {
+                // The legs into and out of the waypoint change, and with them the running times
+                // after it.
+                m_rowValues[row] = m_pos->text();
+                m_rowLegs[std::size_t(row)] = legOfRow(row);
+                if (row > 0) {
+                    m_rowLegs[std::size_t(row - 1)] = legOfRow(row - 1);
+                    showLeg(row - 1);
+                }
+            }
+            showRow(row);
+            if (moved)
+                showRunningTimes(row);
+        });
+    }
+    selectShownRow();
+    m_filling = false;
+}
+
+bool WyptPathEditor::hasRowAfterPath() const
+{
+    return m_current == m_fileRows && !m_pos->text().isEmpty() && m_fileRows < kMaxTableRows;
+}
+
+WaypointLeg WyptPathEditor::legOfRow(int row) const
+{
+    return LegBetween(m_rowValues[row], row + 1 < m_rowValues.size() ? m_rowValues[row + 1] : QString());
+}
+
+void WyptPathEditor::setCells(const std::function<void()> &set)
+{
+    // Told of each cell on its own, a table whose columns fit their contents measures every row
+    // again for each one: the view hears once of the cells that changed.
+    QAbstractItemModel *model = m_table->model();
+    m_changedCells = QRect();
+    {
+        const QSignalBlocker quiet(model);
+        set();
+    }
+    if (m_changedCells.isValid())
+        emit model->dataChanged(model->index(m_changedCells.top(), m_changedCells.left()),
+                                model->index(m_changedCells.bottom(), m_changedCells.right()));
+}
+
+void WyptPathEditor::setCell(int row, int column, const QString &text, bool editable, const QString &refusal)
+{
+    const Qt::ItemFlags flags = editable ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable
+                                         : Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const QVariant background = refusal.isEmpty() ? QVariant() : QVariant(QBrush(kRefusedCell));
+    QTableWidgetItem *item = m_table->item(row, column);
+    // Only a cell that differs is set.
+    if (item && item->text() == text && item->flags() == flags && item->toolTip() == refusal &&
+        item->data(Qt::BackgroundRole) == background)
+        return;
+    if (!item) {
+        item = new QTableWidgetItem;
+        m_table->setItem(row, column, item);
+    }
+    item->setText(text);
+    if (item->flags() != flags)
+        item->setFlags(flags);
+    item->setToolTip(refusal);
+    item->setData(Qt::BackgroundRole, background);
+    m_changedCells |= QRect(column, row, 1, 1);
+}
+
+void WyptPathEditor::showRow(int row)
+{
+    const fmt::Waypoint w = fmt::parseWaypoint(m_rowValues[row]);
+    setCell(row, ColNumber, QString::number(row), false);
+    setCell(row, ColName, m_rowNames[row], true);
+    for (int c = ColLat; c <= ColCap; ++c) {
+        const int field = fieldOfColumn(c);
+        const QString text = fieldText(w, field);
+        QString refusal;
+        if (c == ColLat || c == ColLong) {
+            const CoordinateReading r = ReadCoordinateInput(text, axisOfField(field));
+            if (!r.accepted())
+                refusal = MarkedCoordinateTip({}, r.reason);
+        } else if (holdsNumber(field)) {
+            if (const QString why = NumberRefusal(text); !why.isEmpty())
+                refusal = MarkedNumberTip({}, why);
+        }
+        setCell(row, c, text, true, refusal);
+    }
+    showLeg(row);
+}
+
+void WyptPathEditor::showLeg(int row)
+{
+    const WaypointLeg &leg = m_rowLegs[std::size_t(row)];
+    setCell(row, ColHdg, leg.heading, false);
+    setCell(row, ColDist, leg.miles, false);
+    setCell(row, ColLeg, leg.time, false);
+}
+
+void WyptPathEditor::showRunningTimes(int from)
+{
+    double running = 0, metres = 0;
+    for (int k = 0; k < int(m_rowLegs.size()); ++k) {
+        if (k >= from)
+            setCell(k, ColEta, MinutesText(running), false);
+        running += m_rowLegs[std::size_t(k)].minutes;
+        metres += m_rowLegs[std::size_t(k)].metres;
+    }
+    ShowLabelValue(m_totals, QStringLiteral("Total: %1 mi (%2 km), %3")
+                                 .arg(MilesText(metres), QString::number(metres / 1000, 'f', 1),
+                                      MinutesText(running)));
+}
+
+void WyptPathEditor::selectShownRow()
+{
+    if (m_current < m_rowValues.size()) {
+        // The current cell moves only when it is on another row: moving it would close a cell
+        // editor whose edit is being taken in.
+        const QModelIndex at = m_table->model()->index(int(m_current), std::max(0, m_table->currentColumn()));
+        if (m_table->currentRow() != m_current)
+            m_table->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        m_table->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        m_table->setCurrentCell(-1, -1);
+        m_table->clearSelection();
+    }
+}
+
+void WyptPathEditor::tableRowChosen(int row)
+{
+    if (m_filling || row < 0 || row == m_current)
+        return;
+    // The row becomes the shown waypoint as if it had been chosen with VScroll2.
+    if (row <= kMaxIndex)
+        m_scroll2->setValue(row);
+    const QString text = QString::number(row);
+    if (m_wpIx->text() != text)
+        m_wpIx->setText(text);
+}
+
+void WyptPathEditor::cellEdited(QTableWidgetItem *item)
+{
+    if (m_filling || !item)
+        return;
+    const int row = item->row();
+    if (row != m_current) {
+        // Only the shown waypoint is edited; any other row shows the file again.
+        refreshTable();
+        return;
+    }
+    if (item->column() == ColName) {
+        m_name->setText(item->text());
+        return;
+    }
+    const int field = fieldOfColumn(item->column());
+    if (field < 0)
+        return;
+    const auto line = ReplaceWaypointField(m_pos->text(), field, item->text());
+    if (!line) {
+        // A comma, a quote or a line break would move the other fields.
+        dialogs().beep();
+        refreshTable();
+        return;
+    }
+    if (field == int(WaypointField::Latitude) || field == int(WaypointField::Longitude))
+        m_cellPositions.insert(field);
+    if (*line == m_pos->text())
+        refreshTable();
+    else
+        m_pos->setText(*line);
+}
+
+QString WyptPathEditor::cellPositionQuestion() const
+{
+    const fmt::Waypoint w = fmt::parseWaypoint(m_pos->text());
+    for (int field : {int(WaypointField::Latitude), int(WaypointField::Longitude)}) {
+        if (!m_cellPositions.contains(field))
+            continue;
+        const QString text = fieldText(w, field);
+        if (!ReadCoordinateInput(text, axisOfField(field)).accepted())
+            return PositionQuestion(text);
+    }
+    return {};
+}
+
+void WyptPathEditor::dropCellPositions()
+{
+    // The refused Lat or Long goes back to what the file holds; the line's other edits stay.
+    const QString stored = ReadMissionKey(currentSection(), waypointKey(f::waypoint, m_current));
+    const fmt::Waypoint old = fmt::parseWaypoint(stored);
+    QString line = m_pos->text();
+    for (int field : {int(WaypointField::Latitude), int(WaypointField::Longitude)}) {
+        if (!m_cellPositions.contains(field) ||
+            ReadCoordinateInput(fieldText(fmt::parseWaypoint(line), field), axisOfField(field)).accepted())
+            continue;
+        if (const auto back = ReplaceWaypointField(line, field, fieldText(old, field)))
+            line = *back;
+        m_cellPositions.remove(field);
+    }
+    const bool unchanged = fmt::parseWaypoint(line) == old;
+    m_pos->setText(unchanged ? stored : line);
+    if (unchanged) {
+        const int field[] = {m_posField};
+        loadFields(field);
+    }
+}
+
+namespace {
+
+const QString kRouteFilter = QStringLiteral("Route files (*.gpx *.kml *.geojson *.json);;All files (*)");
+const QString kPdfFilter = QStringLiteral("PDF files (*.pdf);;All files (*)");
+
+} // namespace
+
+void WyptPathEditor::dropRefusedNumber(int field)
+{
+    // The refused field goes back to what the file holds; the line's other edits stay.
+    const QString stored = ReadMissionKey(currentSection(), waypointKey(f::waypoint, m_current));
+    const fmt::Waypoint old = fmt::parseWaypoint(stored);
+    QString line = m_pos->text();
+    if (waypointNumberRefusal(line, field).isEmpty())
+        return;
+    if (const auto back = ReplaceWaypointField(line, field, fieldText(old, field)))
+        line = *back;
+    const bool unchanged = fmt::parseWaypoint(line) == old;
+    m_pos->setText(unchanged ? stored : line);
+    if (unchanged) {
+        const int fields[] = {m_posField};
+        loadFields(fields);
+    }
+}
+
+void WyptPathEditor::importRoute()
+{
+    const QString file =
+        dialogs()
+            .input(QStringLiteral("Route file to import (GPX, KML or GeoJSON); its first route becomes the "
+                                  "waypoints of this path:"),
+                   AppTitle, QString())
+            .trimmed();
+    if (file.isEmpty())
+        return;
+    importRouteFrom(InListedFolder(file));
+}
+
+void WyptPathEditor::browseRoute()
+{
+    const QString file = dialogs().chooseFile(QStringLiteral("Import Route"), ListedFolder(), kRouteFilter,
+                                              FileChoice::Open);
+    if (!file.isEmpty())
+        importRouteFrom(file);
+}
+
+void WyptPathEditor::importRouteFrom(const QString &file)
+{
+    // Unsaved edits are offered first: the import replaces the waypoints they belong to, so
+    // edits whose save was refused stop it.
+    if (!promptToSave())
+        return;
+    settleWaypointEdits();
+    const qint64 path = recordNumber();
+    if (path > std::numeric_limits<int>::max()) {
+        dialogs().message(QStringLiteral("Waypoint path %1 is beyond the paths a route can be imported into.")
+                              .arg(recordIndexText()),
+                          mb::Exclamation | mb::OkOnly, AppTitle);
+        return;
+    }
+    RouteImportResult result;
+    bool written = false;
+    {
+        // The import names its own step.
+        ReportingWriteBatch batch;
+        result = ImportRoute(file, appState().MissionFile, int(path));
+        written = batch.finish();
+    }
+    if (result.status != RouteImportResult::Status::Written)
+        dialogs().message(result.message, mb::Exclamation | mb::OkOnly, AppTitle);
+    else if (written)
+        ShowInfo(result.message);
+    showWaypoint();
+}
+
+QString WyptPathEditor::suggestedKneeboard() const
+{
+    const QString mission = appState().MissionFile;
+    const QFileInfo info(mission);
+    return mission.isEmpty() ? QString()
+                             : info.dir().filePath(info.completeBaseName() + QStringLiteral("-kneeboard.pdf"));
+}
+
+void WyptPathEditor::writeKneeboard()
+{
+    const QString pdf = InListedFolder(
+        dialogs()
+            .input(QStringLiteral("PDF file for the kneeboard cards, one page per waypoint path:"), AppTitle,
+                   suggestedKneeboard())
+            .trimmed());
+    if (pdf.isEmpty())
+        return;
+    if (!MayReplaceFile(pdf))
+        return;
+    writeKneeboardTo(pdf);
+}
+
+void WyptPathEditor::browseKneeboard()
+{
+    // The platform's save dialog itself asks before a file is replaced.
+    const QString suggested = suggestedKneeboard();
+    const QString pdf = dialogs().chooseFile(QStringLiteral("Kneeboard"), suggested.isEmpty() ? ListedFolder() : suggested,
+                                             kPdfFilter, FileChoice::Save);
+    if (!pdf.isEmpty())
+        writeKneeboardTo(pdf);
+}
+
+void WyptPathEditor::writeKneeboardTo(const QString &pdf)
+{
+    QString error;
+    // Laying out the cards of a large mission takes seconds.
+    dialogs().setPointer(Pointer::Busy);
+    const bool written = WriteKneeboard(appState().MissionFile, pdf, &error);
+    dialogs().setPointer(Pointer::Normal);
+    if (!written) {
+        dialogs().message(error, mb::Exclamation | mb::OkOnly, AppTitle);
+        return;
+    }
+    ShowInfo(QStringLiteral("Kneeboard cards written to ") + pdf);
+}
+
+} // namespace brisca

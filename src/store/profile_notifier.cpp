@@ -1,0 +1,11 @@
+#include "store/profile_notifier.h"
+
+namespace brisca {
+
+ProfileNotifier &ProfileNotifier::instance()
+{
+    static ProfileNotifier notifier;
+    return notifier;
+}
+
+} // namespace brisca
