@@ -6,7 +6,7 @@
 #include "base/app_state.h"
 #include "store/profile_cache.h"
 #include "store/profile_store.h"
-#include "mainwin/brisca_menu.h"
+#include "mainwin/main_window.h"
 #include "mainwin/check_window.h"
 #include "mainwin/error_log.h"
 #include "mainwin/main_windows.h"
@@ -114,7 +114,7 @@ void BM_OpenMainWindow(benchmark::State &state)
     World &w = world();
     QDir::setCurrent(w.folder);
     for (auto _ : state) {
-        BriscaMenu menu;
+        MainWindow menu;
         menu.show();
         QApplication::processEvents();
     }
@@ -126,7 +126,7 @@ void BM_StepMission(benchmark::State &state)
 {
     World &w = world();
     QDir::setCurrent(w.folder);
-    BriscaMenu menu;
+    MainWindow menu;
     menu.show();
     auto *files = menu.findChild<QListWidget *>(QStringLiteral("Files"));
     files->setFocus();
@@ -174,7 +174,7 @@ void BM_UndoRedo(benchmark::State &state)
 {
     World &w = world();
     QDir::setCurrent(w.folder);
-    BriscaMenu menu;
+    MainWindow menu;
     menu.show();
     auto *files = menu.findChild<QListWidget *>(QStringLiteral("Files"));
     files->setCurrentItem(files->findItems(QStringLiteral("large.mis"), Qt::MatchExactly).front());

@@ -8,7 +8,7 @@
 #include "base/app_state.h"
 #include "geo/outline.h"
 #include "store/profile_cache.h"
-#include "map/map2.h"
+#include "map/map_window.h"
 #include "map/map_canvas.h"
 #include "map/map_drawing.h"
 
@@ -82,7 +82,7 @@ MapBounds zoomed(int notches)
 struct Window
 {
     EuropeWorld world;
-    std::unique_ptr<Map2> map;
+    std::unique_ptr<MapWindow> map;
     double loadMs = 0;
     Window()
     {
@@ -92,7 +92,7 @@ struct Window
             .setValue(mapsettings::grid, true);
         QElapsedTimer t;
         t.start();
-        map = std::make_unique<Map2>();
+        map = std::make_unique<MapWindow>();
         map->show();
         map->resize(map->size() + kSurface - map->surface()->size());
         QApplication::processEvents();
@@ -113,7 +113,7 @@ void wheel(QWidget *w, QPointF at, int angle)
 }
 
 // Turns the wheel notch by notch about the Strait of Dover until the window shows zoomed(n).
-void zoomWindowTo(Map2 &m, int notches)
+void zoomWindowTo(MapWindow &m, int notches)
 {
     static int current = 0;
     while (current != notches) {
@@ -148,7 +148,7 @@ void BM_WindowWheelFrame(benchmark::State &state)
         state.SkipWithError("coastline missing: run bench/make-coastlines.sh");
         return;
     }
-    Map2 &m = *w.map;
+    MapWindow &m = *w.map;
     zoomWindowTo(m, int(state.range(0)));
     const QPointF pointer = m.projection().toSurface(kDover.y(), kDover.x());
     const int beeps = g_dialogs.beeps;
@@ -176,7 +176,7 @@ void BM_WindowPanFrame(benchmark::State &state)
         state.SkipWithError("coastline missing: run bench/make-coastlines.sh");
         return;
     }
-    Map2 &m = *w.map;
+    MapWindow &m = *w.map;
     zoomWindowTo(m, int(state.range(0)));
     QWidget *c = m.surface();
     auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {

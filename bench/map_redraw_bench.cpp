@@ -9,7 +9,7 @@
 #include "geo/outline.h"
 #include "store/profile_cache.h"
 #include "store/profile_store.h"
-#include "map/map2.h"
+#include "map/map_window.h"
 #include "map/map_canvas.h"
 #include "map/map_drawing.h"
 #include "map/map_model.h"
@@ -238,7 +238,7 @@ BENCHMARK(BM_GatherAndRedraw2000Units200Paths)->Unit(benchmark::kMillisecond);
 void BM_WindowDrop2000Units200Paths(benchmark::State &state)
 {
     BigMission mission;
-    Map2 m;
+    MapWindow m;
     m.show();
     m.resize(m.size() + kSurface - m.surface()->size());
     QApplication::processEvents();

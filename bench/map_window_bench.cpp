@@ -3,7 +3,7 @@
 // or change costs before the window can answer the next one.
 #include "store/profile_cache.h"
 #include "store/profile_store.h"
-#include "map/map2.h"
+#include "map/map_window.h"
 #include "map/map_canvas.h"
 
 #include <QAction>
@@ -31,10 +31,10 @@ SilentDialogs g_dialogs;
 struct OpenMap
 {
     BigMission mission;
-    std::unique_ptr<Map2> map;
+    std::unique_ptr<MapWindow> map;
     explicit OpenMap(int waypoints) : mission(waypoints)
     {
-        map = std::make_unique<Map2>();
+        map = std::make_unique<MapWindow>();
         map->show();
         map->resize(map->size() + kSurface - map->surface()->size());
         QApplication::processEvents();
@@ -62,7 +62,7 @@ void BM_OpenMap(benchmark::State &state)
     for (auto _ : state) {
         BeginAction();
         ProfileCache::instance().clear();
-        Map2 m;
+        MapWindow m;
         m.show();
         m.resize(m.size() + kSurface - m.surface()->size());
         QApplication::processEvents();

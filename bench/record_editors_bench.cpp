@@ -2,15 +2,15 @@
 // record with the scroll bar, a key typed (and taken back) into each kind of field, and a
 // Save of one edited field followed by the window's undo of it. Goal: each step or keystroke
 // within a frame or two (16-50 ms); a Save within about the time the file takes to write.
-#include "editors/formation.h"
-#include "editors/unit.h"
-#include "editors/unit_types.h"
+#include "editors/formation_editor.h"
+#include "editors/unit_editor.h"
+#include "editors/unit_type_editor.h"
 #include "base/app_state.h"
 #include "store/profile_cache.h"
 #include "store/profile_store.h"
 #include "editors/mission_editor.h"
-#include "editors/runway.h"
-#include "editors/wypt_path.h"
+#include "editors/runway_editor.h"
+#include "editors/waypoint_path_editor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -139,7 +139,7 @@ const Window kWindows[] = {
     {"UnitTypes", [] { return new UnitTypeEditor; }},
     {"Formation", [] { return new FormationEditor; }},
     {"Runway", [] { return new RunwayEditor; }},
-    {"WyptPath", [] { return new WyptPathEditor; }},
+    {"WyptPath", [] { return new WaypointPathEditor; }},
 };
 
 std::unique_ptr<QWidget> openWindow(int window, const QString &record = QStringLiteral("1"))

@@ -2,9 +2,9 @@
 // shows the main window.
 #include "editors/record_editors.h"
 #include "base/platform.h"
-#include "map/map2.h"
+#include "map/map_window.h"
 #include "editors/mission_editors.h"
-#include "mainwin/brisca_menu.h"
+#include "mainwin/main_window.h"
 #include "mainwin/main_windows.h"
 #include "ui/qt_dialogs.h"
 #include "ui/reporting.h"
@@ -33,8 +33,8 @@ int main(int argc, char **argv)
     brisca::RegisterMissionEditors();
     brisca::RegisterMapWindow();
 
-    brisca::BriscaMenu menu;
-    QObject::connect(&menu, &brisca::BriscaMenu::closed, &app, &QCoreApplication::quit);
+    brisca::MainWindow menu;
+    QObject::connect(&menu, &brisca::MainWindow::closed, &app, &QCoreApplication::quit);
     menu.show();
     return app.exec();
 }

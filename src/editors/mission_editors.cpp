@@ -1,8 +1,8 @@
 #include "editors/mission_editors.h"
 
 #include "editors/mission_editor.h"
-#include "editors/runway.h"
-#include "editors/wypt_path.h"
+#include "editors/runway_editor.h"
+#include "editors/waypoint_path_editor.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 
@@ -12,7 +12,7 @@ void RegisterMissionEditors()
 {
     auto &registry = WindowRegistry::instance();
     registry.registerWindow(windows::Mission, [] { return new MissionEditor; });
-    registry.registerWindow(windows::WyptPath, [] { return new WyptPathEditor; });
+    registry.registerWindow(windows::WyptPath, [] { return new WaypointPathEditor; });
     registry.registerWindow(windows::Runway, [] { return new RunwayEditor; });
 }
 

@@ -1,8 +1,8 @@
 #include "editors/record_editors.h"
 
-#include "editors/unit.h"
-#include "editors/unit_types.h"
-#include "editors/formation.h"
+#include "editors/unit_editor.h"
+#include "editors/unit_type_editor.h"
+#include "editors/formation_editor.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 

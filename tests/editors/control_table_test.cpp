@@ -5,7 +5,7 @@
 
 #include "editors/record_editor.h"
 #include "store/profile_store.h"
-#include "map/map2.h"
+#include "map/map_window.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -218,8 +218,8 @@ TEST_F(ControlTable, WindowAndControlClassesHaveTheirOwnMetaObject)
     const std::pair<QString, const char *> windowsAndClasses[] = {
         {windows::Unit, "brisca::UnitEditor"},       {windows::UnitTypes, "brisca::UnitTypeEditor"},
         {windows::Formation, "brisca::FormationEditor"}, {windows::Mission, "brisca::MissionEditor"},
-        {windows::Runway, "brisca::RunwayEditor"},   {windows::WyptPath, "brisca::WyptPathEditor"},
-        {windows::Map2, "brisca::Map2"},
+        {windows::Runway, "brisca::RunwayEditor"},   {windows::WyptPath, "brisca::WaypointPathEditor"},
+        {windows::Map2, "brisca::MapWindow"},
     };
     for (const auto &[name, className] : windowsAndClasses) {
         QWidget *window = open(name);

@@ -3,7 +3,7 @@
 // edits offered first.
 #include "editor_support.h"
 
-#include "editors/formation.h"
+#include "editors/formation_editor.h"
 #include "store/profile_store.h"
 
 using namespace brisca;

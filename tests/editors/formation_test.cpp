@@ -3,7 +3,7 @@
 // runways, and the two proposed identifiers.
 #include "editor_support.h"
 
-#include "editors/formation.h"
+#include "editors/formation_editor.h"
 #include "editors/mission_editors.h"
 
 using namespace brisca;

@@ -1,6 +1,6 @@
 // Import of the waypoints captured on the map into the shown path, and Print All, the flight
 // plan of every path appended to the print file.
-#include "wypt_path_support.h"
+#include "waypoint_path_support.h"
 
 #include "route/captured_waypoints.h"
 
@@ -11,18 +11,18 @@ using namespace brisca::test;
 
 namespace {
 
-class ImportPrintTest : public WyptPathTest
+class ImportPrintTest : public WaypointPathEditorTest
 {
 protected:
     void SetUp() override
     {
-        WyptPathTest::SetUp();
+        WaypointPathEditorTest::SetUp();
         CapturedWaypoints() = {};
     }
     void TearDown() override
     {
         CapturedWaypoints() = {};
-        WyptPathTest::TearDown();
+        WaypointPathEditorTest::TearDown();
     }
     void capture(const CapturedWaypoint &w)
     {
@@ -61,7 +61,7 @@ TEST_F(ImportPrintTest, FlightPlanOfAThreeWaypointPath)
 {
     useMission(kThreeWaypoints);
     const QString print = usePrintFile("before\r\n");
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     // Only the file is printed, not what the window holds unsaved.
     typeOver(box(w, "WPos"), QStringLiteral("1,0,S10 0.000,W10 0.000,1,,,,1,,0"));
     click(w, QStringLiteral("cPrintWP"));
@@ -88,7 +88,7 @@ TEST_F(ImportPrintTest, FlightPlanCoversEveryPathUpToTheFirstWithoutAnId)
                "waypoint.2=1,0,N50 0.000,E0 0.000,1500,,,,300,,0\r\n"
                "[waypoint_path.3]\r\nid=5003\r\nwaypoint.0=1,0,N50,E1,1,,,,1,,0\r\n");
     const QString print = usePrintFile();
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     typeIndex(w, QStringLiteral("3")); // whichever path is shown
     click(w, QStringLiteral("cPrintWP"));
     EXPECT_EQ(readBytes(print), QByteArray("\r\n"
@@ -113,7 +113,7 @@ TEST_F(ImportPrintTest, WaypointNumbersOfTwoDigitsMoveTheEtaToTheFollowingPrintZ
         path += "waypoint." + QByteArray::number(k) + "=x\r\n";
     useMission(path);
     const QString print = usePrintFile();
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     click(w, QStringLiteral("cPrintWP"));
     const QList<QByteArray> lines = readBytes(print).split('\n');
     ASSERT_EQ(lines.size(), 14); // 13 lines and what follows the last line break
@@ -126,7 +126,7 @@ TEST_F(ImportPrintTest, AMissionWhoseFirstPathHasNoIdPrintsNothing)
 {
     useMission("[waypoint_path.0]\r\nwaypoint.0=1,0,N50,E1,1,,,,1,,0\r\n[waypoint_path.1]\r\nid=5001\r\n");
     const QString print = usePrintFile("kept\r\n");
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     click(w, QStringLiteral("cPrintWP"));
     EXPECT_EQ(readBytes(print), QByteArray("kept\r\n"));
 }
@@ -134,7 +134,7 @@ TEST_F(ImportPrintTest, AMissionWhoseFirstPathHasNoIdPrintsNothing)
 TEST_F(ImportPrintTest, PrintAllWithoutAPrintFileDoesNothing)
 {
     useMission(kThreeWaypoints);
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     click(w, QStringLiteral("cPrintWP"));
     EXPECT_TRUE(prompts.calls.isEmpty());
     EXPECT_EQ(missionBytes(), original);
@@ -146,7 +146,7 @@ TEST_F(ImportPrintTest, APrintFileThatCannotBeWrittenIsReported)
     // A folder in the print file's place: no one can append to it, whatever their rights.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("print folder")));
     appState().PrintFile = dir.file(QStringLiteral("print folder"));
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     prompts.expectMessage(QStringLiteral("Cannot write to Print File ") + appState().PrintFile, 48);
     click(w, QStringLiteral("cPrintWP"));
 }
@@ -160,7 +160,7 @@ TEST_F(ImportPrintTest, ImportWritesTheCapturedWaypointsFromTheShownOneOn)
     capture(entry(51.5, -0.25, 0, 1500, 320, 1, 0, 0, "Head 123 for 62 miles, 12:25"));
     capture(entry(51.0, 1.2, 12.42, 2000, 300, 0, 1, 1, "Head 90 for 10 miles, 2:00"));
     capture(entry(-0.5, 2.2, 14.5, 800, 250, 1, 1, 0, ""));
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     typeWaypoint(w, QStringLiteral("4"));
     const quint64 before = writes();
     click(w, QStringLiteral("cImport"));
@@ -199,7 +199,7 @@ TEST_F(ImportPrintTest, ImportIntoAPathWithoutAnIdWritesTheProposedIdFirst)
 {
     useMission("[mission]\r\ntitle=t\r\n");
     capture(entry(51.0, 1.0, 0, 1000, 300, 1, 1, 0, "leg"));
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     typeIndex(w, QStringLiteral("2"));
     click(w, QStringLiteral("cImport"));
     EXPECT_EQ(missionBytes(), original + "[waypoint_path.2]\r\n"
@@ -214,7 +214,7 @@ TEST_F(ImportPrintTest, ImportIntoAPathWithoutAnIdWritesTheProposedIdFirst)
 TEST_F(ImportPrintTest, ImportWritesAnUnsavedIdEditAndLeavesAnUntouchedIdAlone)
 {
     useMission(letterPath("A"));
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     // Nothing captured and the id untouched: nothing is written.
     click(w, QStringLiteral("cImport"));
     EXPECT_EQ(missionBytes(), original);
@@ -230,7 +230,7 @@ TEST_F(ImportPrintTest, ANoteOfOneSpaceIsImportedAsTheShownLegText)
     useMission("[waypoint_path.0]\r\nid=5000\r\n"
                "waypoint.0=1,0,N50 0.000,E1 0.000,1500,,,,300,,0\r\nwaypoint.1=1,0,N50 26.971,E1 0.000,1,,,,300,,0\r\n");
     capture(entry(50.0, 1.0, 0, 1000, 300, 1, 1, 0, " "));
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     click(w, QStringLiteral("cImport"));
     // The leg boxes still show the leg of waypoint 0 as it was before the import.
     EXPECT_EQ(ReadMissionKey(u"waypoint_path.0", u"waypointtip.0"), QStringLiteral("Head 0 for 10:00/31 miles"));

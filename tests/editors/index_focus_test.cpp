@@ -2,7 +2,7 @@
 // next name a record of their own instead of being added to the number shown.
 #include "editor_support.h"
 
-#include "editors/wypt_path.h"
+#include "editors/waypoint_path_editor.h"
 
 using namespace brisca;
 using namespace brisca::test;

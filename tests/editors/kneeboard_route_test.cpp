@@ -1,7 +1,7 @@
 // The path editor's exchange buttons: "Kneeboard…" writes one PDF page per path whose figures
 // are those the print file gets (read back with pdftotext), and "Import Route…" makes a route
 // file the shown path's waypoints.
-#include "wypt_path_support.h"
+#include "waypoint_path_support.h"
 
 #include "route/flight_plan.h"
 #include "route/route_reader.h"
@@ -50,14 +50,14 @@ QStringList words(const QString &text)
     return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }
 
-class ExchangeButtons : public WyptPathTest
+class ExchangeButtons : public WaypointPathEditorTest
 {
 };
 
 TEST_F(ExchangeButtons, KneeboardHasOnePagePerPathWithTheFlightPlansFigures)
 {
     useMission(kTwoPaths);
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     const QString pdf = dir.file(QStringLiteral("cards.pdf"));
     prompts.expectInput(QStringLiteral("PDF file for the kneeboard cards, one page per waypoint path:"), pdf)
         .expectMessage(QStringLiteral("Kneeboard cards written to ") + pdf, 64);
@@ -130,7 +130,7 @@ TEST_F(ExchangeButtons, KneeboardHasOnePagePerPathWithTheFlightPlansFigures)
 TEST_F(ExchangeButtons, KneeboardRefusalsAndCancel)
 {
     useMission(kTwoPaths);
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     const QString prompt = QStringLiteral("PDF file for the kneeboard cards, one page per waypoint path:");
     // Cancelled: nothing is written.
     prompts.expectInput(prompt, QString());
@@ -167,7 +167,7 @@ const QByteArray kRoute = "<?xml version=\"1.0\"?>\n"
 TEST_F(ExchangeButtons, ImportRouteReplacesTheShownPathsWaypoints)
 {
     useMission(kTwoPaths);
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     const QString route = dir.write(QStringLiteral("route.gpx"), kRoute);
     const QString prompt = QStringLiteral(
         "Route file to import (GPX, KML or GeoJSON); its first route becomes the waypoints of this path:");
@@ -216,7 +216,7 @@ TEST_F(ExchangeButtons, BrowseAndBareNamesWorkInTheMissionsFolder)
     useMission(kTwoPaths);
     const QString folder = QFileInfo(mission).absolutePath();
     ASSERT_NE(QDir::currentPath(), folder) << "the program runs elsewhere";
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     const QString route = dir.write(QStringLiteral("route.gpx"), kRoute);
     const QString imported =
         mission + QStringLiteral(": waypoint_path.0 now holds 2 waypoints (2 old waypoints removed) from ") + route;

@@ -4,7 +4,7 @@
 // the print file and the main window's title label.
 #include "editors/editor_support.h"
 
-#include "editors/formation.h"
+#include "editors/formation_editor.h"
 #include "editors/mission_editors.h"
 #include "ui/window_links.h"
 

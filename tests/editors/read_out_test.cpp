@@ -1,6 +1,6 @@
 // Labels that show a value give it to assistive technology too: their accessible name says
 // what the value is, their accessible description is the value as shown.
-#include "wypt_path_support.h"
+#include "waypoint_path_support.h"
 
 #include <QLabel>
 
@@ -9,7 +9,7 @@ using namespace brisca::test;
 
 namespace {
 
-class ReadOut : public WyptPathTest
+class ReadOut : public WaypointPathEditorTest
 {
 };
 
@@ -18,7 +18,7 @@ TEST_F(ReadOut, ThePathTotalsAreTheLabelsDescription)
     useMission("[waypoint_path.0]\r\nid=5000\r\n"
                "waypoint.0=1,0,N50 0.000,E1 0.000,1500,,,,300,,0\r\n"
                "waypoint.1=1,0,N50 26.971,E1 0.000,1500,,,,600,,0\r\n");
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     auto *totals = child<QLabel>(w, QStringLiteral("WaypointTotals"));
     const QString before = totals->text();
     EXPECT_TRUE(before.startsWith(QStringLiteral("Total: 31 mi"))) << qPrintable(before);

@@ -2,7 +2,7 @@
 // catalogue fill from the runway and detail entries, and id saved as 4 characters.
 #include "editor_support.h"
 
-#include "editors/runway.h"
+#include "editors/runway_editor.h"
 
 using namespace brisca;
 using namespace brisca::test;

@@ -2,7 +2,7 @@
 // about, in the second text of the box.
 #include "editor_support.h"
 
-#include "editors/wypt_path.h"
+#include "editors/waypoint_path_editor.h"
 
 #include <functional>
 

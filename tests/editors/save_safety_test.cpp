@@ -1,7 +1,7 @@
 // A record Save never loses or overwrites work silently: a field another program changed
 // since the window showed it is asked about, a mission deleted meanwhile is not made again
 // without a question, and an edit whose file could not be written is saved by the next Save.
-#include "editors/wypt_path_support.h"
+#include "editors/waypoint_path_support.h"
 
 #include "store/profile_store.h"
 #include "support/system_faults.h"
@@ -73,12 +73,12 @@ void settleWindows()
     QCoreApplication::processEvents();
 }
 
-class SaveSafetyTest : public WyptPathTest
+class SaveSafetyTest : public WaypointPathEditorTest
 {
 public:
     // The cases' edits reach the window's boxes through these.
-    using WyptPathTest::box;
-    using WyptPathTest::typeWaypoint;
+    using WaypointPathEditorTest::box;
+    using WaypointPathEditorTest::typeWaypoint;
     QTableWidget *table(QWidget *w) { return child<QTableWidget>(w, QStringLiteral("WaypointTable")); }
     // Double-clicks a cell of the waypoint table, types over it and presses Enter.
     void editCell(QWidget *w, int r, int c, const QString &typed)
@@ -159,7 +159,7 @@ const StaleCase kStaleCases[] = {
     // A table cell edits one field of the line; another program changed a different field of
     // the same line, and that too is the line changed.
     {"WaypointTableRow", windows::WyptPath, QStringLiteral("0"),
-     [](SaveSafetyTest &t, QWidget *w) { t.editCell(w, 0, WyptPathEditor::ColAlt, QStringLiteral("1111")); },
+     [](SaveSafetyTest &t, QWidget *w) { t.editCell(w, 0, WaypointPathEditor::ColAlt, QStringLiteral("1111")); },
      "waypoint_path.0", "waypoint.0", kOutsideSpeedLine, staleQuestion("Settings", kOutsideSpeedLine, kTypedLine),
      QStringLiteral("waypoint.0"), {{kOutsideSpeedLine.toUtf8(), kTypedLine.toUtf8()}}, {}},
     // A waypoint shown after the path: what is compared is what that waypoint showed.
@@ -273,7 +273,7 @@ TEST_F(SaveSafetyTest, AChangeOfOtherKeysAsksNothing)
     EXPECT_EQ(missionBytes(), replaced(changed, {{"position_alt=1500", "position_alt=1200"}}));
 
     // The waypoint path window: waypoint 1 changes while waypoint 0 is edited.
-    WyptPathEditor *p = openPaths();
+    WaypointPathEditor *p = openPaths();
     typeOver(box(p, "WPos"), kTypedLine);
     writeOutside("waypoint_path.0", "waypoint.1", QStringLiteral("1,0,N50 30.000,E1 0.000,900,,,,300,,0"));
     writeOutside("waypoint_path.0", "waypointname.0", QStringLiteral("Begin"));
@@ -469,7 +469,7 @@ TEST_P(VanishedMissionTest, APromptedSaveGoesOnWithNothingWrittenOnNo)
     for (const bool closing : {false, true}) {
         SCOPED_TRACE(closing ? "close" : "move");
         useMission(kMission);
-        WyptPathEditor *w = openPaths();
+        WaypointPathEditor *w = openPaths();
         typeOver(box(w, "WPos"), kTypedLine);
         ASSERT_TRUE(GetParam().apply(mission));
         prompts.expectMessage(QStringLiteral("Save Changes ?"), mb::Question | mb::YesNo, mb::IdYes);

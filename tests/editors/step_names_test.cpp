@@ -1,7 +1,7 @@
 // The undo steps the record windows make are named after what they did, as the main window's
 // Undo and Redo buttons show them ("Undo: Insert waypoint 4 of path 5001"); undoing one gives
 // the file back and offers the same name for redo.
-#include "wypt_path_support.h"
+#include "waypoint_path_support.h"
 
 #include "route/captured_waypoints.h"
 
@@ -12,18 +12,18 @@ using namespace brisca::test;
 
 namespace {
 
-class StepNames : public WyptPathTest
+class StepNames : public WaypointPathEditorTest
 {
 protected:
     void SetUp() override
     {
-        WyptPathTest::SetUp();
+        WaypointPathEditorTest::SetUp();
         CapturedWaypoints() = {};
     }
     void TearDown() override
     {
         CapturedWaypoints() = {};
-        WyptPathTest::TearDown();
+        WaypointPathEditorTest::TearDown();
     }
     void capture(double lat, double lon)
     {
@@ -35,9 +35,9 @@ protected:
         w.speed = 300;
     }
     // Shows path `path`, waypoint `waypoint` in the waypoint path window.
-    WyptPathEditor *showWaypoint(const char *path, const char *waypoint)
+    WaypointPathEditor *showWaypoint(const char *path, const char *waypoint)
     {
-        WyptPathEditor *w = openPaths();
+        WaypointPathEditor *w = openPaths();
         typeIndex(w, QString::fromLatin1(path));
         typeWaypoint(w, QString::fromLatin1(waypoint));
         return w;

@@ -2,7 +2,7 @@
 // Duplicate, the player flag and positions from the map.
 #include "editor_support.h"
 
-#include "editors/unit.h"
+#include "editors/unit_editor.h"
 #include "store/profile_store.h"
 
 using namespace brisca;

@@ -2,7 +2,7 @@
 // Toggle, the add-ons fill and the list of catalogue names.
 #include "editor_support.h"
 
-#include "editors/unit_types.h"
+#include "editors/unit_type_editor.h"
 
 #include <QGroupBox>
 #include <QLabel>

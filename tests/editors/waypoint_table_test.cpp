@@ -1,7 +1,7 @@
 // The waypoint table of the path editor: its rows and figures against the boxes, the selected
 // row as the shown waypoint, a cell edit changing one field that Save then writes, and the
 // coordinate cells' refusal.
-#include "wypt_path_support.h"
+#include "waypoint_path_support.h"
 
 #include "route/captured_waypoints.h"
 #include "ui/mission_events.h"
@@ -15,7 +15,7 @@ using namespace brisca::test;
 
 namespace {
 
-using W = WyptPathEditor;
+using W = WaypointPathEditor;
 
 // Legs of 50001 m due north at 300 km/h (10 minutes) and 50001 m east at 600 km/h (5 minutes),
 // a waypoint without speed whose settings have blanks around fields, then the last one.
@@ -35,7 +35,7 @@ const QByteArray kPath = "[waypoint_path.0]\r\n"
                          "waypoint.1=1,0,N50 26.971,E1 0.000,1500,,,,600,,0\r\n"
                          "waypoint.2=1,0,N50 53.942,E1 0.000,1500\r\n";
 
-class WaypointTable : public WyptPathTest
+class WaypointTable : public WaypointPathEditorTest
 {
 protected:
     QTableWidget *table(QWidget *w) { return child<QTableWidget>(w, QStringLiteral("WaypointTable")); }
@@ -83,7 +83,7 @@ protected:
 TEST_F(WaypointTable, ListsThePathWithTheBoxesFiguresAndTotals)
 {
     useMission(kPath);
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     QTableWidget *t = table(w);
     auto *label = child<QLabel>(w, QStringLiteral("lWaypoints"));
     EXPECT_EQ(label->text(), QStringLiteral("Waypoints"));
@@ -126,7 +126,7 @@ TEST_F(WaypointTable, ListsThePathWithTheBoxesFiguresAndTotals)
 TEST_F(WaypointTable, TheSelectedRowIsTheShownWaypointBothWays)
 {
     useMission(kPath);
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     QTableWidget *t = table(w);
     EXPECT_EQ(t->currentRow(), 0);
 
@@ -192,7 +192,7 @@ TEST_F(WaypointTable, ACellEditChangesOneFieldAndSaveWritesOnlyThat)
         SCOPED_TRACE(std::string(c.after));
         useMission(kPath);
         writesAtStart = ProfileCache::instance().counters().writes;
-        WyptPathEditor *w = openPaths();
+        WaypointPathEditor *w = openPaths();
         editCell(w, c.row, c.column, QString::fromUtf8(c.typed));
         EXPECT_EQ(w->currentWaypoint(), c.row);
         EXPECT_TRUE(w->isDirty());
@@ -211,7 +211,7 @@ TEST_F(WaypointTable, ACellEditChangesOneFieldAndSaveWritesOnlyThat)
 
     // A line of fewer than eleven fields is padded to eleven by an edit.
     useMission(kPath);
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     typeIndex(w, QStringLiteral("1"));
     editCell(w, 2, W::ColSpeed, QStringLiteral("480"));
     click(w, QStringLiteral("cSave"));
@@ -225,7 +225,7 @@ TEST_F(WaypointTable, ACellEditChangesOneFieldAndSaveWritesOnlyThat)
 TEST_F(WaypointTable, AChangeOfTheFileShowsTheWaypointAgainButKeepsTyping)
 {
     useMission(kPath);
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     typeWaypoint(w, QStringLiteral("1"));
     const QString heading = box(w, "tHdg")->text();
     // Path 1 repeats some of path 0's lines: each edit is made in path 0 only.
@@ -316,7 +316,7 @@ TEST_F(WaypointTable, InsertDeleteAndImportLeaveTheTableAsTheFileHoldsThePath)
         useMission(kPath);
         CapturedWaypoints() = {};
         CapturedWaypoints().slot(++CapturedWaypoints().count) = captured;
-        WyptPathEditor *w = openPaths();
+        WaypointPathEditor *w = openPaths();
         typeWaypoint(w, QStringLiteral("1"));
         click(w, QString::fromLatin1(c.button));
         QTableWidget *t = table(w);
@@ -338,7 +338,7 @@ TEST_F(WaypointTable, InsertDeleteAndImportLeaveTheTableAsTheFileHoldsThePath)
 // it again from the file and the boxes shows, cell for cell.
 TEST_F(WaypointTable, TypingIntoTheBoxesShowsWhatAFullFillShows)
 {
-    auto snapshot = [this](WyptPathEditor *w) {
+    auto snapshot = [this](WaypointPathEditor *w) {
         QTableWidget *t = table(w);
         QStringList cells;
         for (int r = 0; r < t->rowCount(); ++r)
@@ -374,7 +374,7 @@ TEST_F(WaypointTable, TypingIntoTheBoxesShowsWhatAFullFillShows)
         {"6", "WPos", "1,0,N51 10.000,E2 0.000,900,,,,300,,0"},    // no row for a waypoint further on
     };
     useMission(kPath);
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     for (const auto &e : edits) {
         SCOPED_TRACE(std::string(e.waypoint) + " " + e.box + " " + e.typed);
         if (wpIx(w)->text() != QString::fromLatin1(e.waypoint)) {
@@ -394,7 +394,7 @@ TEST_F(WaypointTable, TypingIntoTheBoxesShowsWhatAFullFillShows)
 TEST_F(WaypointTable, ACellTextThatWouldMoveOtherFieldsIsRefused)
 {
     useMission(kPath);
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     for (const char *typed : {"15,00", "\"1500\""}) {
         SCOPED_TRACE(typed);
         const int beeps = prompts.beeps;
@@ -409,7 +409,7 @@ TEST_F(WaypointTable, ACellTextThatWouldMoveOtherFieldsIsRefused)
 TEST_F(WaypointTable, ACoordinateCellTheSimulatorCannotReadIsMarkedAndAskedAbout)
 {
     useMission(kPath);
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     editCell(w, 0, W::ColLat, QStringLiteral("n50 1.000"));
     QTableWidgetItem *lat = table(w)->item(0, W::ColLat);
     EXPECT_EQ(lat->text(), QStringLiteral("n50 1.000"));
@@ -434,7 +434,7 @@ TEST_F(WaypointTable, ACoordinateCellTheSimulatorCannotReadIsMarkedAndAskedAbout
 TEST_F(WaypointTable, ANavigationPromptDropsOnlyTheRefusedCoordinate)
 {
     useMission(kPath);
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     editCell(w, 1, W::ColAlt, QStringLiteral("2500"));
     editCell(w, 1, W::ColLong, QStringLiteral("e1 0.000"));
     prompts.expectMessage(QStringLiteral("Save Changes ?"), 36, mb::IdYes)
@@ -465,7 +465,7 @@ TEST_F(WaypointTable, ANavigationPromptDropsOnlyTheRefusedCoordinate)
 TEST_F(WaypointTable, AltAndSpeedTextThatIsNoNumberIsMarkedAndAskedAbout)
 {
     useMission(kPath);
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     QLineEdit *pos = box(w, "WPos");
     const QString ownTip = pos->toolTip();
     const QString alt = QStringLiteral("Alt: \"angels 12\" is not a number the simulator can read. Save anyway?");
@@ -508,7 +508,7 @@ TEST_F(WaypointTable, AltAndSpeedTextThatIsNoNumberIsMarkedAndAskedAbout)
 TEST_F(WaypointTable, ANavigationPromptDropsOnlyTheRefusedNumber)
 {
     useMission(kPath);
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     typeOver(box(w, "WPName"), QStringLiteral("Takeoff"));
     editCell(w, 0, W::ColAlt, QStringLiteral("2000"));
     editCell(w, 0, W::ColSpeed, QStringLiteral("fast"));

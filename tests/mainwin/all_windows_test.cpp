@@ -2,7 +2,7 @@
 // edit button opening its real window on a demo mission, and everything closing again.
 #include "editors/record_editors.h"
 #include "mainwin_fixture.h"
-#include "map/map2.h"
+#include "map/map_window.h"
 #include "editors/mission_editors.h"
 
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "store/profile_cache.h"
 #include "store/profile_store.h"
 #include "mission/startup.h"
-#include "mainwin/brisca_menu.h"
+#include "mainwin/main_window.h"
 #include "mainwin/drives.h"
 #include "mainwin/main_windows.h"
 #include "support/scripted_dialogs.h"
@@ -151,10 +151,10 @@ protected:
     }
 
     // Opens the main window on `folder` as the current directory.
-    BriscaMenu &openMenu(const QString &folder)
+    MainWindow &openMenu(const QString &folder)
     {
         QDir::setCurrent(folder);
-        menu = std::make_unique<BriscaMenu>();
+        menu = std::make_unique<MainWindow>();
         menu->show();
         return *menu;
     }
@@ -210,7 +210,7 @@ protected:
     }
 
     TempDir dir;
-    std::unique_ptr<BriscaMenu> menu;
+    std::unique_ptr<MainWindow> menu;
 
 private:
     QString m_savedCwd;

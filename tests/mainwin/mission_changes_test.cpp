@@ -3,7 +3,7 @@
 // after a switch), and a mission first saved after New Mission appears in the mission list.
 // One change is one announcement, so each window refreshes once.
 #include "editors/record_editors.h"
-#include "editors/unit.h"
+#include "editors/unit_editor.h"
 #include "mainwin/check_window.h"
 #include "mainwin_fixture.h"
 #include "editors/mission_editors.h"

@@ -3,7 +3,7 @@
 // says what was refused. Also a FIFO as the print file at start-up, and a folder the user
 // cannot read.
 #include "base/file_safety.h"
-#include "map/map2.h"
+#include "map/map_window.h"
 #include "map/map_drawing.h"
 #include "mainwin_fixture.h"
 #include "editors/mission_editors.h"
@@ -95,7 +95,7 @@ TEST_F(SettingsTrustWindows, APrintFileOutsideTheFolderStartedInIsNotPrintedTo)
         {
             // No box: the print file is set, it is refused, and the status line says so.
             ScriptedDialogs d;
-            menu = std::make_unique<BriscaMenu>();
+            menu = std::make_unique<MainWindow>();
             menu->show();
             EXPECT_EQ(status(), c.shown.isEmpty() ? QString() : refusal("printfile", c.shown));
             EXPECT_EQ(appState().PrintFile, c.shown.isEmpty() ? c.printfile : QString());
@@ -142,7 +142,7 @@ TEST_F(SettingsTrustWindows, APackedCopyOutsideAnEnteredFolderIsNotWritten)
         EXPECT_FALSE(appState().SettingsTrusted);
         clickMission(S("Eagle Day.mis"));
         click("Command1_6");
-        auto *map = qobject_cast<Map2 *>(WindowRegistry::instance().find(windows::Map2));
+        auto *map = qobject_cast<MapWindow *>(WindowRegistry::instance().find(windows::Map2));
         ASSERT_NE(map, nullptr);
         // The map has read the outline once its whole copy is in memory; the packed copy is
         // written, if at all, on that read.
@@ -197,7 +197,7 @@ TEST_F(SettingsTrustWindows, ThePackedCopyReplacesOnlyPackedRecords)
                                           "8-byte records)")),
                     mb::OkOnly);
     QWidget *w = WindowRegistry::instance().show(windows::Map2);
-    auto *map = qobject_cast<Map2 *>(w);
+    auto *map = qobject_cast<MapWindow *>(w);
     ASSERT_NE(map, nullptr);
     for (int i = 0; i < 100 && map->outline().whole().isEmpty(); ++i)
         QTest::qWait(20);

@@ -3,7 +3,7 @@
 #include "editors/record_editors.h"
 #include "mainwin/check_window.h"
 #include "mainwin_fixture.h"
-#include "map/map2.h"
+#include "map/map_window.h"
 #include "editors/mission_editors.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 // settings; a remembered place that no screen shows any more gives way to the usual spot.
 #include "editors/record_editors.h"
 #include "mainwin_fixture.h"
-#include "map/map2.h"
+#include "map/map_window.h"
 #include "editors/mission_editors.h"
 #include "ui/user_settings.h"
 #include "ui/window_geometry.h"

@@ -423,13 +423,13 @@ TEST_F(ChartFurniture, AFeaturesNameKeepsOffAUnitDrawnBeforeIt)
     EXPECT_FALSE(name.intersects(d.result.targets[0].box));
 }
 
-TEST_F(MapWindow, ASymbolsTooltipCountsItsLabelLeftOut)
+TEST_F(MapWindowTest, ASymbolsTooltipCountsItsLabelLeftOut)
 {
     // In the window the chart has 400 pixels to the degree of longitude and 560 of latitude.
     const LabelPlaces around;
     world.mission(MapWorld::units({{"4101", "N55 30", "W6 0", "Flak"}}) +
                   ringsAround({around.right, around.left, around.above, around.below}, 400, 560));
-    Map2 &m = open();
+    MapWindow &m = open();
     const QPoint unit = at(55.5, -6);
     EXPECT_FALSE(m.toolTipAt(unit).contains(QStringLiteral("not shown")));
     action("mGrDet")->trigger();
@@ -440,10 +440,10 @@ TEST_F(MapWindow, ASymbolsTooltipCountsItsLabelLeftOut)
                      .contains(QStringLiteral("not shown")));
 }
 
-TEST_F(MapWindow, TheViewMenuRemembersTrueProportionsGridAndScaleBar)
+TEST_F(MapWindowTest, TheViewMenuRemembersTrueProportionsGridAndScaleBar)
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
-    Map2 &m = open();
+    MapWindow &m = open();
     EXPECT_FALSE(action("mTrueProp")->isChecked());
     EXPECT_TRUE(action("mGrid")->isChecked());
     EXPECT_TRUE(action("mScaleBar")->isChecked());
@@ -476,12 +476,12 @@ TEST_F(MapWindow, TheViewMenuRemembersTrueProportionsGridAndScaleBar)
                     .toBool());
 }
 
-TEST_F(MapWindow, TooltipsNameTheRecordUnderThePointer)
+TEST_F(MapWindowTest, TooltipsNameTheRecordUnderThePointer)
 {
     world.mission(MapWorld::units({{"4201", "N55 30", "W6 30", "Flak"}}) +
                   "[waypoint_path.0]\r\nid=5000\r\nwaypoint.0=1,1,N55 20,W6 45,1000,,,,400,,0\r\n"
                   "waypoint.1=1,1,N55 20,W5 15,2500,,,,350,12:30,0\r\nwaypointname.1=Turn\r\n");
-    Map2 &m = open();
+    MapWindow &m = open();
     EXPECT_EQ(m.toolTipAt(at(55.5, -6.5)),
               QStringLiteral("unit.0\nId: 3000\nName: Flak\nType: 4201\nAltitude: "));
     // The ETA is the flying time from waypoint 0 (95 km at 400 km/h); the time field beside it.
@@ -500,7 +500,7 @@ TEST_F(MapWindow, TooltipsNameTheRecordUnderThePointer)
     QToolTip::hideText();
 }
 
-TEST_F(MapWindow, AWaypointsTooltipGivesTheFlightPlansEtaNotItsTimeField)
+TEST_F(MapWindowTest, AWaypointsTooltipGivesTheFlightPlansEtaNotItsTimeField)
 {
     // Legs of 400 km/h, then a waypoint without speed (its leg takes no time), then 300 km/h;
     // a gap in the numbering ends what the chart reads.
@@ -509,7 +509,7 @@ TEST_F(MapWindow, AWaypointsTooltipGivesTheFlightPlansEtaNotItsTimeField)
                              "waypoint.1=1,1,N55 20,W6 15,1000,,,,0,99:99,0\r\n"
                              "waypoint.2=1,1,N55 40,W6 15,1000,,,,300,,0\r\n"
                              "waypoint.3=1,1,N55 40,W5 45,1000,,,,300,tea time,0\r\n"));
-    Map2 &m = open();
+    MapWindow &m = open();
     const std::vector<PlannedPath> plan = FlightPlanOf(appState().MissionFile);
     ASSERT_EQ(plan.size(), 1u);
     ASSERT_EQ(plan[0].waypoints.size(), 4u);

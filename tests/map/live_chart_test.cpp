@@ -47,7 +47,7 @@ QByteArray withValues(QByteArray file, const QList<std::pair<QByteArray, QByteAr
     return file;
 }
 
-class LiveChart : public MapWindow
+class LiveChart : public MapWindowTest
 {
 protected:
     QString notDrawn() const
@@ -62,7 +62,7 @@ TEST_F(LiveChart, TheFirstDrawingFillsTheChartAtItsLaidOutSize)
 {
     // A unit near the south-east corner lies far outside a 120 by 120 pixel corner.
     world.mission(MapWorld::units({{"3101", "N55 3", "W5 3"}}));
-    Map2 &m = open(false);
+    MapWindow &m = open(false);
     const QSize size = canvas()->size();
     ASSERT_GT(size.width(), 400);
     ASSERT_GT(size.height(), 300);
@@ -88,7 +88,7 @@ TEST_F(LiveChart, TheFirstDrawingFillsTheChartAtItsLaidOutSize)
 TEST_F(LiveChart, ARestoreDrawsTheChartAtTheSizeItGotWhileMinimized)
 {
     world.mission(MapWorld::units({{"3101", "N55 3", "W5 3"}}));
-    Map2 &m = open();
+    MapWindow &m = open();
     CapturedWaypoints().count = 2;
     map->showMinimized();
     ASSERT_TRUE(map->isMinimized());
@@ -110,7 +110,7 @@ TEST_F(LiveChart, ARestoreDrawsTheChartAtTheSizeItGotWhileMinimized)
 TEST_F(LiveChart, FollowsTheMissionTheMainWindowMakesCurrent)
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
-    Map2 &m = open();
+    MapWindow &m = open();
     EXPECT_TRUE(colourNear(canvas()->image(), at(55.5, -6), mapcolour::groundPlain));
     CapturedWaypoints().count = 2;
 
@@ -153,7 +153,7 @@ TEST_F(LiveChart, ASaveInTheUnitEditorMovesTheUnitOnTheChart)
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
     RegisterRecordEditors();
-    Map2 &m = open();
+    MapWindow &m = open();
     QWidget *editor = WindowRegistry::instance().show(windows::Unit);
     ASSERT_NE(editor, nullptr);
     auto *lat = editor->findChild<QLineEdit *>(QStringLiteral("PLat"));
@@ -175,7 +175,7 @@ TEST_F(LiveChart, ASaveInTheUnitEditorMovesTheUnitOnTheChart)
 TEST_F(LiveChart, AnAreaSavedIntoTheMissionBringsTheChart)
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}), "[mission]\r\ntitle=No area yet\r\nmap=Islay\r\n");
-    Map2 &m = open(false);
+    MapWindow &m = open(false);
     ASSERT_FALSE(m.projection().isValid());
     ASSERT_EQ(countColour(canvas()->image(), mapcolour::groundPlain), 0);
     {
@@ -277,7 +277,7 @@ TEST_F(LiveChart, UnreadablePositionsAreCountedAndOpenTheCheckWindow)
                   "waypoint.1=1,1,N55 61,W6 0,1000,,,,400,,0\r\n"
                   "waypoint.2=1,1,N55 20,W5 15,1000,,,,400,,0\r\n");
     // The line makes the column taller than a chart of 560 pixels.
-    Map2 &m = open(false);
+    MapWindow &m = open(false);
     EXPECT_EQ(notDrawn(), QStringLiteral("Not drawn: 2 units, 1 waypoint (position unreadable)"));
     EXPECT_EQ(m.scene().units.size(), 1u);
     // The readable waypoints on either side of the unreadable one are still joined.
@@ -351,7 +351,7 @@ TEST(NotDrawn, CountsInTheLineAndTheCheckersCoordinateForm)
 TEST_F(LiveChart, TheWheelZoomsAboutThePointerAndABurstIsOneZoomBack)
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
-    Map2 &m = open();
+    MapWindow &m = open();
     const MapBounds home = m.state().currentView;
     rightClick(at(55.5, -6.5));
     rightClick(at(55.7, -6.2));
@@ -395,7 +395,7 @@ TEST_F(LiveChart, AZoomRectangleStaysOnTheMapWhileTheViewMovesUnderIt)
     world.mission({});
     for (const bool byWheel : {true, false}) {
         SCOPED_TRACE(byWheel ? "wheel" : "arrow key");
-        Map2 &m = open();
+        MapWindow &m = open();
         const QPointF start = m.projection().toMap(QPointF(100, 100));
         QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(100, 100));
         QTest::mouseMove(canvas(), QPoint(200, 200));
@@ -431,7 +431,7 @@ TEST_F(LiveChart, TheMiddleButtonAndTheArrowKeysPanKeepingThePicture)
     ASSERT_TRUE(picture.save(file));
     world.settings(world.outline, QString(), file);
     world.mission({}, MapWorld::defaultHeader().replace("map=Islay", "map=Picture"));
-    Map2 &m = open();
+    MapWindow &m = open();
     const MapBounds home = m.state().currentView;
     const QRgb sky = qRgb(200, 220, 255) & 0xffffff;
     ASSERT_EQ(canvas()->image().pixel(30, 50) & 0xffffff, sky);
@@ -473,7 +473,7 @@ TEST_F(LiveChart, TheMiddleButtonAndTheArrowKeysPanKeepingThePicture)
 TEST_F(LiveChart, ControlDraggingAUnitWritesItsTwoCoordinatesInOneWrite)
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}, {"4101", "N55 45", "W6 30"}}));
-    Map2 &m = open();
+    MapWindow &m = open();
     const QByteArray before = readBytes(appState().MissionFile);
     const quint64 writesBefore = writes();
 
@@ -522,7 +522,7 @@ TEST_F(LiveChart, ControlDraggingAUnitWritesItsTwoCoordinatesInOneWrite)
 TEST_F(LiveChart, UndoAndRedoKeysWaitWhileAUnitIsDragged)
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
-    Map2 &m = open();
+    MapWindow &m = open();
     m.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
     auto drag = [&](QPoint from, QPoint to, std::optional<QKeyCombination> midway) {
@@ -569,7 +569,7 @@ TEST_F(LiveChart, SymbolsLeftOnAChartThatCannotBeRedrawnNameAndMoveNothing)
     ageFile(appState().SettingsFile);
     world.mission(MapWorld::units({{"3101", "N55 20", "W6 0"}, {"3101", "N55 40", "W6 30"}}) +
                   "[waypoint_path.0]\r\nid=5000\r\nwaypoint.0=1,1,N55 30,W5 30,1000,,,,400,,0\r\n");
-    Map2 &m = open();
+    MapWindow &m = open();
     const QPoint unit = at(55 + 40.0 / 60, -6.5);
     const QPoint waypoint = at(55.5, -5.5);
     ASSERT_TRUE(m.toolTipAt(unit).startsWith(QStringLiteral("unit.1\n")));
@@ -634,7 +634,7 @@ TEST_F(LiveChart, AfterADropTheChartShowsWhatTheFileHolds)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         world.mission(c.body);
-        Map2 &m = open();
+        MapWindow &m = open();
         for (int i = 0; i < c.wheelOut; ++i)
             wheel(canvas(), QPoint(400, 280), -120);
         const QByteArray before = readBytes(appState().MissionFile);
@@ -680,7 +680,7 @@ TEST_F(LiveChart, AfterADropTheChartShowsWhatTheFileHolds)
 TEST_F(LiveChart, ATooltipReachesFurtherThanAPickUpAndOnlyUnitsAndWaypointsArePickedUp)
 {
     world.mission(MapWorld::units({{"4201", "N55 30", "W6 30", "Flak"}}));
-    Map2 &m = open();
+    MapWindow &m = open();
     const QByteArray before = readBytes(appState().MissionFile);
     const auto &targets = m.lastRedraw().targets;
     const auto unit = std::find_if(targets.begin(), targets.end(),
@@ -714,7 +714,7 @@ TEST_F(LiveChart, ControlDraggingAWaypointChangesOnlyItsLatitudeAndLongitudeFiel
 {
     world.mission("[waypoint_path.0]\r\nid=5000\r\nwaypoint.0=1,1,N55 30,W6 30, 1000 ,2,3,4,400,7:30,0\r\n"
                   "waypoint.1=0,1,N55 30,W5 30,1000,,,,400,,0\r\n");
-    Map2 &m = open();
+    MapWindow &m = open();
     const QByteArray before = readBytes(appState().MissionFile);
     const quint64 writesBefore = writes();
     const QPoint press = at(55.5, -6.5);
@@ -738,7 +738,7 @@ TEST_F(LiveChart, ControlDraggingAWaypointChangesOnlyItsLatitudeAndLongitudeFiel
 TEST_F(LiveChart, TheRulerMeasuresTheDraggedLineInsteadOfZooming)
 {
     world.mission({});
-    Map2 &m = open();
+    MapWindow &m = open();
     const MapBounds home = m.state().currentView;
     EXPECT_EQ(action("mRuler")->text(), QStringLiteral("Ruler"));
     EXPECT_EQ(action("mRuler")->shortcut(), QKeySequence(QStringLiteral("R")));

@@ -17,7 +17,7 @@ using namespace brisca::test;
 
 namespace {
 
-class MapOutputs : public MapWindow
+class MapOutputs : public MapWindowTest
 {
 protected:
     quint64 inodeOf(const QString &path)
@@ -173,7 +173,7 @@ TEST_F(MapOutputs, ANameTypedWithoutAFolderIsWrittenInTheMissionsFolder)
 TEST_F(MapOutputs, BrowseChoosesTheFileInTheFileDialogStartingInTheMissionsFolder)
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
-    Map2 &m = open();
+    MapWindow &m = open();
     const QString mission = appState().MissionFile;
     const QByteArray missionBytes = readBytes(mission);
     const QString old = world.dir.write(QStringLiteral("old.pdf"), "old pages");

@@ -4,7 +4,7 @@
 #include "base/app_state.h"
 #include "route/captured_waypoints.h"
 #include "store/profile_cache.h"
-#include "map/map2.h"
+#include "map/map_window.h"
 #include "map/map_canvas.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
@@ -40,10 +40,10 @@ TEST(MapScreenshots, DemoCharts)
     {
         const char *mission;
         const char *file;
-        std::function<void(Map2 &)> prepare;
+        std::function<void(MapWindow &)> prepare;
     } shots[] = {
         {"Eagle Day.mis", "map.png",
-         [](Map2 &m) {
+         [](MapWindow &m) {
              for (const char *name : {"mRunways", "mGrDet"})
                  m.findChild<QAction *>(QLatin1String(name))->trigger();
              // A few captured waypoints and a measurement across the Channel.
@@ -62,12 +62,12 @@ TEST(MapScreenshots, DemoCharts)
              QTest::mouseRelease(c, Qt::LeftButton, {}, b);
          }},
         {"Dover Patrol.mis", "map-true-proportions.png",
-         [](Map2 &m) {
+         [](MapWindow &m) {
              for (const char *name : {"mTrueProp", "mGrDet", "mCEWp"})
                  m.findChild<QAction *>(QLatin1String(name))->trigger();
          }},
         {"Channel Convoy.mis", "map-picture.png",
-         [](Map2 &m) { m.findChild<QAction *>(QStringLiteral("mCEWp"))->trigger(); }},
+         [](MapWindow &m) { m.findChild<QAction *>(QStringLiteral("mCEWp"))->trigger(); }},
     };
     for (const Shot &shot : shots) {
         SCOPED_TRACE(shot.file);
@@ -79,7 +79,7 @@ TEST(MapScreenshots, DemoCharts)
         appState().MissionFile = mission;
         appState().SettingsFile = settings;
         CapturedWaypoints() = {};
-        Map2 map;
+        MapWindow map;
         map.resize(1180, 760);
         map.show();
         QTest::qWait(50);

@@ -2,7 +2,7 @@
 // The map window opened as the user opens it, with a stand-in unit editor, scripted dialogs and
 // no printer, and the mouse actions the window tests share.
 #include "route/captured_waypoints.h"
-#include "map/map2.h"
+#include "map/map_window.h"
 #include "map/map_canvas.h"
 #include "map/map_fixture.h"
 #include "map/map_print.h"
@@ -57,7 +57,7 @@ inline FakeUnitEditor *&unitEditor()
     return editor;
 }
 
-class MapWindow : public ::testing::Test
+class MapWindowTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -81,9 +81,9 @@ protected:
 
     // Opens the window; with `fit`, sized so the chart is 800 by 560 pixels, 400 to the degree
     // of longitude and 560 to the degree of latitude over the test area.
-    Map2 &open(bool fit = true)
+    MapWindow &open(bool fit = true)
     {
-        map = std::make_unique<Map2>();
+        map = std::make_unique<MapWindow>();
         map->show();
         if (fit) {
             const QSize want(800, 560);
@@ -120,7 +120,7 @@ protected:
 
     MapWorld world;
     ScriptedDialogs dialogs;
-    std::unique_ptr<Map2> map;
+    std::unique_ptr<MapWindow> map;
 };
 
 } // namespace brisca::test

@@ -21,11 +21,11 @@ using namespace brisca::test;
 
 namespace {
 
-TEST_F(MapWindow, LoadsTheMissionsAreaWithItsControlsInTheirFirstState)
+TEST_F(MapWindowTest, LoadsTheMissionsAreaWithItsControlsInTheirFirstState)
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
     CapturedWaypoints().count = 3;
-    Map2 &m = open();
+    MapWindow &m = open();
     EXPECT_EQ(m.windowTitle(), QStringLiteral("Map"));
     EXPECT_EQ(m.pos(), QPoint(0, 0));
     EXPECT_EQ(m.state().mapName, QStringLiteral("Islay"));
@@ -76,12 +76,12 @@ TEST_F(MapWindow, LoadsTheMissionsAreaWithItsControlsInTheirFirstState)
     EXPECT_EQ(dialogs.pointers.back(), Pointer::Normal);
 }
 
-TEST_F(MapWindow, AMissionWithoutAreaOpensEmptyAndInert)
+TEST_F(MapWindowTest, AMissionWithoutAreaOpensEmptyAndInert)
 {
     world.mission({}, "[mission]\r\ntitle=No map\r\nmap=Islay\r\n");
     world.settings(world.dir.file(QStringLiteral("missing.txt")), QString(), QString());
     CapturedWaypoints().count = 2;
-    Map2 &m = open(false);
+    MapWindow &m = open(false);
     // No outline check, no drawing, no list, no features; the captured waypoints stay.
     EXPECT_TRUE(dialogs.calls.isEmpty());
     EXPECT_TRUE(dialogs.pointers.isEmpty());
@@ -96,14 +96,14 @@ TEST_F(MapWindow, AMissionWithoutAreaOpensEmptyAndInert)
     EXPECT_TRUE(dialogs.clipboard.isEmpty());
 }
 
-TEST_F(MapWindow, AMissingOutlineFileIsReportedOnceAndTheChartDrawnWithout)
+TEST_F(MapWindowTest, AMissingOutlineFileIsReportedOnceAndTheChartDrawnWithout)
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
     const QString missing = world.dir.file(QStringLiteral("gone.txt"));
     world.settings(missing, QString(), QString());
     dialogs.expectMessage(QStringLiteral("Map File ") + missing + QStringLiteral(" undefined or not found!"),
                           mb::Exclamation | mb::OkOnly);
-    Map2 &m = open();
+    MapWindow &m = open();
     EXPECT_EQ(dialogs.titles.value(0), AppTitle);
     EXPECT_TRUE(colourNear(canvas()->image(), m.projection().toSurface(55.5, -6), mapcolour::groundPlain));
     action("mRefresh")->trigger();
@@ -114,10 +114,10 @@ TEST_F(MapWindow, AMissingOutlineFileIsReportedOnceAndTheChartDrawnWithout)
     open(false);
 }
 
-TEST_F(MapWindow, MouseMovesShowThePositionInTheBoxesAndTheCaption)
+TEST_F(MapWindowTest, MouseMovesShowThePositionInTheBoxesAndTheCaption)
 {
     world.mission({});
-    Map2 &m = open();
+    MapWindow &m = open();
     QTest::mouseMove(canvas(), at(55.5, -6));
     EXPECT_EQ(child<QLineEdit>("tLat")->text(), QStringLiteral("N55 30.000"));
     EXPECT_EQ(child<QLineEdit>("tLong")->text(), QStringLiteral("W6 0.000"));
@@ -128,10 +128,10 @@ TEST_F(MapWindow, MouseMovesShowThePositionInTheBoxesAndTheCaption)
     EXPECT_EQ(child<QLineEdit>("tLat")->text(), QStringLiteral("N55 30.000"));
 }
 
-TEST_F(MapWindow, DraggingARectangleAsksAndZoomsToIt)
+TEST_F(MapWindowTest, DraggingARectangleAsksAndZoomsToIt)
 {
     world.mission({});
-    Map2 &m = open();
+    MapWindow &m = open();
     const MapBounds home = m.state().currentView;
     CapturedWaypoints().count = 2;
     // Drag from the south-east to the north-west corner of N55 30 to N55 45, W6 30 to W6 0.
@@ -167,10 +167,10 @@ TEST_F(MapWindow, DraggingARectangleAsksAndZoomsToIt)
     EXPECT_FALSE(canvas()->bandVisible());
 }
 
-TEST_F(MapWindow, AClickWithoutADragAsksNothing)
+TEST_F(MapWindowTest, AClickWithoutADragAsksNothing)
 {
     world.mission({});
-    Map2 &m = open();
+    MapWindow &m = open();
     const MapBounds home = m.state().currentView;
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseMove(canvas(), QPoint(200, 150));
@@ -182,10 +182,10 @@ TEST_F(MapWindow, AClickWithoutADragAsksNothing)
     EXPECT_TRUE(dialogs.calls.isEmpty());
 }
 
-TEST_F(MapWindow, ZoomBackReturnsOneLevelAndResetZoomGoesHome)
+TEST_F(MapWindowTest, ZoomBackReturnsOneLevelAndResetZoomGoesHome)
 {
     world.mission({});
-    Map2 &m = open();
+    MapWindow &m = open();
     const MapBounds home = m.state().currentView;
     dialogs.expectMessage(QStringLiteral("Zoom to selection"), mb::Question | mb::YesNo, mb::IdYes);
     drag(QPoint(100, 50), QPoint(500, 350));
@@ -217,7 +217,7 @@ TEST_F(MapWindow, ZoomBackReturnsOneLevelAndResetZoomGoesHome)
     EXPECT_EQ(CapturedWaypoints().count, 0);
 }
 
-TEST_F(MapWindow, AZoomedPictureMapShowsTheOutlineUntilTheMapIsChosenAgain)
+TEST_F(MapWindowTest, AZoomedPictureMapShowsTheOutlineUntilTheMapIsChosenAgain)
 {
     world.mission({});
     QImage picture(100, 50, QImage::Format_RGB32);
@@ -226,7 +226,7 @@ TEST_F(MapWindow, AZoomedPictureMapShowsTheOutlineUntilTheMapIsChosenAgain)
     ASSERT_TRUE(picture.save(file));
     world.settings(world.outline, QString(), file);
     world.mission({}, MapWorld::defaultHeader().replace("map=Islay", "map=Picture"));
-    Map2 &m = open();
+    MapWindow &m = open();
     EXPECT_EQ(m.state().bitmapFile, file);
     const QRgb sky = qRgb(200, 220, 255) & 0xffffff;
     // A pixel clear of the grid and its labels.
@@ -250,10 +250,10 @@ TEST_F(MapWindow, AZoomedPictureMapShowsTheOutlineUntilTheMapIsChosenAgain)
     EXPECT_EQ(canvas()->image().pixel(clear) & 0xffffff, sky);
 }
 
-TEST_F(MapWindow, ChoosingAMapChangesTheViewAndTheCaption)
+TEST_F(MapWindowTest, ChoosingAMapChangesTheViewAndTheCaption)
 {
     world.mission({});
-    Map2 &m = open();
+    MapWindow &m = open();
     dialogs.expectMessage(QStringLiteral("Zoom to selection"), mb::Question | mb::YesNo, mb::IdYes);
     drag(QPoint(100, 50), QPoint(500, 350));
     const MapBounds previous = m.state().previousView;
@@ -277,7 +277,7 @@ TEST_F(MapWindow, ChoosingAMapChangesTheViewAndTheCaption)
     EXPECT_EQ(m.windowTitle(), QStringLiteral("Blank"));
 }
 
-TEST_F(MapWindow, RightClicksCaptureWaypointsWithNotesAndMarks)
+TEST_F(MapWindowTest, RightClicksCaptureWaypointsWithNotesAndMarks)
 {
     world.mission({});
     open();
@@ -309,7 +309,7 @@ TEST_F(MapWindow, RightClicksCaptureWaypointsWithNotesAndMarks)
     EXPECT_EQ(CapturedWaypoints().count, 0);
 }
 
-TEST_F(MapWindow, TheEleventhRightClickCapturesNothingButStillDraws)
+TEST_F(MapWindowTest, TheEleventhRightClickCapturesNothingButStillDraws)
 {
     world.mission({});
     open();
@@ -326,7 +326,7 @@ TEST_F(MapWindow, TheEleventhRightClickCapturesNothingButStillDraws)
     EXPECT_TRUE(dialogs.calls.isEmpty());
 }
 
-TEST_F(MapWindow, ExportsGoToTheClipboardAndBeepWhenNothingIsCaptured)
+TEST_F(MapWindowTest, ExportsGoToTheClipboardAndBeepWhenNothingIsCaptured)
 {
     world.mission({});
     open();
@@ -359,7 +359,7 @@ TEST_F(MapWindow, ExportsGoToTheClipboardAndBeepWhenNothingIsCaptured)
     EXPECT_EQ(dialogs.beeps, 3);
 }
 
-TEST_F(MapWindow, ClosingKeepsTheWaypointsButReopeningForgetsTheCount)
+TEST_F(MapWindowTest, ClosingKeepsTheWaypointsButReopeningForgetsTheCount)
 {
     world.mission({});
     open();
@@ -375,7 +375,7 @@ TEST_F(MapWindow, ClosingKeepsTheWaypointsButReopeningForgetsTheCount)
     EXPECT_EQ(dialogs.beeps, 1);
 }
 
-TEST_F(MapWindow, UnitModeHandsThePositionToTheUnitEditor)
+TEST_F(MapWindowTest, UnitModeHandsThePositionToTheUnitEditor)
 {
     world.mission({});
     open();
@@ -406,7 +406,7 @@ TEST_F(MapWindow, UnitModeHandsThePositionToTheUnitEditor)
     EXPECT_EQ(unitEditor()->positionsSet, 2);
 }
 
-TEST_F(MapWindow, SpeedBoxesStayInStep)
+TEST_F(MapWindowTest, SpeedBoxesStayInStep)
 {
     world.mission({});
     open();
@@ -425,10 +425,10 @@ TEST_F(MapWindow, SpeedBoxesStayInStep)
     EXPECT_EQ(kts->text(), QStringLiteral("176"));
 }
 
-TEST_F(MapWindow, MenuChecksToggleAndRedraw)
+TEST_F(MapWindowTest, MenuChecksToggleAndRedraw)
 {
     world.mission(MapWorld::units({{"4201", "N55 30", "W6 30", "Flak"}}));
-    Map2 &m = open();
+    MapWindow &m = open();
     const QPointF label = m.projection().toSurface(55.5, -6.5) + QPointF(20, 6);
     EXPECT_FALSE(inkNear(canvas()->image(), label, 3));
     action("mGrDet")->trigger();
@@ -448,10 +448,10 @@ TEST_F(MapWindow, MenuChecksToggleAndRedraw)
     EXPECT_TRUE(colourNear(canvas()->image(), m.projection().toSurface(55.5, -6.5), mapcolour::enemy));
 }
 
-TEST_F(MapWindow, ResizingGrowsTheChartMovesTheColumnAndForgetsTheWaypoints)
+TEST_F(MapWindowTest, ResizingGrowsTheChartMovesTheColumnAndForgetsTheWaypoints)
 {
     world.mission({});
-    Map2 &m = open();
+    MapWindow &m = open();
     QWidget *column = child<QWidget>("MapColumn");
     const QSize surface = canvas()->size();
     const int columnX = column->mapTo(&m, QPoint(0, 0)).x();
@@ -467,7 +467,7 @@ TEST_F(MapWindow, ResizingGrowsTheChartMovesTheColumnAndForgetsTheWaypoints)
     EXPECT_EQ(m.projection().surface(), QSizeF(surface + QSize(10, 5)));
 }
 
-TEST_F(MapWindow, PrintWithoutAPrinterWritesTheNamedPdf)
+TEST_F(MapWindowTest, PrintWithoutAPrinterWritesTheNamedPdf)
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
     open();
@@ -489,7 +489,7 @@ TEST_F(MapWindow, PrintWithoutAPrinterWritesTheNamedPdf)
     action("mPrint")->trigger();
 }
 
-TEST_F(MapWindow, PackedCopyWrittenAtEachLoadingButNotAtARedraw)
+TEST_F(MapWindowTest, PackedCopyWrittenAtEachLoadingButNotAtARedraw)
 {
     world.mission({});
     const QString copy = world.dir.file(QStringLiteral("coast.bin"));
@@ -504,7 +504,7 @@ TEST_F(MapWindow, PackedCopyWrittenAtEachLoadingButNotAtARedraw)
     EXPECT_EQ(readBytes(copy).size(), 16);
 }
 
-TEST_F(MapWindow, FailingStepsAreSummarisedInOneBox)
+TEST_F(MapWindowTest, FailingStepsAreSummarisedInOneBox)
 {
     const QString broken = world.dir.write(QStringLiteral("broken.png"), "no picture");
     world.settings(world.outline, QString(), broken);
@@ -514,12 +514,12 @@ TEST_F(MapWindow, FailingStepsAreSummarisedInOneBox)
     EXPECT_EQ(dialogs.titles.value(0), QStringLiteral("ShowError"));
 }
 
-TEST_F(MapWindow, RegisteredWithTheWindowRegistry)
+TEST_F(MapWindowTest, RegisteredWithTheWindowRegistry)
 {
     world.mission({});
     RegisterMapWindow();
     QWidget *w = WindowRegistry::instance().show(windows::Map2);
-    ASSERT_NE(qobject_cast<Map2 *>(w), nullptr);
+    ASSERT_NE(qobject_cast<MapWindow *>(w), nullptr);
     EXPECT_EQ(WindowRegistry::instance().show(windows::Map2), w);
     w->close();
 }

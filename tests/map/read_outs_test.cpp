@@ -15,7 +15,7 @@ using namespace brisca::test;
 
 namespace {
 
-class ReadOuts : public MapWindow
+class ReadOuts : public MapWindowTest
 {
 };
 
@@ -34,7 +34,7 @@ TEST_F(ReadOuts, EveryReadOutDescribesWhatItShowsAfterEachChange)
     // One unit the chart cannot place, so the "Not drawn" line shows from the start.
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}, {"4101", "N55 40", ""}}));
     // The line makes the column taller than a chart of 560 pixels.
-    Map2 &m = open(false);
+    MapWindow &m = open(false);
     const char *names[] = {"HScale", "VScale", "lRuler", "cNotDrawn"};
     std::vector<QWidget *> readOuts;
     std::vector<QString> accessibleNames;

@@ -6,9 +6,9 @@
 
 #include "store/profile_store.h"
 #include "base/text.h"
-#include "mainwin/brisca_menu.h"
+#include "mainwin/main_window.h"
 #include "editors/mission_editors.h"
-#include "editors/wypt_path.h"
+#include "editors/waypoint_path_editor.h"
 #include "ui/mission_events.h"
 #include "ui/qt_dialogs.h"
 #include "ui/status_line.h"
@@ -76,12 +76,12 @@ QByteArray withWaypointPosition(QByteArray bytes, const QByteArray &section, con
 
 enum class Seen { ByTheWatcher, AtThePress };
 
-class DragAfterOutsideChange : public MapWindow
+class DragAfterOutsideChange : public MapWindowTest
 {
 protected:
     void SetUp() override
     {
-        MapWindow::SetUp();
+        MapWindowTest::SetUp();
         // As in the editor, every click and key starts an action the store looks afresh for.
         m_actions = new ActionWatcher(qApp);
         qApp->installEventFilter(m_actions);
@@ -92,30 +92,30 @@ protected:
     {
         menu.reset();
         delete m_actions;
-        MapWindow::TearDown();
+        MapWindowTest::TearDown();
         QDir::setCurrent(m_cwd);
     }
 
     // The mission of kBody, with the map open on it and active, so its keys reach it. With
     // `watched`, the mission is made current as the main window does, so the watcher tells
     // every window of a change another program makes.
-    Map2 &openOn(const QByteArray &body, bool watched)
+    MapWindow &openOn(const QByteArray &body, bool watched)
     {
         world.mission(body);
         if (watched)
             NotifyCurrentMissionChanged(appState().MissionFile);
-        Map2 &m = open();
+        MapWindow &m = open();
         m.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&m));
         return m;
     }
 
-    BriscaMenu &openMainWindow()
+    MainWindow &openMainWindow()
     {
         QDir::setCurrent(world.dir.path());
         // The test world's settings name no print file, which the main window says once.
         dialogs.expectMessage(QStringLiteral("No Print File defined!"), mb::Exclamation | mb::OkOnly);
-        menu = std::make_unique<BriscaMenu>();
+        menu = std::make_unique<MainWindow>();
         EXPECT_TRUE(dialogs.allAnswered());
         dialogs.calls.clear();
         menu->show();
@@ -158,7 +158,7 @@ protected:
     void undoKey() { QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier); }
     void redoKey() { QTest::keyClick(canvas(), Qt::Key_Y, Qt::ControlModifier); }
 
-    std::unique_ptr<BriscaMenu> menu;
+    std::unique_ptr<MainWindow> menu;
 
 private:
     ActionWatcher *m_actions = nullptr;
@@ -221,7 +221,7 @@ class DragOverOutsideChange : public DragAfterOutsideChange,
 TEST_P(DragOverOutsideChange, WritesOnlyThePositionAndItsUndoGivesTheOtherProgramsFileBack)
 {
     const auto &[c, seen] = GetParam();
-    Map2 &m = openOn(kBody, seen == Seen::ByTheWatcher);
+    MapWindow &m = openOn(kBody, seen == Seen::ByTheWatcher);
     const QByteArray outside = c.change(file());
     QSignalSpy changed(&MissionEvents::instance(), &MissionEvents::missionFileChanged);
     rewrite(outside);
@@ -385,7 +385,7 @@ TEST_F(DragAfterOutsideChange, ARecordMovedOrRemovedDuringTheDragIsNotWrittenAga
 
 TEST_F(DragAfterOutsideChange, EscapeAfterAnOutsideChangeShowsTheChartAsTheFileIsNow)
 {
-    Map2 &m = openOn(kBody, true);
+    MapWindow &m = openOn(kBody, true);
     const QPoint press = at(55.75, -6.5);
     ctrlPressAndMove(press, press + QPoint(60, 60));
     // Meanwhile the other program moves unit.0 from (400, 280) to N55 20 W5 50 (466, 373).
@@ -425,7 +425,7 @@ TEST_F(DragAfterOutsideChange, UndoAndRedoAfterAnOutsideChangeAreRefusedAndTheFi
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         openOn(kBody, c.watcherFirst);
-        BriscaMenu &main = openMainWindow();
+        MainWindow &main = openMainWindow();
         // The map's keys reach it while it is the active window.
         map->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(map.get()));
@@ -478,7 +478,7 @@ TEST_F(DragAfterOutsideChange, UndoAndRedoAfterAnOutsideChangeAreRefusedAndTheFi
 TEST_F(DragAfterOutsideChange, ThePathEditorShowsAWaypointDraggedOnTheMap)
 {
     openOn(kBody, false);
-    auto *paths = dynamic_cast<WyptPathEditor *>(WindowRegistry::instance().show(windows::WyptPath));
+    auto *paths = dynamic_cast<WaypointPathEditor *>(WindowRegistry::instance().show(windows::WyptPath));
     ASSERT_NE(paths, nullptr);
     auto *wpIx = paths->findChild<QLineEdit *>(QStringLiteral("WPIx"));
     auto *pos = paths->findChild<QLineEdit *>(QStringLiteral("WPos"));
@@ -489,7 +489,7 @@ TEST_F(DragAfterOutsideChange, ThePathEditorShowsAWaypointDraggedOnTheMap)
     wpIx->selectAll();
     QTest::keyClicks(wpIx, QStringLiteral("1"));
     ASSERT_EQ(pos->text(), QStringLiteral("0,1,N55 15,W5 30,1000,,,,400,,0"));
-    const QString heading = table->item(0, WyptPathEditor::ColHdg)->text();
+    const QString heading = table->item(0, WaypointPathEditor::ColHdg)->text();
 
     // An unsaved name stays as typed while the position follows the map.
     name->setFocus();
@@ -508,16 +508,16 @@ TEST_F(DragAfterOutsideChange, ThePathEditorShowsAWaypointDraggedOnTheMap)
     EXPECT_EQ(pos->text(), line);
     EXPECT_EQ(name->text(), QStringLiteral("Target"));
     EXPECT_TRUE(paths->isDirty()) << "the typed name is still an edit";
-    EXPECT_EQ(table->item(1, WyptPathEditor::ColLat)->text(), QLatin1String(lat));
-    EXPECT_EQ(table->item(1, WyptPathEditor::ColLong)->text(), QLatin1String(lon));
-    EXPECT_EQ(table->item(1, WyptPathEditor::ColName)->text(), QStringLiteral("Target"));
-    EXPECT_NE(table->item(0, WyptPathEditor::ColHdg)->text(), heading) << "the leg to it follows";
+    EXPECT_EQ(table->item(1, WaypointPathEditor::ColLat)->text(), QLatin1String(lat));
+    EXPECT_EQ(table->item(1, WaypointPathEditor::ColLong)->text(), QLatin1String(lon));
+    EXPECT_EQ(table->item(1, WaypointPathEditor::ColName)->text(), QStringLiteral("Target"));
+    EXPECT_NE(table->item(0, WaypointPathEditor::ColHdg)->text(), heading) << "the leg to it follows";
 
     // Undone from the map, the editor shows the file again, still with the typed name.
     undoKey();
     EXPECT_EQ(pos->text(), QStringLiteral("0,1,N55 15,W5 30,1000,,,,400,,0"));
-    EXPECT_EQ(table->item(1, WyptPathEditor::ColLat)->text(), QStringLiteral("N55 15"));
-    EXPECT_EQ(table->item(0, WyptPathEditor::ColHdg)->text(), heading);
+    EXPECT_EQ(table->item(1, WaypointPathEditor::ColLat)->text(), QStringLiteral("N55 15"));
+    EXPECT_EQ(table->item(0, WaypointPathEditor::ColHdg)->text(), heading);
     EXPECT_EQ(name->text(), QStringLiteral("Target"));
 
     dialogs.expectMessage(QStringLiteral("Save Changes ?"), mb::Question | mb::YesNo, mb::IdNo);

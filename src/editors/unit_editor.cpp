@@ -1,4 +1,4 @@
-#include "editors/unit.h"
+#include "editors/unit_editor.h"
 
 #include "base/app_state.h"
 #include "ui/dialogs.h"

@@ -1,4 +1,4 @@
-#include "mainwin/brisca_menu.h"
+#include "mainwin/main_window.h"
 
 #include "mainwin/check_window.h"
 #include "mainwin/record_finder.h"
@@ -153,12 +153,12 @@ protected:
 
 } // namespace
 
-QString BriscaMenu::caption()
+QString MainWindow::caption()
 {
     return AppTitle + QLatin1Char(' ') + kVersion + releaseNote();
 }
 
-BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
+MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("BriscaMenu"));
     setWindowTitle(caption());
@@ -180,7 +180,7 @@ BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
     m_folderSettle->setInterval(kFolderSettleMs);
     connect(m_folderWatch, &QFileSystemWatcher::directoryChanged, m_folderSettle,
             qOverload<>(&QTimer::start));
-    connect(m_folderSettle, &QTimer::timeout, this, &BriscaMenu::folderSettled);
+    connect(m_folderSettle, &QTimer::timeout, this, &MainWindow::folderSettled);
 
     // The lists show what they can; a folder that cannot be read lists nothing, and the status
     // line says so.
@@ -206,7 +206,7 @@ BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
     }
     setUpPrintFile();
     connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
-            &BriscaMenu::missionFileChanged);
+            &MainWindow::missionFileChanged);
     // Told as any other choice is, so the mission is watched for other programs' edits.
     if (!state.MissionFile.isEmpty())
         NotifyCurrentMissionChanged(state.MissionFile);
@@ -215,13 +215,13 @@ BriscaMenu::BriscaMenu(QWidget *parent) : QWidget(parent)
     mainWindowLink().setTitle = [this](const QString &title) { setLabel(m_title, title); };
 }
 
-BriscaMenu::~BriscaMenu()
+MainWindow::~MainWindow()
 {
     mainWindowLink().fileName = nullptr;
     mainWindowLink().setTitle = nullptr;
 }
 
-void BriscaMenu::buildControls()
+void MainWindow::buildControls()
 {
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("MTitle"));
@@ -250,7 +250,7 @@ void BriscaMenu::buildControls()
     m_drives = new QComboBox(this);
     m_drives->setObjectName(QStringLiteral("Drive1"));
     m_drives->setAccessibleName(QStringLiteral("Drive"));
-    connect(m_drives, &QComboBox::currentIndexChanged, this, &BriscaMenu::driveChosen);
+    connect(m_drives, &QComboBox::currentIndexChanged, this, &MainWindow::driveChosen);
 
     m_dirs = new FolderTree(this);
     m_dirs->setObjectName(QStringLiteral("Dir1"));
@@ -267,7 +267,7 @@ void BriscaMenu::buildControls()
     m_files->setObjectName(QStringLiteral("Files"));
     m_files->setAccessibleName(QStringLiteral("Mission files"));
     m_files->setMinimumHeight(twips(1395));
-    connect(m_files, &QListWidget::currentRowChanged, this, &BriscaMenu::missionRowChanged);
+    connect(m_files, &QListWidget::currentRowChanged, this, &MainWindow::missionRowChanged);
     connect(m_files, &QListWidget::itemClicked, this, [this] { missionClicked(); });
 
     // Only enumerates the folder's mission files; never shown.
@@ -278,16 +278,16 @@ void BriscaMenu::buildControls()
 
     m_import = new QPushButton(QStringLiteral("Import Mission"), this);
     m_import->setObjectName(QStringLiteral("cImportMiss"));
-    connect(m_import, &QPushButton::clicked, this, &BriscaMenu::importMission);
+    connect(m_import, &QPushButton::clicked, this, &MainWindow::importMission);
     // Beside the typed path, the platform's own way of choosing a file.
     m_importBrowse = new QPushButton(QStringLiteral("Browse\u2026"), this);
     m_importBrowse->setObjectName(QStringLiteral("cImportBrowse"));
     m_importBrowse->setAccessibleName(QStringLiteral("Browse for a mission to import"));
     m_importBrowse->setToolTip(QStringLiteral("Import Mission: choose the mission in a file dialog"));
-    connect(m_importBrowse, &QPushButton::clicked, this, &BriscaMenu::browseImportMission);
+    connect(m_importBrowse, &QPushButton::clicked, this, &MainWindow::browseImportMission);
     m_new = new QPushButton(QStringLiteral("New Mission"), this);
     m_new->setObjectName(QStringLiteral("Command2"));
-    connect(m_new, &QPushButton::clicked, this, &BriscaMenu::newMission);
+    connect(m_new, &QPushButton::clicked, this, &MainWindow::newMission);
 
     // The mission checker: what will break the current mission, before the simulator says so.
     m_check = new QPushButton(QStringLiteral("Check"), this);
@@ -325,7 +325,7 @@ void BriscaMenu::buildControls()
     m_recent->setAccessibleName(QStringLiteral("Recent missions"));
     m_recent->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_recent->setMinimumContentsLength(12);
-    connect(m_recent, &QComboBox::activated, this, &BriscaMenu::recentChosen);
+    connect(m_recent, &QComboBox::activated, this, &MainWindow::recentChosen);
     auto *recentLabel = new QLabel(QStringLiteral("Recent:"), this);
     recentLabel->setObjectName(QStringLiteral("lRecent"));
     recentLabel->setBuddy(m_recent);
@@ -370,7 +370,7 @@ void BriscaMenu::buildControls()
     layout->addWidget(m_status);
 }
 
-void BriscaMenu::setUpPrintFile()
+void MainWindow::setUpPrintFile()
 {
     AppState &state = appState();
     state.PrintFile = ReadSetting(fmt::settings::section, fmt::settings::printfile, u"");
@@ -397,7 +397,7 @@ void BriscaMenu::setUpPrintFile()
     state.PrintFile.clear();
 }
 
-void BriscaMenu::fillDrives()
+void MainWindow::fillDrives()
 {
     const QSignalBlocker block(m_drives);
     m_drives->clear();
@@ -405,7 +405,7 @@ void BriscaMenu::fillDrives()
         m_drives->addItem(QDir::toNativeSeparators(root), root);
 }
 
-void BriscaMenu::driveChosen(int index)
+void MainWindow::driveChosen(int index)
 {
     if (index < 0)
         return;
@@ -416,7 +416,7 @@ void BriscaMenu::driveChosen(int index)
     setDirectory(dir);
 }
 
-void BriscaMenu::setDirectory(const QString &path)
+void MainWindow::setDirectory(const QString &path)
 {
     const QString dir = QDir::cleanPath(QDir(path).absolutePath());
     if (dir == m_dirPath || !QFileInfo(dir).isDir())
@@ -439,7 +439,7 @@ void BriscaMenu::setDirectory(const QString &path)
         SetSettingsFile(settings, IsProgramSettingsFile(settings));
 }
 
-void BriscaMenu::showDirectory(const QString &path)
+void MainWindow::showDirectory(const QString &path)
 {
     const QSignalBlocker block(m_dirs);
     m_dirs->clear();
@@ -475,13 +475,13 @@ void BriscaMenu::showDirectory(const QString &path)
     }
 }
 
-void BriscaMenu::dirActivated(QTreeWidgetItem *item)
+void MainWindow::dirActivated(QTreeWidgetItem *item)
 {
     if (item)
         setDirectory(item->data(0, kPathRole).toString());
 }
 
-void BriscaMenu::setFilePath(const QString &path)
+void MainWindow::setFilePath(const QString &path)
 {
     m_filePath = path;
     SetListedFolder(path);
@@ -502,7 +502,7 @@ void BriscaMenu::setFilePath(const QString &path)
     fillMissionList();
 }
 
-void BriscaMenu::fillMissionList()
+void MainWindow::fillMissionList()
 {
     dialogs().setPointer(Pointer::Busy);
     {
@@ -517,18 +517,18 @@ void BriscaMenu::fillMissionList()
     dialogs().setPointer(Pointer::Normal);
 }
 
-QString BriscaMenu::missionPathOf(const QString &name) const
+QString MainWindow::missionPathOf(const QString &name) const
 {
     return JoinPath(m_filePath, name);
 }
 
-void BriscaMenu::missionRowChanged(int row)
+void MainWindow::missionRowChanged(int row)
 {
     if (row >= 0)
         chooseMission(m_files->item(row)->text());
 }
 
-void BriscaMenu::missionClicked()
+void MainWindow::missionClicked()
 {
     // A click on the entry already selected makes it current again (after a New Mission).
     QListWidgetItem *item = m_files->currentItem();
@@ -536,12 +536,12 @@ void BriscaMenu::missionClicked()
         chooseMission(item->text());
 }
 
-bool BriscaMenu::closeEditors()
+bool MainWindow::closeEditors()
 {
     return WindowRegistry::instance().close(editorWindows());
 }
 
-void BriscaMenu::chooseMission(const QString &longName)
+void MainWindow::chooseMission(const QString &longName)
 {
     // An editor still open would save into the new mission; the choice waits until all closed,
     // and the list goes on marking the mission that stays current.
@@ -549,14 +549,14 @@ void BriscaMenu::chooseMission(const QString &longName)
         selectCurrentRow();
         // Again once the list has done with the click or key, which selects the row it chose
         // after telling of it.
-        QMetaObject::invokeMethod(this, &BriscaMenu::selectCurrentRow, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::selectCurrentRow, Qt::QueuedConnection);
         return;
     }
     const QString path = missionPathOf(longName);
     makeCurrent(path, ShortPathName(path));
 }
 
-void BriscaMenu::makeCurrent(const QString &path, const QString &shownName)
+void MainWindow::makeCurrent(const QString &path, const QString &shownName)
 {
     AppState &state = appState();
     state.MissionFile = path;
@@ -566,7 +566,7 @@ void BriscaMenu::makeCurrent(const QString &path, const QString &shownName)
     NotifyCurrentMissionChanged(path);
 }
 
-void BriscaMenu::newMission()
+void MainWindow::newMission()
 {
     const QString answer = dialogs().input(QStringLiteral("Mission filename"), AppTitle, QString());
     if (answer.isEmpty())
@@ -580,14 +580,14 @@ void BriscaMenu::newMission()
     NotifyCurrentMissionChanged(appState().MissionFile);
 }
 
-void BriscaMenu::importMission()
+void MainWindow::importMission()
 {
     const QString source = AskImportSource(listedDirectory());
     if (!source.isEmpty())
         runImport(source);
 }
 
-void BriscaMenu::browseImportMission()
+void MainWindow::browseImportMission()
 {
     const QString chosen = dialogs().chooseFile(QStringLiteral("Import Mission"), listedDirectory(),
                                                 QStringLiteral("Missions (*.mis *.MIS);;All files (*)"),
@@ -603,7 +603,7 @@ void BriscaMenu::browseImportMission()
     runImport(QFileInfo(chosen).absoluteFilePath());
 }
 
-void BriscaMenu::runImport(const QString &source)
+void MainWindow::runImport(const QString &source)
 {
     const QString dest = appState().MissionFile;
     const ImportResult result = RunImportMission(source);
@@ -616,7 +616,7 @@ void BriscaMenu::runImport(const QString &source)
         m_importStep = {dest, history.step(history.index() - 1), text, false};
 }
 
-void BriscaMenu::followImportStep(const QString &path)
+void MainWindow::followImportStep(const QString &path)
 {
     ImportStep &s = m_importStep;
     if (!s.step || !SameMissionFile(path, s.mission))
@@ -644,19 +644,19 @@ void BriscaMenu::followImportStep(const QString &path)
     }
 }
 
-void BriscaMenu::rememberRecent(const QString &path)
+void MainWindow::rememberRecent(const QString &path)
 {
     const QStringList recent = WithRecentMission(RecentMissions(), path);
     SetRecentMissions(recent);
     showRecentList(recent);
 }
 
-void BriscaMenu::refreshRecentList()
+void MainWindow::refreshRecentList()
 {
     showRecentList(RecentMissions());
 }
 
-void BriscaMenu::showRecentList(const QStringList &paths)
+void MainWindow::showRecentList(const QStringList &paths)
 {
     const QSignalBlocker block(m_recent);
     m_recent->clear();
@@ -671,7 +671,7 @@ void BriscaMenu::showRecentList(const QStringList &paths)
     m_recent->setCurrentIndex(current);
 }
 
-void BriscaMenu::recentChosen(int index)
+void MainWindow::recentChosen(int index)
 {
     const QString path = m_recent->itemData(index).toString();
     if (path.isEmpty())
@@ -696,7 +696,7 @@ void BriscaMenu::recentChosen(int index)
     selectCurrentRow();
 }
 
-void BriscaMenu::selectCurrentRow()
+void MainWindow::selectCurrentRow()
 {
     const QSignalBlocker block(m_files);
     m_files->setCurrentRow(-1);
@@ -709,7 +709,7 @@ void BriscaMenu::selectCurrentRow()
     }
 }
 
-void BriscaMenu::refreshMissionList()
+void MainWindow::refreshMissionList()
 {
     const QString &current = appState().MissionFile;
     const bool wasListed = isListed(current);
@@ -723,7 +723,7 @@ void BriscaMenu::refreshMissionList()
     }
 }
 
-void BriscaMenu::folderSettled()
+void MainWindow::folderSettled()
 {
     QStringList names;
     for (int i = 0; i < m_fileList->count(); ++i)
@@ -746,7 +746,7 @@ void BriscaMenu::folderSettled()
 // an editor is open whose edits must keep a mission to be saved into: then it stays current,
 // as a New Mission not yet saved does, and a save makes the file again. Otherwise no mission
 // is current any more, so nothing is read from or written to a file that does not exist.
-void BriscaMenu::currentMissionVanished()
+void MainWindow::currentMissionVanished()
 {
     const QString path = appState().MissionFile;
     if (CanRedoProfile(path))
@@ -765,13 +765,13 @@ void BriscaMenu::currentMissionVanished()
     NotifyCurrentMissionChanged(QString());
 }
 
-bool BriscaMenu::anyEditorOpen() const
+bool MainWindow::anyEditorOpen() const
 {
     return std::any_of(editorWindows().begin(), editorWindows().end(),
                        [](const QString &name) { return WindowRegistry::instance().find(name) != nullptr; });
 }
 
-void BriscaMenu::updateUndoButtons()
+void MainWindow::updateUndoButtons()
 {
     const QString &path = appState().MissionFile;
     const QString undo = UndoProfileText(path), redo = RedoProfileText(path);
@@ -781,7 +781,7 @@ void BriscaMenu::updateUndoButtons()
     m_redo->setToolTip(redo.isEmpty() ? QStringLiteral("Nothing to redo") : QStringLiteral("Redo: ") + redo);
 }
 
-void BriscaMenu::missionFileChanged(const QString &path)
+void MainWindow::missionFileChanged(const QString &path)
 {
     updateUndoButtons();
     followImportStep(path);
@@ -798,7 +798,7 @@ void BriscaMenu::missionFileChanged(const QString &path)
         refreshMissionList();
 }
 
-bool BriscaMenu::isListed(const QString &path) const
+bool MainWindow::isListed(const QString &path) const
 {
     for (int i = 0; i < m_fileList->count(); ++i)
         if (SameMissionFile(missionPathOf(m_fileList->item(i)->text()), path))
@@ -806,14 +806,14 @@ bool BriscaMenu::isListed(const QString &path) const
     return false;
 }
 
-void BriscaMenu::editButtonClicked(int index)
+void MainWindow::editButtonClicked(int index)
 {
     // The mission header editor and the map come back from a minimised state.
     const bool restore = index == 0 || index == 6;
     WindowRegistry::instance().show(editButtons()[size_t(index)].window, restore);
 }
 
-void BriscaMenu::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!WindowRegistry::instance().closeAll()) {
         event->ignore();
@@ -825,4 +825,4 @@ void BriscaMenu::closeEvent(QCloseEvent *event)
 
 } // namespace brisca
 
-#include "brisca_menu.moc"
+#include "main_window.moc"

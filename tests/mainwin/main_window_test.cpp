@@ -13,7 +13,7 @@ using namespace brisca::test;
 
 namespace {
 
-class BriscaMenuTest : public MainWinTest
+class MainWindowTest : public MainWinTest
 {
 protected:
     void SetUp() override
@@ -28,7 +28,7 @@ protected:
     QString a, b;
 };
 
-TEST_F(BriscaMenuTest, HasTheControlsAndCaptionOfTheMainWindow)
+TEST_F(MainWindowTest, HasTheControlsAndCaptionOfTheMainWindow)
 {
     openMenu(cfs());
     EXPECT_TRUE(menu->windowTitle().startsWith(QStringLiteral("Brisca Mission Editor 0.97 (built ")))
@@ -50,7 +50,7 @@ TEST_F(BriscaMenuTest, HasTheControlsAndCaptionOfTheMainWindow)
     EXPECT_TRUE(label("FName").isEmpty());
 }
 
-TEST_F(BriscaMenuTest, ListsMissionFilesByNameWithoutRegardToCase)
+TEST_F(MainWindowTest, ListsMissionFilesByNameWithoutRegardToCase)
 {
     const QString folder = dir.file(QStringLiteral("list"));
     QDir().mkpath(folder + QStringLiteral("/e.mis"));        // a folder, not a mission
@@ -67,7 +67,7 @@ TEST_F(BriscaMenuTest, ListsMissionFilesByNameWithoutRegardToCase)
     EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), S("back\\slash.mis")));
 }
 
-TEST_F(BriscaMenuTest, ChoosingAMissionByMouseOrKeyboardMakesItCurrent)
+TEST_F(MainWindowTest, ChoosingAMissionByMouseOrKeyboardMakesItCurrent)
 {
     openMenu(cfs());
     clickMission(QStringLiteral("Alpha.mis"));
@@ -86,7 +86,7 @@ TEST_F(BriscaMenuTest, ChoosingAMissionByMouseOrKeyboardMakesItCurrent)
     EXPECT_EQ(label("MTitle"), QStringLiteral("Retitled"));
 }
 
-TEST_F(BriscaMenuTest, AMissionWithoutTitleOrFileShowsAnEmptyTitle)
+TEST_F(MainWindowTest, AMissionWithoutTitleOrFileShowsAnEmptyTitle)
 {
     mission(QStringLiteral("Untitled.mis"), profile({"[mission]", "type=1"}));
     openMenu(cfs());
@@ -99,7 +99,7 @@ TEST_F(BriscaMenuTest, AMissionWithoutTitleOrFileShowsAnEmptyTitle)
     EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), QStringLiteral("Alpha.mis")));
 }
 
-TEST_F(BriscaMenuTest, ACommandLineMissionIsCurrentAtOnceWithItsTitleButNoFileName)
+TEST_F(MainWindowTest, ACommandLineMissionIsCurrentAtOnceWithItsTitleButNoFileName)
 {
     appState().CommandArgument = b;
     openMenu(cfs());
@@ -110,7 +110,7 @@ TEST_F(BriscaMenuTest, ACommandLineMissionIsCurrentAtOnceWithItsTitleButNoFileNa
 
 // The mission named on the command line is watched as a chosen one is: another program's edit
 // shows without a click.
-TEST_F(BriscaMenuTest, ACommandLineMissionChangedByAnotherProgramIsSeen)
+TEST_F(MainWindowTest, ACommandLineMissionChangedByAnotherProgramIsSeen)
 {
     appState().CommandArgument = b;
     openMenu(cfs());
@@ -120,7 +120,7 @@ TEST_F(BriscaMenuTest, ACommandLineMissionChangedByAnotherProgramIsSeen)
         << qPrintable(label("MTitle"));
 }
 
-TEST_F(BriscaMenuTest, AFolderWithItsOwnSettingsTakesOverButADriveRootNever)
+TEST_F(MainWindowTest, AFolderWithItsOwnSettingsTakesOverButADriveRootNever)
 {
     // A folder of the test stands in for a mounted volume.
     const QString volume = dir.file(QStringLiteral("volume"));
@@ -154,7 +154,7 @@ TEST_F(BriscaMenuTest, AFolderWithItsOwnSettingsTakesOverButADriveRootNever)
     EXPECT_EQ(appState().SettingsFile, sub + QStringLiteral("/Brisca.ini"));
 }
 
-TEST_F(BriscaMenuTest, ChoosingADriveReturnsToItsLastFolder)
+TEST_F(MainWindowTest, ChoosingADriveReturnsToItsLastFolder)
 {
     const QString volume = dir.file(QStringLiteral("volume"));
     QDir().mkpath(volume + QStringLiteral("/deep"));
@@ -174,7 +174,7 @@ TEST_F(BriscaMenuTest, ChoosingADriveReturnsToItsLastFolder)
     EXPECT_EQ(menu->listedDirectory(), volume + QStringLiteral("/deep"));
 }
 
-TEST_F(BriscaMenuTest, PrintFileIsCreatedOrReported)
+TEST_F(MainWindowTest, PrintFileIsCreatedOrReported)
 {
     const QString fresh = dir.file(QStringLiteral("fresh.txt"));
     const QString kept = dir.write(QStringLiteral("kept.txt"), "earlier output\r\n");
@@ -204,7 +204,7 @@ TEST_F(BriscaMenuTest, PrintFileIsCreatedOrReported)
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("no"))));
 }
 
-TEST_F(BriscaMenuTest, ChoosingAnotherMissionClosesTheEditorsInOrderSavingIntoTheOldOne)
+TEST_F(MainWindowTest, ChoosingAnotherMissionClosesTheEditorsInOrderSavingIntoTheOldOne)
 {
     std::vector<QString> closes;
     for (const QString &name : {windows::Mission, windows::Formation, windows::Unit, windows::UnitTypes,
@@ -234,7 +234,7 @@ TEST_F(BriscaMenuTest, ChoosingAnotherMissionClosesTheEditorsInOrderSavingIntoTh
     EXPECT_EQ(WindowRegistry::instance().find(windows::Unit), nullptr);
 }
 
-TEST_F(BriscaMenuTest, AnswerNoLeavesTheOldMissionAsItWas)
+TEST_F(MainWindowTest, AnswerNoLeavesTheOldMissionAsItWas)
 {
     registerFake(windows::Unit, nullptr);
     openMenu(cfs());
@@ -250,7 +250,7 @@ TEST_F(BriscaMenuTest, AnswerNoLeavesTheOldMissionAsItWas)
     EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), QStringLiteral("Bravo.mis")));
 }
 
-TEST_F(BriscaMenuTest, AnEditorThatStaysOpenKeepsTheMissionCurrent)
+TEST_F(MainWindowTest, AnEditorThatStaysOpenKeepsTheMissionCurrent)
 {
     registerFake(windows::Unit, nullptr, false);
     openMenu(cfs());
@@ -276,7 +276,7 @@ TEST_F(BriscaMenuTest, AnEditorThatStaysOpenKeepsTheMissionCurrent)
     EXPECT_EQ(files()->selectedItems(), QList<QListWidgetItem *>{files()->currentItem()});
 }
 
-TEST_F(BriscaMenuTest, EditButtonsOpenEachWindowOnceAndRestoreMissionAndMap)
+TEST_F(MainWindowTest, EditButtonsOpenEachWindowOnceAndRestoreMissionAndMap)
 {
     openMenu(cfs());
     const QString names[] = {windows::Mission, windows::Unit, windows::UnitTypes, windows::WyptPath,
@@ -295,7 +295,7 @@ TEST_F(BriscaMenuTest, EditButtonsOpenEachWindowOnceAndRestoreMissionAndMap)
     }
 }
 
-TEST_F(BriscaMenuTest, ClosingTheMainWindowClosesEveryWindowAskingAboutChanges)
+TEST_F(MainWindowTest, ClosingTheMainWindowClosesEveryWindowAskingAboutChanges)
 {
     registerFake(windows::Unit, nullptr);
     registerFake(windows::Runway, nullptr, false);
@@ -305,7 +305,7 @@ TEST_F(BriscaMenuTest, ClosingTheMainWindowClosesEveryWindowAskingAboutChanges)
     click("Command1_1");
     click("Command1_5");
     bool closed = false;
-    QObject::connect(menu.get(), &BriscaMenu::closed, [&] { closed = true; });
+    QObject::connect(menu.get(), &MainWindow::closed, [&] { closed = true; });
     {
         ScriptedDialogs d;
         d.expectMessage(QStringLiteral("Save Changes ?"), mb::Question | mb::YesNo, mb::IdYes);
@@ -318,7 +318,7 @@ TEST_F(BriscaMenuTest, ClosingTheMainWindowClosesEveryWindowAskingAboutChanges)
     EXPECT_EQ(ReadProfileString(a, u"unit.0", u"name", u"", kMissionBuffer), QStringLiteral("saved by Unit"));
 }
 
-TEST_F(BriscaMenuTest, NewMissionNamesAFileInTheListedFolder)
+TEST_F(MainWindowTest, NewMissionNamesAFileInTheListedFolder)
 {
     struct Case { const char *typed; const char *file; } cases[] = {
         {"raid", "raid.mis"},
@@ -351,7 +351,7 @@ TEST_F(BriscaMenuTest, NewMissionNamesAFileInTheListedFolder)
     EXPECT_EQ(label("MTitle"), QStringLiteral("Bravo patrol"));
 }
 
-TEST_F(BriscaMenuTest, NewMissionWithoutANameChangesNothingAndClosesNoEditor)
+TEST_F(MainWindowTest, NewMissionWithoutANameChangesNothingAndClosesNoEditor)
 {
     registerFake(windows::Unit, nullptr);
     openMenu(cfs());

@@ -1,4 +1,4 @@
-#include "editors/runway.h"
+#include "editors/runway_editor.h"
 
 #include "store/profile_store.h"
 #include "base/text.h"

@@ -1,5 +1,5 @@
 #pragma once
-// BriscaMenu: the main window. Lists the mission files of the folder the user browses to (and
+// MainWindow: the main window. Lists the mission files of the folder the user browses to (and
 // follows them as other programs add or remove some), makes the chosen one the current mission, opens the editor windows, and offers New Mission
 // and Import Mission, and finds records of the current mission by name or id. Closing it
 // closes every other window.
@@ -25,7 +25,7 @@ namespace brisca {
 class RecordFinder;
 class StatusLine;
 
-class BriscaMenu : public QWidget
+class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
@@ -34,8 +34,8 @@ public:
 
     // Runs the opening steps: the lists on the current directory, the command-line mission,
     // the print file.
-    explicit BriscaMenu(QWidget *parent = nullptr);
-    ~BriscaMenu() override;
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // The folder whose missions are listed (the path of File1).
     QString listedDirectory() const { return m_filePath; }

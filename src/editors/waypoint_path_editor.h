@@ -22,11 +22,11 @@ class QTableWidgetItem;
 
 namespace brisca {
 
-class WyptPathEditor final : public RecordEditor
+class WaypointPathEditor final : public RecordEditor
 {
     Q_OBJECT
 public:
-    explicit WyptPathEditor(QWidget *parent = nullptr);
+    explicit WaypointPathEditor(QWidget *parent = nullptr);
 
     // The waypoint that Save, Insert, Delete and Import act on.
     qint64 currentWaypoint() const { return m_current; }

@@ -1,4 +1,4 @@
-#include "editors/formation.h"
+#include "editors/formation_editor.h"
 
 #include "mission/duplicate_flight.h"
 #include "store/profile_store.h"

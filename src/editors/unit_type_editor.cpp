@@ -1,4 +1,4 @@
-#include "editors/unit_types.h"
+#include "editors/unit_type_editor.h"
 
 #include "store/profile_store.h"
 #include "base/text.h"

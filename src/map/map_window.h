@@ -1,5 +1,5 @@
 #pragma once
-// Map2, the map window: the chart of the current mission with its right-hand column of
+// MapWindow, the map window: the chart of the current mission with its right-hand column of
 // controls, the menus, zooming (rubber band, wheel), panning, the position read-out, the
 // ruler, capturing waypoints or a unit position by right-clicking, and moving units and
 // waypoints by dragging them. The view state, the projection, the scene and the drawing live
@@ -31,12 +31,12 @@ namespace brisca {
 class MapCanvas;
 struct PrintTarget;
 
-class Map2 final : public QMainWindow
+class MapWindow final : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit Map2(QWidget *parent = nullptr);
-    ~Map2() override;
+    explicit MapWindow(QWidget *parent = nullptr);
+    ~MapWindow() override;
 
     // RedrawMap onto the surface (Show) or the printer (Print), with the pointer, the scale
     // read-outs and the error summary around it. The outline comes from the file or its cache

@@ -1,7 +1,7 @@
 // The waypoint path editor: the leg figures and running time, Save of its four keys, the
 // waypoint prompts, the waypoint index and its scroll bar, the two automatic fills, and Insert
 // and Delete on paths of several lengths.
-#include "wypt_path_support.h"
+#include "waypoint_path_support.h"
 
 #include "route/flight_plan.h"
 
@@ -27,10 +27,10 @@ const QByteArray kPath = "[waypoint_path.0]\r\n"
                          "waypoint.3=1,0,N51 0.000,E2 0.000,1000,,,,250,,1\r\n"
                          "waypointname.3=Home\r\n";
 
-TEST_F(WyptPathTest, SteppingThroughAPathShowsEachLegAndTheRunningTime)
+TEST_F(WaypointPathEditorTest, SteppingThroughAPathShowsEachLegAndTheRunningTime)
 {
     useMission(kPath);
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Waypoints: "));
     EXPECT_EQ(text(w, QStringLiteral("Id")), QStringLiteral("5000"));
     EXPECT_EQ(wpIx(w)->text(), QStringLiteral("0"));
@@ -62,7 +62,7 @@ TEST_F(WyptPathTest, SteppingThroughAPathShowsEachLegAndTheRunningTime)
 
 // The ETA of a waypoint depends on the path alone: shown again, or reached in any order, it is
 // what the flight plan prints for it.
-TEST_F(WyptPathTest, TheRunningTimeIsTheSameWhateverOrderTheWaypointsAreShownIn)
+TEST_F(WaypointPathEditorTest, TheRunningTimeIsTheSameWhateverOrderTheWaypointsAreShownIn)
 {
     useMission(kPath);
     QMap<QString, QString> printed; // "1" -> "10:00", from the flight plan's ETA lines
@@ -75,7 +75,7 @@ TEST_F(WyptPathTest, TheRunningTimeIsTheSameWhateverOrderTheWaypointsAreShownIn)
     const std::vector<std::vector<int>> orders{{1, 1, 1}, {3, 1, 2}, {2, 0, 3, 3, 1}};
     const char *expected[] = {"0:00", "10:00", "15:00", "15:00"};
     for (const auto &order : orders) {
-        WyptPathEditor *w = openPaths();
+        WaypointPathEditor *w = openPaths();
         for (int k : order) {
             SCOPED_TRACE(k);
             typeWaypoint(w, QString::number(k));
@@ -89,7 +89,7 @@ TEST_F(WyptPathTest, TheRunningTimeIsTheSameWhateverOrderTheWaypointsAreShownIn)
 
 // A leg needs both its waypoints: a gap in the numbering adds nothing, and a next waypoint on
 // latitude or longitude 0 makes no leg, as in the flight plan. A far index costs no more.
-TEST_F(WyptPathTest, TheRunningTimeAddsOnlyTheLegsWhoseWaypointsAreBothThere)
+TEST_F(WaypointPathEditorTest, TheRunningTimeAddsOnlyTheLegsWhoseWaypointsAreBothThere)
 {
     useMission("[waypoint_path.0]\r\nid=5000\r\n"
                "waypoint.0=1,0,N50 0.000,E1 0.000,1500,,,,300,,0\r\n"  // 10 minutes north
@@ -98,7 +98,7 @@ TEST_F(WyptPathTest, TheRunningTimeAddsOnlyTheLegsWhoseWaypointsAreBothThere)
                "waypoint.4=1,0,N50 26.971,E1 0.000,1500,,,,300,,0\r\n"
                "waypoint.5=1,0,N0 0.000,E1 0.000,1500,,,,300,,0\r\n"     // a leg to latitude 0
                "waypoint.06=1,0,N50 0.000,E1 0.000,1500,,,,300,,0\r\n"); // not waypoint 6
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     const struct
     {
         const char *index;
@@ -114,7 +114,7 @@ TEST_F(WyptPathTest, TheRunningTimeAddsOnlyTheLegsWhoseWaypointsAreBothThere)
     }
 }
 
-TEST_F(WyptPathTest, TheSpeedFieldDecidesTheLegTime)
+TEST_F(WaypointPathEditorTest, TheSpeedFieldDecidesTheLegTime)
 {
     struct Case { const char *speed; const char *legs; };
     const Case cases[] = {
@@ -126,17 +126,17 @@ TEST_F(WyptPathTest, TheSpeedFieldDecidesTheLegTime)
         SCOPED_TRACE(c.speed);
         useMission("[waypoint_path.0]\r\nwaypoint.0=1,0,N50 0.000,E1 0.000,1500,,,," + QByteArray(c.speed) +
                    ",,0\r\nwaypoint.1=1,0,N50 26.971,E1 0.000,1500,,,,300,,0\r\n");
-        WyptPathEditor *w = openPaths();
+        WaypointPathEditor *w = openPaths();
         EXPECT_EQ(legBoxes(w), QString::fromLatin1(c.legs));
         w->hide();
         WindowRegistry::instance().forgetAll();
     }
 }
 
-TEST_F(WyptPathTest, SaveWritesTheEditedKeysOfTheShownWaypointInItsOrder)
+TEST_F(WaypointPathEditorTest, SaveWritesTheEditedKeysOfTheShownWaypointInItsOrder)
 {
     useMission("[waypoint_path.4]\r\nwaypoint.0=x\r\n");
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     typeIndex(w, QStringLiteral("4"));
     typeWaypoint(w, QStringLiteral("1"));
     typeOver(box(w, "WPTip"), QStringLiteral("tip"));
@@ -158,10 +158,10 @@ TEST_F(WyptPathTest, SaveWritesTheEditedKeysOfTheShownWaypointInItsOrder)
 
 // A value is written as typed but read without its outer quotes and blanks: after a save the
 // waypoint's boxes show what the file now reads, the other boxes keep what was typed.
-TEST_F(WyptPathTest, AfterASaveTheWaypointBoxesReadAsTheFileDoes)
+TEST_F(WaypointPathEditorTest, AfterASaveTheWaypointBoxesReadAsTheFileDoes)
 {
     useMission(letterPath("AB"));
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     typeOver(box(w, "WPName"), QStringLiteral("\"Start\""));
     typeOver(box(w, "WPTip"), QStringLiteral("'climb'"));
     typeOver(box(w, "Id"), QStringLiteral("\"5999\""));
@@ -173,10 +173,10 @@ TEST_F(WyptPathTest, AfterASaveTheWaypointBoxesReadAsTheFileDoes)
     EXPECT_FALSE(w->isDirty());
 }
 
-TEST_F(WyptPathTest, MovingToAnotherWaypointOffersToSaveIntoTheOneShownSoFar)
+TEST_F(WaypointPathEditorTest, MovingToAnotherWaypointOffersToSaveIntoTheOneShownSoFar)
 {
     useMission(letterPath("ABC"));
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     typeOver(box(w, "WPName"), QStringLiteral("edited"));
     prompts.expectMessage(QStringLiteral("Save Changes ?"), 36, mb::IdYes);
     QTest::keyClick(scroll2(w), Qt::Key_Down);
@@ -191,10 +191,10 @@ TEST_F(WyptPathTest, MovingToAnotherWaypointOffersToSaveIntoTheOneShownSoFar)
     EXPECT_EQ(w->currentWaypoint(), 2);
 }
 
-TEST_F(WyptPathTest, AnIdEditGivenUpAtTheWaypointPromptIsSavedWithTheNextEdit)
+TEST_F(WaypointPathEditorTest, AnIdEditGivenUpAtTheWaypointPromptIsSavedWithTheNextEdit)
 {
     useMission(letterPath("AB"));
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     typeOver(box(w, "Id"), QStringLiteral("5999"));
     prompts.expectMessage(QStringLiteral("Save Changes ?"), 36, mb::IdNo);
     typeWaypoint(w, QStringLiteral("1"));
@@ -208,10 +208,10 @@ TEST_F(WyptPathTest, AnIdEditGivenUpAtTheWaypointPromptIsSavedWithTheNextEdit)
     EXPECT_EQ(pathLayout(2), QStringLiteral("A/nA/tA B/second/tB"));
 }
 
-TEST_F(WyptPathTest, MovingToAnotherPathSavesIntoTheOldPathAndShowsWaypointZero)
+TEST_F(WaypointPathEditorTest, MovingToAnotherPathSavesIntoTheOldPathAndShowsWaypointZero)
 {
     useMission(letterPath("AB", 0) + letterPath("CD", 1));
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     typeWaypoint(w, QStringLiteral("1"));
     typeOver(box(w, "WPos"), QStringLiteral("B2"));
     prompts.expectMessage(QStringLiteral("Save Changes ?"), 36, mb::IdYes);
@@ -231,10 +231,10 @@ TEST_F(WyptPathTest, MovingToAnotherPathSavesIntoTheOldPathAndShowsWaypointZero)
     EXPECT_EQ(text(w, QStringLiteral("WPName")), QStringLiteral("nA"));
 }
 
-TEST_F(WyptPathTest, WaypointIndexTakesDigitsOnlyAndItsScrollBarFollowsOnlyItself)
+TEST_F(WaypointPathEditorTest, WaypointIndexTakesDigitsOnlyAndItsScrollBarFollowsOnlyItself)
 {
     useMission(letterPath("ABCDEF"));
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     typeWaypoint(w, QStringLiteral("4"));
     EXPECT_EQ(text(w, QStringLiteral("WPName")), QStringLiteral("nE"));
     EXPECT_EQ(scroll2(w)->value(), 0) << "typing leaves the scroll bar";
@@ -254,10 +254,10 @@ TEST_F(WyptPathTest, WaypointIndexTakesDigitsOnlyAndItsScrollBarFollowsOnlyItsel
     EXPECT_EQ(text(w, QStringLiteral("WPName")), QStringLiteral("nA"));
 }
 
-TEST_F(WyptPathTest, LeadingZerosInTheWaypointIndexNameTheSameWaypointForShowingAndSaving)
+TEST_F(WaypointPathEditorTest, LeadingZerosInTheWaypointIndexNameTheSameWaypointForShowingAndSaving)
 {
     useMission(letterPath("ABCD"));
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     typeWaypoint(w, QStringLiteral("03"));
     EXPECT_EQ(wpIx(w)->text(), QStringLiteral("03"));
     EXPECT_EQ(text(w, QStringLiteral("WPName")), QStringLiteral("nD")) << "the keys of waypoint 3, not 03";
@@ -267,10 +267,10 @@ TEST_F(WyptPathTest, LeadingZerosInTheWaypointIndexNameTheSameWaypointForShowing
     EXPECT_FALSE(missionBytes().contains("03"));
 }
 
-TEST_F(WyptPathTest, ASpaceInTheEmptyIdProposes5000PlusThePathIndex)
+TEST_F(WaypointPathEditorTest, ASpaceInTheEmptyIdProposes5000PlusThePathIndex)
 {
     useMission("[waypoint_path.12]\r\nwaypoint.0=x\r\n");
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     typeIndex(w, QStringLiteral("12"));
     QLineEdit *id = box(w, "Id");
     id->setFocus();
@@ -284,10 +284,10 @@ TEST_F(WyptPathTest, ASpaceInTheEmptyIdProposes5000PlusThePathIndex)
     EXPECT_EQ(ReadMissionKey(u"waypoint_path.12", u"id"), QStringLiteral("5345"));
 }
 
-TEST_F(WyptPathTest, ASpaceAsTheWholeTipBecomesTheLegText)
+TEST_F(WaypointPathEditorTest, ASpaceAsTheWholeTipBecomesTheLegText)
 {
     useMission(kPath);
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     QTest::keyClick(scroll2(w), Qt::Key_Down);
     QLineEdit *tip = box(w, "WPTip");
     typeOver(tip, QStringLiteral(" "));
@@ -303,15 +303,15 @@ TEST_F(WyptPathTest, ASpaceAsTheWholeTipBecomesTheLegText)
     EXPECT_EQ(ReadMissionKey(u"waypoint_path.0", u"waypointtip.1"), QStringLiteral("a b"));
 }
 
-TEST_F(WyptPathTest, AStoredSpaceTipIsShownAsStored)
+TEST_F(WaypointPathEditorTest, AStoredSpaceTipIsShownAsStored)
 {
     useMission("[waypoint_path.0]\r\nwaypoint.0=x\r\nwaypointtip.0=\" \"\r\n");
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     EXPECT_EQ(text(w, QStringLiteral("WPTip")), QStringLiteral(" "));
     EXPECT_FALSE(w->isDirty());
 }
 
-TEST_F(WyptPathTest, InsertCopiesTheShownWaypointUpOnPathsOfSeveralLengths)
+TEST_F(WaypointPathEditorTest, InsertCopiesTheShownWaypointUpOnPathsOfSeveralLengths)
 {
     struct Case { const char *path; int shown; const char *after; };
     const Case cases[] = {
@@ -321,7 +321,7 @@ TEST_F(WyptPathTest, InsertCopiesTheShownWaypointUpOnPathsOfSeveralLengths)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.path << " at " << c.shown);
         useMission(letterPath(c.path));
-        WyptPathEditor *w = openPaths();
+        WaypointPathEditor *w = openPaths();
         typeWaypoint(w, QString::number(c.shown));
         const quint64 before = writes();
         click(w, QStringLiteral("cInsWPt"));
@@ -335,12 +335,12 @@ TEST_F(WyptPathTest, InsertCopiesTheShownWaypointUpOnPathsOfSeveralLengths)
     }
 }
 
-TEST_F(WyptPathTest, InsertWhereNoWaypointIsShownChangesNothing)
+TEST_F(WaypointPathEditorTest, InsertWhereNoWaypointIsShownChangesNothing)
 {
     for (const char *path : {"", "AB"}) {
         SCOPED_TRACE(path);
         useMission("[mission]\r\n" + letterPath(path));
-        WyptPathEditor *w = openPaths();
+        WaypointPathEditor *w = openPaths();
         typeWaypoint(w, QStringLiteral("2"));
         click(w, QStringLiteral("cInsWPt"));
         EXPECT_EQ(missionBytes(), original);
@@ -349,7 +349,7 @@ TEST_F(WyptPathTest, InsertWhereNoWaypointIsShownChangesNothing)
     }
 }
 
-TEST_F(WyptPathTest, DeleteMovesTheLaterWaypointsDownOnPathsOfSeveralLengths)
+TEST_F(WaypointPathEditorTest, DeleteMovesTheLaterWaypointsDownOnPathsOfSeveralLengths)
 {
     struct Case { const char *path; int shown; const char *after; };
     const Case cases[] = {
@@ -359,7 +359,7 @@ TEST_F(WyptPathTest, DeleteMovesTheLaterWaypointsDownOnPathsOfSeveralLengths)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.path << " at " << c.shown);
         useMission(letterPath(c.path));
-        WyptPathEditor *w = openPaths();
+        WaypointPathEditor *w = openPaths();
         typeWaypoint(w, QString::number(c.shown));
         const quint64 before = writes();
         click(w, QStringLiteral("cDelWpt"));
@@ -376,18 +376,18 @@ TEST_F(WyptPathTest, DeleteMovesTheLaterWaypointsDownOnPathsOfSeveralLengths)
     }
 }
 
-TEST_F(WyptPathTest, DeleteOnAPathWithoutWaypointsWritesTheEmptyKeysOfTheShownIndex)
+TEST_F(WaypointPathEditorTest, DeleteOnAPathWithoutWaypointsWritesTheEmptyKeysOfTheShownIndex)
 {
     useMission("[waypoint_path.0]\r\nid=5000\r\n");
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     click(w, QStringLiteral("cDelWpt"));
     EXPECT_EQ(missionBytes(), original + "waypointname.0=\r\nwaypoint.0=\r\nwaypointtip.0=\r\n");
 }
 
-TEST_F(WyptPathTest, DeleteSettlesUnsavedEditsBeforeTheNextWaypointMovesIn)
+TEST_F(WaypointPathEditorTest, DeleteSettlesUnsavedEditsBeforeTheNextWaypointMovesIn)
 {
     useMission(letterPath("ABC"));
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     typeWaypoint(w, QStringLiteral("1"));
     typeOver(box(w, "WPName"), QStringLiteral("edited B"));
     // Saving after the move would write the edits of B over C.
@@ -398,10 +398,10 @@ TEST_F(WyptPathTest, DeleteSettlesUnsavedEditsBeforeTheNextWaypointMovesIn)
     EXPECT_FALSE(w->isDirty());
 }
 
-TEST_F(WyptPathTest, InsertOffersUnsavedEditsForTheCopyAtTheShownIndex)
+TEST_F(WaypointPathEditorTest, InsertOffersUnsavedEditsForTheCopyAtTheShownIndex)
 {
     useMission(letterPath("ABC"));
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     typeWaypoint(w, QStringLiteral("1"));
     typeOver(box(w, "WPName"), QStringLiteral("new"));
     prompts.expectMessage(QStringLiteral("Save Changes ?"), 36, mb::IdYes);
@@ -409,11 +409,11 @@ TEST_F(WyptPathTest, InsertOffersUnsavedEditsForTheCopyAtTheShownIndex)
     EXPECT_EQ(pathLayout(4), QStringLiteral("A/nA/tA B/new/tB B/nB/tB C/nC/tC"));
 }
 
-TEST_F(WyptPathTest, RenumberingCopiesSharedTextsAsTheirText)
+TEST_F(WaypointPathEditorTest, RenumberingCopiesSharedTextsAsTheirText)
 {
     useMission("[waypoint_path.0]\r\nwaypoint.0=A\r\nwaypointname.0=%s1%\r\nwaypoint.1=B\r\nwaypointname.1=nB\r\n"
                "[strings]\r\n\"s1\"=Dover\r\n");
-    WyptPathEditor *w = openPaths();
+    WaypointPathEditor *w = openPaths();
     click(w, QStringLiteral("cInsWPt"));
     EXPECT_EQ(pathLayout(3), QStringLiteral("A/Dover/ A/Dover/ B/nB/"));
     EXPECT_TRUE(missionBytes().contains("waypointname.1=Dover\r\n"));

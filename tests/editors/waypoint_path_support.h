@@ -4,7 +4,7 @@
 #include "mission_fixture.h"
 
 #include "store/profile_store.h"
-#include "editors/wypt_path.h"
+#include "editors/waypoint_path_editor.h"
 
 namespace brisca::test {
 
@@ -46,12 +46,12 @@ inline QString letterLayout(const char *letters)
     return items.join(QLatin1Char(' '));
 }
 
-class WyptPathTest : public MissionTest
+class WaypointPathEditorTest : public MissionTest
 {
 protected:
-    WyptPathEditor *openPaths()
+    WaypointPathEditor *openPaths()
     {
-        auto *w = dynamic_cast<WyptPathEditor *>(open(windows::WyptPath));
+        auto *w = dynamic_cast<WaypointPathEditor *>(open(windows::WyptPath));
         EXPECT_NE(w, nullptr);
         return w;
     }

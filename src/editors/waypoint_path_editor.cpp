@@ -1,4 +1,4 @@
-#include "editors/wypt_path.h"
+#include "editors/waypoint_path_editor.h"
 #include "ui/mission_events.h"
 
 #include "base/app_state.h"
@@ -67,14 +67,14 @@ int fieldOfColumn(int column)
 {
     using F = WaypointField;
     switch (column) {
-    case WyptPathEditor::ColLat: return int(F::Latitude);
-    case WyptPathEditor::ColLong: return int(F::Longitude);
-    case WyptPathEditor::ColAlt: return int(F::Altitude);
-    case WyptPathEditor::ColSpeed: return int(F::Speed);
-    case WyptPathEditor::ColTime: return int(F::Time);
-    case WyptPathEditor::ColAction: return int(F::Action);
-    case WyptPathEditor::ColMap: return int(F::Map);
-    case WyptPathEditor::ColCap: return int(F::Cap);
+    case WaypointPathEditor::ColLat: return int(F::Latitude);
+    case WaypointPathEditor::ColLong: return int(F::Longitude);
+    case WaypointPathEditor::ColAlt: return int(F::Altitude);
+    case WaypointPathEditor::ColSpeed: return int(F::Speed);
+    case WaypointPathEditor::ColTime: return int(F::Time);
+    case WaypointPathEditor::ColAction: return int(F::Action);
+    case WaypointPathEditor::ColMap: return int(F::Map);
+    case WaypointPathEditor::ColCap: return int(F::Cap);
     default: return -1;
     }
 }
@@ -119,13 +119,13 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         ++m_open;
-        if (index.column() != WyptPathEditor::ColLat && index.column() != WyptPathEditor::ColLong)
+        if (index.column() != WaypointPathEditor::ColLat && index.column() != WaypointPathEditor::ColLong)
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto *box = new CoordinateBox(parent);
         box->setObjectName(QStringLiteral("WaypointCellCoordinate"));
-        box->setAxis(index.column() == WyptPathEditor::ColLat ? CoordinateAxis::Latitude : CoordinateAxis::Longitude);
+        box->setAxis(index.column() == WaypointPathEditor::ColLat ? CoordinateAxis::Latitude : CoordinateAxis::Longitude);
         box->setAcceptsPair(true);
-        box->setToolTip(index.column() == WyptPathEditor::ColLat
+        box->setToolTip(index.column() == WaypointPathEditor::ColLat
                             ? QStringLiteral("Latitude of the waypoint, as N51 30.500; decimal degrees and "
                                              "degrees, minutes and seconds are turned into that form")
                             : QStringLiteral("Longitude of the waypoint, as W1 0.250; decimal degrees and "
@@ -142,8 +142,8 @@ public:
             return;
         }
         if (const auto pair = box->pair()) {
-            model->setData(index.siblingAtColumn(WyptPathEditor::ColLat), pair->latitude.text);
-            model->setData(index.siblingAtColumn(WyptPathEditor::ColLong), pair->longitude.text);
+            model->setData(index.siblingAtColumn(WaypointPathEditor::ColLat), pair->latitude.text);
+            model->setData(index.siblingAtColumn(WaypointPathEditor::ColLong), pair->longitude.text);
             return;
         }
         box->settle();
@@ -171,7 +171,7 @@ bool editingCell(const QTableWidget *table)
 
 } // namespace
 
-WyptPathEditor::WyptPathEditor(QWidget *parent)
+WaypointPathEditor::WaypointPathEditor(QWidget *parent)
     : RecordEditor({windows::WyptPath, QStringLiteral("Waypoints: "), f::prefix, QStringLiteral("Waypoint Path."),
                     Placement::BottomRight, /*emptyIndexBeforePrompt=*/true},
                    parent)
@@ -180,7 +180,7 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     // program) shows the waypoint again in every box without an edit of its own, its legs and
     // the table.
     connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
-            &WyptPathEditor::missionFileChanged);
+            &WaypointPathEditor::missionFileChanged);
 
     // The waypoint keys follow the waypoint being edited. Showing a stored value is no edit and
     // fills no tip; a path load shows waypoint 0 afterwards (afterLoad).
@@ -335,29 +335,29 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     connect(m_name, &QLineEdit::textChanged, this, [this] { waypointEdited(m_nameField); });
     connect(m_pos, &QLineEdit::textChanged, this, [this] { waypointEdited(m_posField); });
     connect(m_tip, &QLineEdit::textChanged, this, [this] { waypointEdited(m_tipField); });
-    connect(m_tip, &QLineEdit::textChanged, this, &WyptPathEditor::tipChanged);
+    connect(m_tip, &QLineEdit::textChanged, this, &WaypointPathEditor::tipChanged);
     connect(m_id, &QLineEdit::textChanged, this, [this] { m_idPending = false; });
     enableAutomaticId(m_id, f::idBase);
 
-    connect(m_wpIx, &QLineEdit::textChanged, this, &WyptPathEditor::waypointIndexChanged);
-    connect(m_wpIx, &QLineEdit::returnPressed, this, &WyptPathEditor::waypointIndexChanged);
+    connect(m_wpIx, &QLineEdit::textChanged, this, &WaypointPathEditor::waypointIndexChanged);
+    connect(m_wpIx, &QLineEdit::returnPressed, this, &WaypointPathEditor::waypointIndexChanged);
     // The scroll bar sets WPIx; typing into WPIx leaves the scroll bar where it is.
     new ScrollStepper(m_scroll2, [this](int value) {
         const QString text = QString::number(value);
         if (text != m_wpIx->text())
             m_wpIx->setText(text);
     });
-    connect(m_insert, &QPushButton::clicked, this, &WyptPathEditor::insertWaypoint);
-    connect(m_delete, &QPushButton::clicked, this, &WyptPathEditor::deleteWaypoint);
-    connect(m_import, &QPushButton::clicked, this, &WyptPathEditor::importWaypoints);
-    connect(m_print, &QPushButton::clicked, this, &WyptPathEditor::printAll);
-    connect(m_importRoute, &QPushButton::clicked, this, &WyptPathEditor::importRoute);
-    connect(m_kneeboard, &QPushButton::clicked, this, &WyptPathEditor::writeKneeboard);
-    connect(m_importRouteBrowse, &QPushButton::clicked, this, &WyptPathEditor::browseRoute);
-    connect(m_kneeboardBrowse, &QPushButton::clicked, this, &WyptPathEditor::browseKneeboard);
+    connect(m_insert, &QPushButton::clicked, this, &WaypointPathEditor::insertWaypoint);
+    connect(m_delete, &QPushButton::clicked, this, &WaypointPathEditor::deleteWaypoint);
+    connect(m_import, &QPushButton::clicked, this, &WaypointPathEditor::importWaypoints);
+    connect(m_print, &QPushButton::clicked, this, &WaypointPathEditor::printAll);
+    connect(m_importRoute, &QPushButton::clicked, this, &WaypointPathEditor::importRoute);
+    connect(m_kneeboard, &QPushButton::clicked, this, &WaypointPathEditor::writeKneeboard);
+    connect(m_importRouteBrowse, &QPushButton::clicked, this, &WaypointPathEditor::browseRoute);
+    connect(m_kneeboardBrowse, &QPushButton::clicked, this, &WaypointPathEditor::browseKneeboard);
     // The table shows the boxes' text for the shown waypoint, saved or not.
-    connect(m_name, &QLineEdit::textChanged, this, &WyptPathEditor::showBoxesInTable);
-    connect(m_pos, &QLineEdit::textChanged, this, &WyptPathEditor::showBoxesInTable);
+    connect(m_name, &QLineEdit::textChanged, this, &WaypointPathEditor::showBoxesInTable);
+    connect(m_pos, &QLineEdit::textChanged, this, &WaypointPathEditor::showBoxesInTable);
     addSaveCheck({.field = m_posField, .review = [this] { return cellPositionQuestion(); },
                   .drop = [this] { dropCellPositions(); }});
     // Alt and Speed hold numbers for the simulator: the settings box is marked while either does
@@ -384,24 +384,24 @@ WyptPathEditor::WyptPathEditor(QWidget *parent)
     openAtFirstRecord();
 }
 
-QString WyptPathEditor::waypointKey(QStringView prefix, qint64 index) const
+QString WaypointPathEditor::waypointKey(QStringView prefix, qint64 index) const
 {
     return fmt::numberedKey(prefix, QString::number(index));
 }
 
-QString WyptPathEditor::pathName() const
+QString WaypointPathEditor::pathName() const
 {
     // Designers know a path by its id (formations name it so); one without an id by its section.
     const QString id = ReadMissionKey(currentSection(), f::id).trimmed();
     return id.isEmpty() ? currentSection() : QStringLiteral("path ") + id;
 }
 
-QString WyptPathEditor::editedRecordName() const
+QString WaypointPathEditor::editedRecordName() const
 {
     return QStringLiteral("waypoint %1 of %2").arg(m_current).arg(currentSection());
 }
 
-void WyptPathEditor::afterLoad()
+void WaypointPathEditor::afterLoad()
 {
     // A new path starts clean at its first waypoint.
     m_idPending = false;
@@ -415,7 +415,7 @@ void WyptPathEditor::afterLoad()
     }
 }
 
-void WyptPathEditor::waypointEdited(int field)
+void WaypointPathEditor::waypointEdited(int field)
 {
     // Showing a stored value is no edit.
     if (m_showing)
@@ -427,7 +427,7 @@ void WyptPathEditor::waypointEdited(int field)
     }
 }
 
-void WyptPathEditor::tipChanged(const QString &text)
+void WaypointPathEditor::tipChanged(const QString &text)
 {
     // A lone space asks for the leg as the tip, built from what the leg boxes show now.
     if (m_showing || text != u" ")
@@ -436,7 +436,7 @@ void WyptPathEditor::tipChanged(const QString &text)
                    QLatin1Char('/') + m_miles->text() + QStringLiteral(" miles"));
 }
 
-void WyptPathEditor::settleWaypointEdits()
+void WaypointPathEditor::settleWaypointEdits()
 {
     // The waypoint's own edits are saved or given up now; an Id edit waits for the next save.
     const bool idEdited = m_idPending || isChanged(f::id.toString());
@@ -445,7 +445,7 @@ void WyptPathEditor::settleWaypointEdits()
     m_cellPositions.clear();
 }
 
-void WyptPathEditor::waypointIndexChanged()
+void WaypointPathEditor::waypointIndexChanged()
 {
     if (!promptToSave() && !m_shownWaypoint.isEmpty()) {
         // The user asked for the edits to be saved and the save was refused: they stay, and so
@@ -466,7 +466,7 @@ void WyptPathEditor::waypointIndexChanged()
     showWaypoint();
 }
 
-void WyptPathEditor::showWaypoint()
+void WaypointPathEditor::showWaypoint()
 {
     m_current = waypointNumber(m_wpIx->text());
     m_shownWaypoint = m_wpIx->text();
@@ -488,7 +488,7 @@ void WyptPathEditor::showWaypoint()
     refreshTable();
 }
 
-void WyptPathEditor::missionFileChanged(const QString &path)
+void WaypointPathEditor::missionFileChanged(const QString &path)
 {
     if (m_writing || currentSection().isEmpty() || !SameMissionFile(path, appState().MissionFile))
         return;
@@ -504,7 +504,7 @@ void WyptPathEditor::missionFileChanged(const QString &path)
         refreshTable();
 }
 
-void WyptPathEditor::showLegs()
+void WaypointPathEditor::showLegs()
 {
     const QString section = currentSection();
     const WaypointLeg leg =
@@ -528,7 +528,7 @@ void WyptPathEditor::showLegs()
     m_eta->setText(MinutesText(m_running));
 }
 
-qint64 WyptPathEditor::pathEnd(qint64 from) const
+qint64 WaypointPathEditor::pathEnd(qint64 from) const
 {
     qint64 e = from;
     while (e < kLastWaypoint && !ReadMissionKey(currentSection(), waypointKey(f::waypoint, e)).isEmpty())
@@ -536,14 +536,14 @@ qint64 WyptPathEditor::pathEnd(qint64 from) const
     return e;
 }
 
-void WyptPathEditor::copyWaypoint(qint64 from, qint64 to)
+void WaypointPathEditor::copyWaypoint(qint64 from, qint64 to)
 {
     const QString section = currentSection();
     for (QStringView prefix : kWaypointKeys)
         WriteMissionKey(section, waypointKey(prefix, to), ReadMissionKey(section, waypointKey(prefix, from)));
 }
 
-void WyptPathEditor::insertWaypoint()
+void WaypointPathEditor::insertWaypoint()
 {
     const qint64 shown = m_current;
     const qint64 end = pathEnd(shown);
@@ -560,7 +560,7 @@ void WyptPathEditor::insertWaypoint()
     waypointIndexChanged();
 }
 
-void WyptPathEditor::deleteWaypoint()
+void WaypointPathEditor::deleteWaypoint()
 {
     // Unsaved edits are settled before the successor moves into the shown index: saving them
     // afterwards would write the deleted waypoint's edits over its successor. Edits whose save
@@ -583,7 +583,7 @@ void WyptPathEditor::deleteWaypoint()
     waypointIndexChanged();
 }
 
-void WyptPathEditor::importWaypoints()
+void WaypointPathEditor::importWaypoints()
 {
     const CapturedWaypointList &captured = CapturedWaypoints();
     const QString section = currentSection();
@@ -620,14 +620,14 @@ void WyptPathEditor::importWaypoints()
     showWaypoint();
 }
 
-void WyptPathEditor::printAll()
+void WaypointPathEditor::printAll()
 {
     if (appState().PrintFile.isEmpty())
         return;
     AppendToPrintFile(FlightPlanLines());
 }
 
-void WyptPathEditor::buildTable()
+void WaypointPathEditor::buildTable()
 {
     struct ColumnInfo
     {
@@ -687,7 +687,7 @@ void WyptPathEditor::buildTable()
     grid->setRowStretch(3, 1);
 
     connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row) { tableRowChosen(row); });
-    connect(m_table, &QTableWidget::itemChanged, this, &WyptPathEditor::cellEdited);
+    connect(m_table, &QTableWidget::itemChanged, this, &WaypointPathEditor::cellEdited);
     // The file changed while a cell was being edited: the table shows it once the edit is in.
     connect(m_table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
         if (!m_tableStale)
@@ -702,7 +702,7 @@ void WyptPathEditor::buildTable()
     });
 }
 
-void WyptPathEditor::refreshTable()
+void WaypointPathEditor::refreshTable()
 {
     if (!m_table)
         return;
@@ -742,7 +742,7 @@ void WyptPathEditor::refreshTable()
     m_filling = false;
 }
 
-void WyptPathEditor::showBoxesInTable()
+void WaypointPathEditor::showBoxesInTable()
 {
     if (m_showing || m_writing || !m_table)
         return;
@@ -777,17 +777,17 @@ void WyptPathEditor::showBoxesInTable()
     m_filling = false;
 }
 
-bool WyptPathEditor::hasRowAfterPath() const
+bool WaypointPathEditor::hasRowAfterPath() const
 {
     return m_current == m_fileRows && !m_pos->text().isEmpty() && m_fileRows < kMaxTableRows;
 }
 
-WaypointLeg WyptPathEditor::legOfRow(int row) const
+WaypointLeg WaypointPathEditor::legOfRow(int row) const
 {
     return LegBetween(m_rowValues[row], row + 1 < m_rowValues.size() ? m_rowValues[row + 1] : QString());
 }
 
-void WyptPathEditor::setCells(const std::function<void()> &set)
+void WaypointPathEditor::setCells(const std::function<void()> &set)
 {
     // Told of each cell on its own, a table whose columns fit their contents measures every row
     // again for each one: the view hears once of the cells that changed.
@@ -802,7 +802,7 @@ void WyptPathEditor::setCells(const std::function<void()> &set)
                                 model->index(m_changedCells.bottom(), m_changedCells.right()));
 }
 
-void WyptPathEditor::setCell(int row, int column, const QString &text, bool editable, const QString &refusal)
+void WaypointPathEditor::setCell(int row, int column, const QString &text, bool editable, const QString &refusal)
 {
     const Qt::ItemFlags flags = editable ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable
                                          : Qt::ItemIsSelectable | Qt::ItemIsEnabled;
@@ -824,7 +824,7 @@ void WyptPathEditor::setCell(int row, int column, const QString &text, bool edit
     m_changedCells |= QRect(column, row, 1, 1);
 }
 
-void WyptPathEditor::showRow(int row)
+void WaypointPathEditor::showRow(int row)
 {
     const fmt::Waypoint w = fmt::parseWaypoint(m_rowValues[row]);
     setCell(row, ColNumber, QString::number(row), false);
@@ -846,7 +846,7 @@ void WyptPathEditor::showRow(int row)
     showLeg(row);
 }
 
-void WyptPathEditor::showLeg(int row)
+void WaypointPathEditor::showLeg(int row)
 {
     const WaypointLeg &leg = m_rowLegs[std::size_t(row)];
     setCell(row, ColHdg, leg.heading, false);
@@ -854,7 +854,7 @@ void WyptPathEditor::showLeg(int row)
     setCell(row, ColLeg, leg.time, false);
 }
 
-void WyptPathEditor::showRunningTimes(int from)
+void WaypointPathEditor::showRunningTimes(int from)
 {
     double running = 0, metres = 0;
     for (int k = 0; k < int(m_rowLegs.size()); ++k) {
@@ -868,7 +868,7 @@ void WyptPathEditor::showRunningTimes(int from)
                                       MinutesText(running)));
 }
 
-void WyptPathEditor::selectShownRow()
+void WaypointPathEditor::selectShownRow()
 {
     if (m_current < m_rowValues.size()) {
         // The current cell moves only when it is on another row: moving it would close a cell
@@ -883,7 +883,7 @@ void WyptPathEditor::selectShownRow()
     }
 }
 
-void WyptPathEditor::tableRowChosen(int row)
+void WaypointPathEditor::tableRowChosen(int row)
 {
     if (m_filling || row < 0 || row == m_current)
         return;
@@ -895,7 +895,7 @@ void WyptPathEditor::tableRowChosen(int row)
         m_wpIx->setText(text);
 }
 
-void WyptPathEditor::cellEdited(QTableWidgetItem *item)
+void WaypointPathEditor::cellEdited(QTableWidgetItem *item)
 {
     if (m_filling || !item)
         return;
@@ -927,7 +927,7 @@ void WyptPathEditor::cellEdited(QTableWidgetItem *item)
         m_pos->setText(*line);
 }
 
-QString WyptPathEditor::cellPositionQuestion() const
+QString WaypointPathEditor::cellPositionQuestion() const
 {
     const fmt::Waypoint w = fmt::parseWaypoint(m_pos->text());
     for (int field : {int(WaypointField::Latitude), int(WaypointField::Longitude)}) {
@@ -940,7 +940,7 @@ QString WyptPathEditor::cellPositionQuestion() const
     return {};
 }
 
-void WyptPathEditor::dropCellPositions()
+void WaypointPathEditor::dropCellPositions()
 {
     // The refused Lat or Long goes back to what the file holds; the line's other edits stay.
     const QString stored = ReadMissionKey(currentSection(), waypointKey(f::waypoint, m_current));
@@ -969,7 +969,7 @@ const QString kPdfFilter = QStringLiteral("PDF files (*.pdf);;All files (*)");
 
 } // namespace
 
-void WyptPathEditor::dropRefusedNumber(int field)
+void WaypointPathEditor::dropRefusedNumber(int field)
 {
     // The refused field goes back to what the file holds; the line's other edits stay.
     const QString stored = ReadMissionKey(currentSection(), waypointKey(f::waypoint, m_current));
@@ -987,7 +987,7 @@ void WyptPathEditor::dropRefusedNumber(int field)
     }
 }
 
-void WyptPathEditor::importRoute()
+void WaypointPathEditor::importRoute()
 {
     const QString file =
         dialogs()
@@ -1000,7 +1000,7 @@ void WyptPathEditor::importRoute()
     importRouteFrom(InListedFolder(file));
 }
 
-void WyptPathEditor::browseRoute()
+void WaypointPathEditor::browseRoute()
 {
     const QString file = dialogs().chooseFile(QStringLiteral("Import Route"), ListedFolder(), kRouteFilter,
                                               FileChoice::Open);
@@ -1008,7 +1008,7 @@ void WyptPathEditor::browseRoute()
         importRouteFrom(file);
 }
 
-void WyptPathEditor::importRouteFrom(const QString &file)
+void WaypointPathEditor::importRouteFrom(const QString &file)
 {
     // Unsaved edits are offered first: the import replaces the waypoints they belong to, so
     // edits whose save was refused stop it.
@@ -1037,7 +1037,7 @@ void WyptPathEditor::importRouteFrom(const QString &file)
     showWaypoint();
 }
 
-QString WyptPathEditor::suggestedKneeboard() const
+QString WaypointPathEditor::suggestedKneeboard() const
 {
     const QString mission = appState().MissionFile;
     const QFileInfo info(mission);
@@ -1045,7 +1045,7 @@ QString WyptPathEditor::suggestedKneeboard() const
                              : info.dir().filePath(info.completeBaseName() + QStringLiteral("-kneeboard.pdf"));
 }
 
-void WyptPathEditor::writeKneeboard()
+void WaypointPathEditor::writeKneeboard()
 {
     const QString pdf = InListedFolder(
         dialogs()
@@ -1059,7 +1059,7 @@ void WyptPathEditor::writeKneeboard()
     writeKneeboardTo(pdf);
 }
 
-void WyptPathEditor::browseKneeboard()
+void WaypointPathEditor::browseKneeboard()
 {
     // The platform's save dialog itself asks before a file is replaced.
     const QString suggested = suggestedKneeboard();
@@ -1069,7 +1069,7 @@ void WyptPathEditor::browseKneeboard()
         writeKneeboardTo(pdf);
 }
 
-void WyptPathEditor::writeKneeboardTo(const QString &pdf)
+void WaypointPathEditor::writeKneeboardTo(const QString &pdf)
 {
     QString error;
     // Laying out the cards of a large mission takes seconds.

@@ -1,4 +1,4 @@
-#include "map/map2.h"
+#include "map/map_window.h"
 #include "ui/mission_events.h"
 
 #include "base/app_state.h"
@@ -115,12 +115,12 @@ QString RulerText(double lat1, double lon1, double lat2, double lon2)
            QChar(0x00B0);
 }
 
-Map2::Map2(QWidget *parent) : QMainWindow(parent)
+MapWindow::MapWindow(QWidget *parent) : QMainWindow(parent)
 {
     // The chart follows the current mission and every change of its file; Ctrl+Z and
     // Ctrl+Shift+Z (or Ctrl+Y) take back and do again the mission's newest step.
     connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this, [this] { missionChanged(); });
-    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, &Map2::onMissionFileChanged);
+    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, &MapWindow::onMissionFileChanged);
     // An undo in the middle of a drag would change the file under the record being moved; the
     // keys wait until the drop or Escape.
     auto unlessDragging = [this](bool redo) {
@@ -138,9 +138,9 @@ Map2::Map2(QWidget *parent) : QMainWindow(parent)
     load();
 }
 
-Map2::~Map2() = default;
+MapWindow::~MapWindow() = default;
 
-void Map2::buildControls()
+void MapWindow::buildControls()
 {
     auto *central = new QWidget(this);
     auto *row = new QHBoxLayout(central);
@@ -363,15 +363,15 @@ void Map2::buildControls()
 
     setCentralWidget(central);
 
-    connect(m_canvas, &MapCanvas::pressed, this, &Map2::surfacePressed);
-    connect(m_canvas, &MapCanvas::moved, this, &Map2::surfaceMoved);
-    connect(m_canvas, &MapCanvas::released, this, &Map2::surfaceReleased);
-    connect(m_canvas, &MapCanvas::wheeled, this, &Map2::surfaceWheeled);
-    connect(m_canvas, &MapCanvas::keyPressed, this, &Map2::surfaceKey);
-    connect(m_canvas, &MapCanvas::resized, this, &Map2::surfaceResized);
-    connect(m_notDrawn, &QPushButton::clicked, this, &Map2::notDrawnClicked);
+    connect(m_canvas, &MapCanvas::pressed, this, &MapWindow::surfacePressed);
+    connect(m_canvas, &MapCanvas::moved, this, &MapWindow::surfaceMoved);
+    connect(m_canvas, &MapCanvas::released, this, &MapWindow::surfaceReleased);
+    connect(m_canvas, &MapCanvas::wheeled, this, &MapWindow::surfaceWheeled);
+    connect(m_canvas, &MapCanvas::keyPressed, this, &MapWindow::surfaceKey);
+    connect(m_canvas, &MapCanvas::resized, this, &MapWindow::surfaceResized);
+    connect(m_notDrawn, &QPushButton::clicked, this, &MapWindow::notDrawnClicked);
     m_canvas->setToolTipSource([this](const QPointF &p) { return toolTipAt(p); });
-    connect(m_map, &QComboBox::activated, this, &Map2::mapChosen);
+    connect(m_map, &QComboBox::activated, this, &MapWindow::mapChosen);
     connect(m_units, &QRadioButton::toggled, this, [](bool on) {
         if (on)
             WindowRegistry::instance().show(windows::Unit);
@@ -380,7 +380,7 @@ void Map2::buildControls()
         connect(box, &QLineEdit::textChanged, this, [this, box] { speedChanged(box); });
 }
 
-void Map2::buildMenus()
+void MapWindow::buildMenus()
 {
     auto item = [](QMenu *menu, const char *name, const QString &caption, bool checkable = false) {
         QAction *a = menu->addAction(caption);
@@ -431,16 +431,16 @@ void Map2::buildMenus()
     m_seeEnemy = item(wp, "mCEWp", QStringLiteral("See Enemy"), true);
     m_seeId = item(wp, "mWpSId", QStringLiteral("See Id"), true);
 
-    connect(m_print, &QAction::triggered, this, &Map2::print);
-    connect(m_printBrowse, &QAction::triggered, this, &Map2::printBrowse);
-    connect(m_exportBrowse, &QAction::triggered, this, &Map2::exportBrowse);
-    connect(m_refresh, &QAction::triggered, this, &Map2::refresh);
-    connect(m_zoomBack, &QAction::triggered, this, &Map2::zoomBack);
-    connect(m_resetZoom, &QAction::triggered, this, &Map2::resetZoom);
-    connect(m_clear, &QAction::triggered, this, &Map2::clearWaypoints);
-    connect(m_exportLast, &QAction::triggered, this, &Map2::exportLast);
-    connect(m_exportMission, &QAction::triggered, this, &Map2::exportForMapTools);
-    connect(m_exportPath, &QAction::triggered, this, &Map2::exportPath);
+    connect(m_print, &QAction::triggered, this, &MapWindow::print);
+    connect(m_printBrowse, &QAction::triggered, this, &MapWindow::printBrowse);
+    connect(m_exportBrowse, &QAction::triggered, this, &MapWindow::exportBrowse);
+    connect(m_refresh, &QAction::triggered, this, &MapWindow::refresh);
+    connect(m_zoomBack, &QAction::triggered, this, &MapWindow::zoomBack);
+    connect(m_resetZoom, &QAction::triggered, this, &MapWindow::resetZoom);
+    connect(m_clear, &QAction::triggered, this, &MapWindow::clearWaypoints);
+    connect(m_exportLast, &QAction::triggered, this, &MapWindow::exportLast);
+    connect(m_exportMission, &QAction::triggered, this, &MapWindow::exportForMapTools);
+    connect(m_exportPath, &QAction::triggered, this, &MapWindow::exportPath);
     // The check mark has already changed when triggered arrives; the chart follows it.
     for (QAction *toggle : {m_groundDetails, m_runways, m_seeEnemy, m_seeId})
         connect(toggle, &QAction::triggered, this, [this] { redrawMap(DrawMode::Show); });
@@ -454,10 +454,10 @@ void Map2::buildMenus()
             userSettings().setValue(key, on);
             redrawMap(DrawMode::Show);
         });
-    connect(m_rulerItem, &QAction::toggled, this, &Map2::rulerToggled);
+    connect(m_rulerItem, &QAction::toggled, this, &MapWindow::rulerToggled);
 }
 
-void Map2::load()
+void MapWindow::load()
 {
     move(0, 0);
 
@@ -476,7 +476,7 @@ void Map2::load()
     loadChart();
 }
 
-void Map2::loadChart()
+void MapWindow::loadChart()
 {
     if (const auto entry = LookUpMap(m_state.mapName)) {
         m_state.bitmapFile = entry->bitmapFile;
@@ -510,7 +510,7 @@ void Map2::loadChart()
     gatherScene();
 }
 
-void Map2::surfaceResized(const QSize &)
+void MapWindow::surfaceResized(const QSize &)
 {
     // Before the window shows, its layout has not given the chart its size yet.
     if (!m_loaded || !isVisible() || isMinimized())
@@ -523,7 +523,7 @@ void Map2::surfaceResized(const QSize &)
     CapturedWaypoints().forget();
 }
 
-void Map2::firstDraw()
+void MapWindow::firstDraw()
 {
     m_firstDrawn = true;
     redrawMap(DrawMode::Show, OutlineSource::FileOrCache);
@@ -533,14 +533,14 @@ void Map2::firstDraw()
     QTimer::singleShot(0, this, [this] { m_outline.whole().prepare(); });
 }
 
-void Map2::showEvent(QShowEvent *event)
+void MapWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (m_loaded && !m_firstDrawn)
         firstDraw();
 }
 
-void Map2::gatherScene()
+void MapWindow::gatherScene()
 {
     m_scene = GatherScene();
     // The symbols of the last drawing index into the scene just replaced; until the next
@@ -551,7 +551,7 @@ void Map2::gatherScene()
     m_notDrawn->setVisible(!text.isEmpty());
 }
 
-void Map2::missionChanged()
+void MapWindow::missionChanged()
 {
     cancelDrag();
     endBurst();
@@ -587,7 +587,7 @@ void Map2::missionChanged()
     }
 }
 
-void Map2::onMissionFileChanged(const QString &path)
+void MapWindow::onMissionFileChanged(const QString &path)
 {
     if (!SameMissionFile(path, appState().MissionFile))
         return;
@@ -612,7 +612,7 @@ void Map2::onMissionFileChanged(const QString &path)
         redrawFrame();
 }
 
-void Map2::changeEvent(QEvent *event)
+void MapWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     // A size change while minimized was not drawn, and restoring brings no resize of its own:
@@ -630,12 +630,12 @@ void Map2::changeEvent(QEvent *event)
         onMissionFileChanged(appState().MissionFile);
 }
 
-QSizeF Map2::surfaceSize() const
+QSizeF MapWindow::surfaceSize() const
 {
     return QSizeF(m_canvas->size());
 }
 
-MapOptions Map2::options() const
+MapOptions MapWindow::options() const
 {
     MapOptions o;
     o.groundColour = m_groundColour->isChecked();
@@ -650,7 +650,7 @@ MapOptions Map2::options() const
     return o;
 }
 
-WaypointControls Map2::waypointControls() const
+WaypointControls MapWindow::waypointControls() const
 {
     WaypointControls c;
     c.altitude = m_alt->text();
@@ -661,12 +661,12 @@ WaypointControls Map2::waypointControls() const
     return c;
 }
 
-QString Map2::pdfName() const
+QString MapWindow::pdfName() const
 {
     return (m_state.mapName.isEmpty() ? QStringLiteral("map") : m_state.mapName) + QStringLiteral(".pdf");
 }
 
-void Map2::printTo(const PrintTarget &target)
+void MapWindow::printTo(const PrintTarget &target)
 {
     // Nothing to print onto: the system has no printer and the user named no PDF file.
     if (!target.chosen())
@@ -694,7 +694,7 @@ void Map2::printTo(const PrintTarget &target)
     }
 }
 
-void Map2::redrawMap(DrawMode mode, OutlineSource source)
+void MapWindow::redrawMap(DrawMode mode, OutlineSource source)
 {
     // A view without width or height draws nothing and changes nothing, not even the pointer.
     if (!MapProjection(m_state.currentView, surfaceSize()).isValid())
@@ -739,7 +739,7 @@ void Map2::redrawMap(DrawMode mode, OutlineSource source)
         dialogs().message(ErrorSummary(errors, lastError), mb::OkOnly, kErrorTitle);
 }
 
-void Map2::redrawFrame()
+void MapWindow::redrawFrame()
 {
     m_inFrame = true;
     redrawMap(DrawMode::Show);
@@ -747,7 +747,7 @@ void Map2::redrawFrame()
     drawCapturedWaypoints();
 }
 
-void Map2::drawCapturedWaypoints()
+void MapWindow::drawCapturedWaypoints()
 {
     const CapturedWaypointList &list = CapturedWaypoints();
     if (list.count == 0 || !projection().isValid())
@@ -773,7 +773,7 @@ void Map2::drawCapturedWaypoints()
 
 // --- Mouse ------------------------------------------------------------------------------------
 
-void Map2::showPosition(const QPointF &map)
+void MapWindow::showPosition(const QPointF &map)
 {
     m_lat->setText(FormatLatitude(float(map.y())));
     m_long->setText(FormatLongitude(float(map.x())));
@@ -781,7 +781,7 @@ void Map2::showPosition(const QPointF &map)
     setWindowTitle(m_state.mapName + QStringLiteral(": ") + m_positionText);
 }
 
-void Map2::surfaceMoved(const QPointF &position)
+void MapWindow::surfaceMoved(const QPointF &position)
 {
     // Without a chart there is no position to read.
     if (!projection().isValid())
@@ -821,7 +821,7 @@ void Map2::surfaceMoved(const QPointF &position)
     }
 }
 
-void Map2::surfacePressed(Qt::MouseButton button, const QPointF &position, Qt::KeyboardModifiers modifiers)
+void MapWindow::surfacePressed(Qt::MouseButton button, const QPointF &position, Qt::KeyboardModifiers modifiers)
 {
     if (!projection().isValid())
         return;
@@ -866,7 +866,7 @@ void Map2::surfacePressed(Qt::MouseButton button, const QPointF &position, Qt::K
     }
 }
 
-void Map2::clearBand()
+void MapWindow::clearBand()
 {
     m_startSet = false;
     m_cornerSet = false;
@@ -874,7 +874,7 @@ void Map2::clearBand()
     m_canvas->hideBand();
 }
 
-void Map2::surfaceReleased(Qt::MouseButton button, const QPointF &position)
+void MapWindow::surfaceReleased(Qt::MouseButton button, const QPointF &position)
 {
     if (button == Qt::MiddleButton) {
         m_panning = false;
@@ -927,7 +927,7 @@ void Map2::surfaceReleased(Qt::MouseButton button, const QPointF &position)
     clearBand();
 }
 
-void Map2::surfaceWheeled(const QPointF &position, double notches)
+void MapWindow::surfaceWheeled(const QPointF &position, double notches)
 {
     if (!m_loaded || !projection().isValid() || m_drag)
         return;
@@ -951,7 +951,7 @@ void Map2::surfaceWheeled(const QPointF &position, double notches)
     redrawFrame();
 }
 
-void Map2::surfaceKey(int key, Qt::KeyboardModifiers)
+void MapWindow::surfaceKey(int key, Qt::KeyboardModifiers)
 {
     if (key == Qt::Key_Escape) {
         if (m_drag)
@@ -989,7 +989,7 @@ void Map2::surfaceKey(int key, Qt::KeyboardModifiers)
     redrawFrame();
 }
 
-void Map2::beginViewMove()
+void MapWindow::beginViewMove()
 {
     // The first move of a burst remembers the view before it, once, for Zoom Back; a drag
     // with the middle button is one burst however long it pauses.
@@ -1001,17 +1001,17 @@ void Map2::beginViewMove()
     m_burst.start();
 }
 
-void Map2::endBurst()
+void MapWindow::endBurst()
 {
     m_burst.invalidate();
 }
 
-void Map2::setView(const MapBounds &view)
+void MapWindow::setView(const MapBounds &view)
 {
     m_state.currentView = view;
 }
 
-void Map2::captureWaypointAt(const QPointF &surfacePoint, const QPointF &map)
+void MapWindow::captureWaypointAt(const QPointF &surfacePoint, const QPointF &map)
 {
     CapturedWaypointList &list = CapturedWaypoints();
     {
@@ -1033,7 +1033,7 @@ void Map2::captureWaypointAt(const QPointF &surfacePoint, const QPointF &map)
     dialogs().setClipboardText(m_positionText);
 }
 
-void Map2::placeUnitAt(const QPointF &surfacePoint)
+void MapWindow::placeUnitAt(const QPointF &surfacePoint)
 {
     {
         QPainter p(&m_canvas->image());
@@ -1057,7 +1057,7 @@ void Map2::placeUnitAt(const QPointF &surfacePoint)
 
 // --- Moving units and waypoints ---------------------------------------------------------------
 
-const ChartTarget *Map2::targetAt(const QPointF &surfacePoint, Reach reach) const
+const ChartTarget *MapWindow::targetAt(const QPointF &surfacePoint, Reach reach) const
 {
     // The symbol drawn last lies on top, so it is the one found.
     const bool movable = reach == Reach::Pick;
@@ -1073,7 +1073,7 @@ const ChartTarget *Map2::targetAt(const QPointF &surfacePoint, Reach reach) cons
     return nullptr;
 }
 
-Map2::DragRecord Map2::dragRecord(const ChartTarget &target, const MapScene &scene) const
+MapWindow::DragRecord MapWindow::dragRecord(const ChartTarget &target, const MapScene &scene) const
 {
     namespace f = fmt;
     DragRecord r;
@@ -1098,7 +1098,7 @@ Map2::DragRecord Map2::dragRecord(const ChartTarget &target, const MapScene &sce
     return r;
 }
 
-void Map2::dragTo(const QPointF &surfacePoint)
+void MapWindow::dragTo(const QPointF &surfacePoint)
 {
     const QPointF map = projection().toMap(surfacePoint + m_drag->offset);
     const ChartTarget &t = m_drag->target;
@@ -1115,7 +1115,7 @@ void Map2::dragTo(const QPointF &surfacePoint)
     redrawFrame();
 }
 
-void Map2::finishDrag(const QPointF &surfacePoint)
+void MapWindow::finishDrag(const QPointF &surfacePoint)
 {
     // The drag stays set until the move is written, so the store's notice of that write only
     // marks the file changed, and the drop gathers and redraws once for both.
@@ -1174,7 +1174,7 @@ void Map2::finishDrag(const QPointF &surfacePoint)
     redrawFrame();
 }
 
-void Map2::cancelDrag()
+void MapWindow::cancelDrag()
 {
     if (!m_drag)
         return;
@@ -1190,7 +1190,7 @@ void Map2::cancelDrag()
 
 // --- Ruler ------------------------------------------------------------------------------------
 
-void Map2::rulerToggled(bool on)
+void MapWindow::rulerToggled(bool on)
 {
     m_rulerDragging = false;
     if (!on) {
@@ -1202,14 +1202,14 @@ void Map2::rulerToggled(bool on)
     updateRuler();
 }
 
-QString Map2::rulerText() const
+QString MapWindow::rulerText() const
 {
     if (!m_rulerFrom || !m_rulerTo)
         return {};
     return RulerText(m_rulerFrom->y(), m_rulerFrom->x(), m_rulerTo->y(), m_rulerTo->x());
 }
 
-void Map2::updateRuler()
+void MapWindow::updateRuler()
 {
     const QString text = rulerText();
     showValue(m_ruler, text);
@@ -1224,7 +1224,7 @@ void Map2::updateRuler()
 
 // --- Tooltips ---------------------------------------------------------------------------------
 
-QString Map2::toolTipAt(const QPointF &surfacePoint) const
+QString MapWindow::toolTipAt(const QPointF &surfacePoint) const
 {
     namespace f = fmt;
     const ChartTarget *hit = targetAt(surfacePoint, Reach::Hover);
@@ -1287,14 +1287,14 @@ QString Map2::toolTipAt(const QPointF &surfacePoint) const
 
 // --- Menus ------------------------------------------------------------------------------------
 
-void Map2::print()
+void MapWindow::print()
 {
     if (!m_state.bitmapFile.isEmpty())
         return;
     redrawMap(DrawMode::Print);
 }
 
-void Map2::printBrowse()
+void MapWindow::printBrowse()
 {
     // As Print: no print of a background picture, nor of a view without area.
     if (!m_state.bitmapFile.isEmpty() || !MapProjection(m_state.currentView, surfaceSize()).isValid())
@@ -1302,14 +1302,14 @@ void Map2::printBrowse()
     printTo(BrowsePdfTarget(QDir(ListedFolder()).filePath(pdfName())));
 }
 
-void Map2::refresh()
+void MapWindow::refresh()
 {
     gatherScene();
     redrawMap(DrawMode::Show, OutlineSource::FileOrCache);
     CapturedWaypoints().forget();
 }
 
-void Map2::zoomBack()
+void MapWindow::zoomBack()
 {
     endBurst();
     m_state.currentView = m_state.previousView;
@@ -1320,7 +1320,7 @@ void Map2::zoomBack()
     clearBand();
 }
 
-void Map2::resetZoom()
+void MapWindow::resetZoom()
 {
     endBurst();
     m_state.currentView = m_state.homeView;
@@ -1329,13 +1329,13 @@ void Map2::resetZoom()
     redrawMap(DrawMode::Show, OutlineSource::FileOrCache);
 }
 
-void Map2::clearWaypoints()
+void MapWindow::clearWaypoints()
 {
     CapturedWaypoints().forget();
     redrawMap(DrawMode::Show);
 }
 
-void Map2::exportLast()
+void MapWindow::exportLast()
 {
     if (const auto text = ExportLastText(CapturedWaypoints(), waypointControls()))
         dialogs().setClipboardText(*text);
@@ -1343,7 +1343,7 @@ void Map2::exportLast()
         dialogs().beep();
 }
 
-void Map2::exportPath()
+void MapWindow::exportPath()
 {
     if (const auto text = ExportPathText(CapturedWaypoints(), waypointControls()))
         dialogs().setClipboardText(*text);
@@ -1351,7 +1351,7 @@ void Map2::exportPath()
         dialogs().beep();
 }
 
-void Map2::mapChosen(int index)
+void MapWindow::mapChosen(int index)
 {
     endBurst();
     const QString name = m_map->itemText(index);
@@ -1370,7 +1370,7 @@ void Map2::mapChosen(int index)
     redrawMap(DrawMode::Show, OutlineSource::FileOrCache);
 }
 
-void Map2::notDrawnClicked()
+void MapWindow::notDrawnClicked()
 {
     // The Check window lists what the checker finds now: one already open is checked anew by
     // opening it again.
@@ -1381,7 +1381,7 @@ void Map2::notDrawnClicked()
 
 // --- Speed boxes ------------------------------------------------------------------------------
 
-void Map2::speedChanged(QLineEdit *changed)
+void MapWindow::speedChanged(QLineEdit *changed)
 {
     if (m_speedGuard)
         return;
@@ -1400,13 +1400,13 @@ void Map2::speedChanged(QLineEdit *changed)
 
 // --- Window -----------------------------------------------------------------------------------
 
-void Map2::resizeEvent(QResizeEvent *event)
+void MapWindow::resizeEvent(QResizeEvent *event)
 {
     // The chart follows its own size (surfaceResized), which the layout changes with the window.
     QMainWindow::resizeEvent(event);
 }
 
-void Map2::closeEvent(QCloseEvent *event)
+void MapWindow::closeEvent(QCloseEvent *event)
 {
     m_outline.emptyCache();
     m_outline.whole().clear();
@@ -1415,7 +1415,7 @@ void Map2::closeEvent(QCloseEvent *event)
 
 void RegisterMapWindow()
 {
-    WindowRegistry::instance().registerWindow(windows::Map2, [] { return new Map2; });
+    WindowRegistry::instance().registerWindow(windows::Map2, [] { return new MapWindow; });
 }
 
 } // namespace brisca
@@ -1423,7 +1423,7 @@ void RegisterMapWindow()
 namespace brisca {
 
 // The mission for map tools: the file's ending chooses GeoJSON, KML or GPX.
-void Map2::exportForMapTools()
+void MapWindow::exportForMapTools()
 {
     const QString mission = appState().MissionFile;
     const QString suggested = QFileInfo(mission).absoluteDir().filePath(QFileInfo(mission).completeBaseName() +
@@ -1432,7 +1432,7 @@ void Map2::exportForMapTools()
     exportTo(InListedFolder(dialogs().input(kExportPrompt, QStringLiteral("Export"), suggested)));
 }
 
-void Map2::exportBrowse()
+void MapWindow::exportBrowse()
 {
     const QString mission = appState().MissionFile;
     const QString suggested = QDir(ListedFolder()).filePath(QFileInfo(mission).completeBaseName() +
@@ -1442,7 +1442,7 @@ void Map2::exportBrowse()
                                   FileChoice::Save));
 }
 
-void Map2::exportTo(const QString &target)
+void MapWindow::exportTo(const QString &target)
 {
     if (target.isEmpty())
         return;
