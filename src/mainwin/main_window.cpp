@@ -4,6 +4,7 @@
 #include "mainwin/record_finder.h"
 
 #include "base/app_state.h"
+#include "store/mission_document.h"
 #include "ui/dialogs.h"
 #include "ui/listed_folder.h"
 #include "format/formats.h"
@@ -197,19 +198,22 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     setFilePath(here);
 
     AppState &state = appState();
+    std::shared_ptr<MissionDocument> argument;
     if (!state.CommandArgument.isEmpty()) {
-        state.MissionFile = state.CommandArgument;
-        setLabel(m_title, ReadMissionKey(fmt::mission::section, fmt::mission::title));
-        rememberRecent(state.MissionFile);
+        argument = MissionDocument::open(state.CommandArgument);
+        setLabel(m_title, argument->read(fmt::mission::section, fmt::mission::title));
     } else {
         refreshRecentList();
     }
     setUpPrintFile();
     connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
             &MainWindow::missionFileChanged);
-    // Told as any other choice is, so the mission is watched for other programs' edits.
-    if (!state.MissionFile.isEmpty())
-        NotifyCurrentMissionChanged(state.MissionFile);
+    // Made current as any other choice is, so every window is given it.
+    if (argument) {
+        const QString path = argument->path();
+        WindowRegistry::instance().setDocument(std::move(argument));
+        rememberRecent(path);
+    }
 
     mainWindowLink().fileName = [this] { return m_fileName->text(); };
     mainWindowLink().setTitle = [this](const QString &title) { setLabel(m_title, title); };
@@ -558,12 +562,11 @@ void MainWindow::chooseMission(const QString &longName)
 
 void MainWindow::makeCurrent(const QString &path, const QString &shownName)
 {
-    AppState &state = appState();
-    state.MissionFile = path;
+    std::shared_ptr<MissionDocument> document = MissionDocument::open(path);
     setLabel(m_fileName, shownName);
-    setLabel(m_title, ReadMissionKey(fmt::mission::section, fmt::mission::title));
+    setLabel(m_title, document->read(fmt::mission::section, fmt::mission::title));
+    WindowRegistry::instance().setDocument(std::move(document));
     rememberRecent(path);
-    NotifyCurrentMissionChanged(path);
 }
 
 void MainWindow::newMission()
@@ -574,10 +577,10 @@ void MainWindow::newMission()
     if (!closeEditors())
         return;
     setLabel(m_fileName, answer);
-    appState().MissionFile = JoinPath(m_filePath, MissionFileName(answer));
+    std::shared_ptr<MissionDocument> document = MissionDocument::open(JoinPath(m_filePath, MissionFileName(answer)));
     setLabel(m_title, QString());
-    rememberRecent(appState().MissionFile);
-    NotifyCurrentMissionChanged(appState().MissionFile);
+    WindowRegistry::instance().setDocument(document);
+    rememberRecent(document->path());
 }
 
 void MainWindow::importMission()
@@ -757,12 +760,11 @@ void MainWindow::currentMissionVanished()
                                                    "of the open editors, and a save makes it again."));
         return;
     }
-    appState().MissionFile.clear();
+    WindowRegistry::instance().setDocument(nullptr);
     setLabel(m_fileName, QString());
     setLabel(m_title, QString());
     refreshRecentList();
     m_status->setStatus(shown + QStringLiteral(" is no longer in the folder; no mission is current."));
-    NotifyCurrentMissionChanged(QString());
 }
 
 bool MainWindow::anyEditorOpen() const

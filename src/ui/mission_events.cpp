@@ -5,8 +5,6 @@
 #include "store/profile_notifier.h"
 #include "store/profile_store.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFileSystemWatcher>
 
 namespace brisca {
@@ -68,19 +66,6 @@ void NotifyCurrentMissionChanged(const QString &path)
 void PostStatus(const QString &text)
 {
     emit MissionEvents::instance().statusMessage(text);
-}
-
-bool SameMissionFile(const QString &a, const QString &b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-#ifdef Q_OS_WIN
-    constexpr Qt::CaseSensitivity cs = Qt::CaseInsensitive;
-#else
-    constexpr Qt::CaseSensitivity cs = Qt::CaseSensitive;
-#endif
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath())
-               .compare(QDir::cleanPath(QFileInfo(b).absoluteFilePath()), cs) == 0;
 }
 
 } // namespace brisca

@@ -2,6 +2,8 @@
 // The one place that tells the windows a mission file changed on the disk, so every list of
 // its records can be filled again from the file. One call of NotifyMissionChanged is one
 // signal: each connected window refreshes once per change.
+#include "store/mission_document.h"
+
 #include <QObject>
 #include <QString>
 
@@ -47,8 +49,5 @@ void NotifyMissionChanged(const QString &path);
 void NotifyCurrentMissionChanged(const QString &path);
 // Shows text on the main window's status line.
 void PostStatus(const QString &text);
-
-// Whether two paths name the same mission file (the file system's letter-case rule).
-bool SameMissionFile(const QString &a, const QString &b);
 
 } // namespace brisca

@@ -79,6 +79,13 @@ int WriteMissionKey(QStringView section, QStringView key, QStringView value)
     return r.status;
 }
 
+int WriteMissionKey(MissionDocument &document, QStringView section, QStringView key, QStringView value)
+{
+    const WriteResult r = document.write(section, key, value);
+    ReportWrite(r);
+    return r.status;
+}
+
 ReportingWriteBatch::ReportingWriteBatch() = default;
 
 bool ReportingWriteBatch::finish()
@@ -122,6 +129,15 @@ ImportResult RunImportMission(const QString &source)
 {
     dialogs().setPointer(Pointer::Busy);
     const ImportResult r = ImportMission(source);
+    dialogs().setPointer(Pointer::Normal);
+    ReportWrites(r.failures);
+    return r;
+}
+
+ImportResult RunImportMission(MissionDocument &document, const QString &source)
+{
+    dialogs().setPointer(Pointer::Busy);
+    const ImportResult r = ImportMission(source, document.path());
     dialogs().setPointer(Pointer::Normal);
     ReportWrites(r.failures);
     return r;
@@ -188,6 +204,24 @@ bool UndoMission(bool redo)
         return false;
     QString why;
     const bool done = redo ? RedoProfile(path, &why) : UndoProfile(path, &why);
+    if (!done && !why.isEmpty())
+        dialogs().message((redo ? QStringLiteral("Cannot redo: ") : QStringLiteral("Cannot undo: ")) + why,
+                          mb::Exclamation | mb::OkOnly, AppTitle);
+    return done;
+}
+
+} // namespace brisca
+
+namespace brisca {
+
+bool UndoMission(MissionDocument &document, bool redo, const QObject *origin)
+{
+    // Nothing to take back is no error: the buttons are greyed out then, and the keys do nothing.
+    if (redo ? !document.canRedo() : !document.canUndo())
+        return false;
+    const MissionDocument::Writer writer(document, origin);
+    QString why;
+    const bool done = redo ? document.redo(&why) : document.undo(&why);
     if (!done && !why.isEmpty())
         dialogs().message((redo ? QStringLiteral("Cannot redo: ") : QStringLiteral("Cannot undo: ")) + why,
                           mb::Exclamation | mb::OkOnly, AppTitle);

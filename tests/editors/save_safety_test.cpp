@@ -5,6 +5,7 @@
 
 #include "store/profile_store.h"
 #include "support/system_faults.h"
+#include "support/current_mission.h"
 
 #include <QDir>
 #include <QFile>
@@ -499,7 +500,7 @@ INSTANTIATE_TEST_SUITE_P(Editors, VanishedMissionTest, ::testing::ValuesIn(kVani
 TEST_F(SaveSafetyTest, AMissionThatNeverExistedIsMadeWithoutAQuestion)
 {
     mission = dir.file(QStringLiteral("new.mis"));
-    appState().MissionFile = mission;
+    MakeCurrent(mission);
     ProfileCache::instance().clear();
     RecordEditor *w = openAt(windows::Unit, QStringLiteral("0"));
     typeOver(box(w, "PAlt"), QStringLiteral("1111"));

@@ -5,6 +5,7 @@
 #include "editors/record_editor.h"
 #include "store/profile_store.h"
 #include "ui/mission_events.h"
+#include "support/current_mission.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -232,13 +233,13 @@ TEST_P(EditorKeys, AChangeElsewhereShowsTheRecordAgainButKeepsEdits)
 {
     QLineEdit *b = box();
     changeOutside("OUTSIDE");
-    NotifyMissionChanged(appState().MissionFile);
+    NotifyMissionChanged(CurrentMission());
     EXPECT_EQ(b->text(), QStringLiteral("OUTSIDE"));
     EXPECT_FALSE(dirty()) << "showing the stored value is no edit";
 
     typeOver(b, QStringLiteral("MINE"));
     changeOutside("AGAIN");
-    NotifyMissionChanged(appState().MissionFile);
+    NotifyMissionChanged(CurrentMission());
     EXPECT_EQ(b->text(), QStringLiteral("MINE"));
     EXPECT_TRUE(dirty());
 }

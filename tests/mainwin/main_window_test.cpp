@@ -2,6 +2,7 @@
 // print file, choosing a mission with editors open, New Mission, and closing.
 #include "mission/mission_import.h"
 #include "mainwin_fixture.h"
+#include "support/current_mission.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -64,7 +65,7 @@ TEST_F(MainWindowTest, ListsMissionFilesByNameWithoutRegardToCase)
 
     // A name holding a "\" is one name here: choosing it makes that very file current.
     clickMission(S("back\\slash.mis"));
-    EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), S("back\\slash.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), S("back\\slash.mis")));
 }
 
 TEST_F(MainWindowTest, ChoosingAMissionByMouseOrKeyboardMakesItCurrent)
@@ -72,13 +73,13 @@ TEST_F(MainWindowTest, ChoosingAMissionByMouseOrKeyboardMakesItCurrent)
     openMenu(cfs());
     clickMission(QStringLiteral("Alpha.mis"));
     const QString here = QDir::currentPath();
-    EXPECT_EQ(appState().MissionFile, JoinPath(here, QStringLiteral("Alpha.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(here, QStringLiteral("Alpha.mis")));
     EXPECT_EQ(label("FName"), JoinPath(here, QStringLiteral("Alpha.mis")));
     EXPECT_EQ(label("MTitle"), QStringLiteral("Alpha raid"));
     EXPECT_EQ(MainWindowFileName(), label("FName"));
 
     QTest::keyClick(files(), Qt::Key_Down);
-    EXPECT_EQ(appState().MissionFile, JoinPath(here, QStringLiteral("Bravo.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(here, QStringLiteral("Bravo.mis")));
     EXPECT_EQ(label("MTitle"), QStringLiteral("Bravo patrol"));
 
     // The mission header editor types the title live into MTitle.
@@ -96,14 +97,14 @@ TEST_F(MainWindowTest, AMissionWithoutTitleOrFileShowsAnEmptyTitle)
     QFile::remove(a);
     clickMission(QStringLiteral("Alpha.mis"));
     EXPECT_EQ(label("MTitle"), QString());
-    EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), QStringLiteral("Alpha.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), QStringLiteral("Alpha.mis")));
 }
 
 TEST_F(MainWindowTest, ACommandLineMissionIsCurrentAtOnceWithItsTitleButNoFileName)
 {
     appState().CommandArgument = b;
     openMenu(cfs());
-    EXPECT_EQ(appState().MissionFile, b);
+    EXPECT_EQ(CurrentMission(), b);
     EXPECT_EQ(label("MTitle"), QStringLiteral("Bravo patrol"));
     EXPECT_EQ(label("FName"), QString());
 }
@@ -226,7 +227,7 @@ TEST_F(MainWindowTest, ChoosingAnotherMissionClosesTheEditorsInOrderSavingIntoTh
     ProfileCache::instance().clear();
     EXPECT_EQ(ReadProfileString(a, u"unit.0", u"name", u"", kMissionBuffer), QStringLiteral("saved by Unit"));
     EXPECT_EQ(ReadProfileString(b, u"unit.0", u"name", u"", kMissionBuffer), QString());
-    EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), QStringLiteral("Bravo.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), QStringLiteral("Bravo.mis")));
     EXPECT_EQ(label("MTitle"), QStringLiteral("Bravo patrol"));
     // The map and the error log stay open.
     EXPECT_NE(WindowRegistry::instance().find(windows::Map2), nullptr);
@@ -247,7 +248,7 @@ TEST_F(MainWindowTest, AnswerNoLeavesTheOldMissionAsItWas)
         clickMission(QStringLiteral("Bravo.mis"));
     }
     EXPECT_EQ(readBytes(a), before);
-    EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), QStringLiteral("Bravo.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), QStringLiteral("Bravo.mis")));
 }
 
 TEST_F(MainWindowTest, AnEditorThatStaysOpenKeepsTheMissionCurrent)
@@ -260,7 +261,7 @@ TEST_F(MainWindowTest, AnEditorThatStaysOpenKeepsTheMissionCurrent)
     units->refuse = true;
     clickMission(QStringLiteral("Bravo.mis"));
     settle();
-    EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), QStringLiteral("Alpha.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), QStringLiteral("Alpha.mis")));
     EXPECT_EQ(label("MTitle"), QStringLiteral("Alpha raid"));
     // One click asks the editor once; the list goes on marking the mission that is current,
     // not the one the click asked for.
@@ -338,7 +339,7 @@ TEST_F(MainWindowTest, NewMissionNamesAFileInTheListedFolder)
         d.expectInput(QStringLiteral("Mission filename"), S(c.typed));
         click("Command2");
         EXPECT_EQ(d.titles, QStringList{AppTitle});
-        EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), S(c.file)));
+        EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), S(c.file)));
         EXPECT_EQ(label("FName"), S(c.typed));
         EXPECT_EQ(label("MTitle"), QString());
         EXPECT_EQ(QDir(cfs()).entryList(QDir::Files), filesBefore) << "no file is made";
@@ -347,7 +348,7 @@ TEST_F(MainWindowTest, NewMissionNamesAFileInTheListedFolder)
 
     // A click on the entry still selected makes it current again.
     clickMission(QStringLiteral("Bravo.mis"));
-    EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), QStringLiteral("Bravo.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), QStringLiteral("Bravo.mis")));
     EXPECT_EQ(label("MTitle"), QStringLiteral("Bravo patrol"));
 }
 
@@ -362,7 +363,7 @@ TEST_F(MainWindowTest, NewMissionWithoutANameChangesNothingAndClosesNoEditor)
         d.expectInput(QStringLiteral("Mission filename"), QString());
         click("Command2");
     }
-    EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), QStringLiteral("Alpha.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), QStringLiteral("Alpha.mis")));
     EXPECT_NE(WindowRegistry::instance().find(windows::Unit), nullptr);
 
     // With a name, the dirty editor first saves into the mission it was editing.

@@ -14,6 +14,7 @@
 #include "ui/reporting.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
+#include "support/current_mission.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -98,7 +99,7 @@ protected:
     void SetUp() override
     {
         ProfileCache::instance().clear();
-        appState() = AppState{};
+        ResetAppState();
         m_savedCwd = QDir::currentPath();
         RegisterMainWindows();
         // As in the editor, every click or key starts a user action the store looks afresh for.
@@ -127,7 +128,7 @@ protected:
             });
         QDir::setCurrent(m_savedCwd);
         SetDriveRootsSource(nullptr);
-        appState() = AppState{};
+        ResetAppState();
         ProfileCache::instance().clear();
     }
 

@@ -8,6 +8,7 @@
 #include "mainwin_fixture.h"
 #include "editors/mission_editors.h"
 #include "ui/mission_events.h"
+#include "support/current_mission.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -146,7 +147,7 @@ TEST_F(MissionChangesTest, ANewMissionSavedAppearsInTheListAndTheCheckWindowFoll
     QTest::mouseClick(window(windows::Mission)->findChild<QPushButton *>(S("cSave")), Qt::LeftButton);
     EXPECT_EQ(listed(), (QStringList{S("Fresh.mis"), S("Patrol.mis")}));
     EXPECT_EQ(files()->currentItem()->text(), S("Fresh.mis")) << "the current mission is the one selected";
-    EXPECT_EQ(appState().MissionFile, cfs() + S("/Fresh.mis"));
+    EXPECT_EQ(CurrentMission(), cfs() + S("/Fresh.mis"));
 }
 
 // New bytes in a listed mission leave the list as it is; a mission file that comes (a first

@@ -4,6 +4,7 @@
 #include "mainwin/record_finder.h"
 #include "mainwin_fixture.h"
 #include "editors/mission_editors.h"
+#include "support/current_mission.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -44,7 +45,7 @@ protected:
         bravo = mission(S("Bravo.mis"), kBravo);
         openMenu(cfs());
         clickMission(S("Alpha.mis"));
-        ASSERT_EQ(appState().MissionFile, alpha);
+        ASSERT_EQ(CurrentMission(), alpha);
     }
 
     QLineEdit *box() const { return control<QLineEdit>("txtFind"); }
@@ -153,7 +154,7 @@ TEST_F(RecordFinderTest, TheListFollowsTheFileAndTheCurrentMission)
     EXPECT_EQ(results()->currentRow(), 2);
 
     clickMission(S("Bravo.mis"));
-    ASSERT_EQ(appState().MissionFile, bravo);
+    ASSERT_EQ(CurrentMission(), bravo);
     EXPECT_EQ(shownWhen(1), QStringList{S("unit.0  id 2001  Spitfire Mk II  (type 1101)")});
 
     box()->clear();

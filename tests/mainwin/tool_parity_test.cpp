@@ -5,6 +5,7 @@
 #include "mainwin_fixture.h"
 #include "map/map_window.h"
 #include "editors/mission_editors.h"
+#include "support/current_mission.h"
 
 #include <QFile>
 #include <QLabel>
@@ -69,7 +70,7 @@ protected:
 TEST_F(ToolParity, SummaryPrintsWhatTheMissionEditorPrints)
 {
     const QString m = demo(S("Eagle Day.mis"));
-    appState().MissionFile = m;
+    MakeCurrent(m);
     QWidget *w = WindowRegistry::instance().show(windows::Mission);
     ASSERT_NE(w, nullptr);
     clickIn(w, "cPrint");
@@ -83,7 +84,7 @@ TEST_F(ToolParity, SummaryPrintsWhatTheMissionEditorPrints)
 TEST_F(ToolParity, FlightPlanPrintsWhatPrintAllPrints)
 {
     const QString m = demo(S("Channel Convoy.mis"));
-    appState().MissionFile = m;
+    MakeCurrent(m);
     QWidget *w = WindowRegistry::instance().show(windows::WyptPath);
     ASSERT_NE(w, nullptr);
     clickIn(w, "cPrintWP");
@@ -116,7 +117,7 @@ TEST_F(ToolParity, ImportWritesWhatImportMissionWrites)
     const QString byWindow = demo(S("Eagle Day.mis"));
     const QString byTool = mission(S("Eagle Day copy.mis"), readBytes(byWindow));
     openMenu(cfs());
-    appState().MissionFile = byWindow;
+    MakeCurrent(byWindow);
     {
         ScriptedDialogs d;
         d.expectInput(S("Import from\r\n[a mission of the listed folder, or a full path]"), src);
@@ -137,7 +138,7 @@ TEST_F(ToolParity, PackOutlineWritesWhatTheMapWindowWrites)
     dir.write(S("bin/Brisca.ini"), "[Brisca]\r\ncfsdir=" + cfs().toUtf8() + "\r\nprintfile=\r\nmap=" + outline.toUtf8() +
                                        "\r\nmapwrite=" + byWindow.toUtf8() + "\r\n[maps]\r\nChannel=N51 40.000,W1 0.000,"
                                        "N50 20.000,E2 40.000\r\n");
-    appState().MissionFile = demo(S("Eagle Day.mis"));
+    MakeCurrent(demo(S("Eagle Day.mis")));
     QWidget *w = WindowRegistry::instance().show(windows::Map2);
     ASSERT_NE(w, nullptr);
     for (int i = 0; i < 20 && !QFile::exists(byWindow); ++i)
@@ -162,7 +163,7 @@ TEST_F(ToolParity, CheckPrintsWhatTheCheckWindowLists)
 {
     const QString m = mission(S("faulty.mis"), kFaulty);
     openMenu(cfs());
-    appState().MissionFile = m;
+    MakeCurrent(m);
     click("cCheck");
     auto *w = qobject_cast<CheckWindow *>(WindowRegistry::instance().find(CheckWindowName));
     ASSERT_NE(w, nullptr);
@@ -184,7 +185,7 @@ TEST_F(ToolParity, CheckWindowOpensTheRecordOfAFinding)
     const QString m = mission(S("faulty.mis"), kFaulty);
     const QByteArray before = readBytes(m);
     openMenu(cfs());
-    appState().MissionFile = m;
+    MakeCurrent(m);
     click("cCheck");
     auto *w = qobject_cast<CheckWindow *>(WindowRegistry::instance().find(CheckWindowName));
     ASSERT_NE(w, nullptr);
@@ -213,7 +214,7 @@ TEST_F(ToolParity, CleanMissionHasNoFindings)
 {
     const QString m = demo(S("Dover Patrol.mis"));
     openMenu(cfs());
-    appState().MissionFile = m;
+    MakeCurrent(m);
     click("cCheck");
     auto *w = qobject_cast<CheckWindow *>(WindowRegistry::instance().find(CheckWindowName));
     ASSERT_NE(w, nullptr);
@@ -260,7 +261,7 @@ TEST_F(ToolParity, CheckWindowScreenshot)
     faulty[lat + 13] = 'n';
     const QString m = mission(S("Eagle Day.mis"), faulty);
     openMenu(cfs());
-    appState().MissionFile = m;
+    MakeCurrent(m);
     click("cCheck");
     QWidget *w = WindowRegistry::instance().find(CheckWindowName);
     ASSERT_NE(w, nullptr);

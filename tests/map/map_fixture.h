@@ -5,6 +5,7 @@
 #include "store/profile_cache.h"
 #include "map/map_drawing.h"
 #include "support/temp_files.h"
+#include "support/current_mission.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -75,7 +76,7 @@ public:
     ~MapWorld()
     {
         ProfileCache::instance().clear();
-        appState() = AppState{};
+        ResetAppState();
     }
 
     void settings(const QString &outlinePath, const QString &mapwrite, const QString &picture)
@@ -89,8 +90,8 @@ public:
     // A mission over the test area with `body` appended after its header.
     void mission(const QByteArray &body, const QByteArray &header = defaultHeader())
     {
-        appState().MissionFile = dir.write(QStringLiteral("test%1.mis").arg(++m_missions), header + body);
-        ageFile(appState().MissionFile);
+        MakeCurrent(dir.write(QStringLiteral("test%1.mis").arg(++m_missions), header + body));
+        ageFile(CurrentMission());
         ProfileCache::instance().clear();
     }
 

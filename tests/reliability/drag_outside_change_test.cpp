@@ -12,6 +12,7 @@
 #include "ui/mission_events.h"
 #include "ui/qt_dialogs.h"
 #include "ui/status_line.h"
+#include "support/current_mission.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -103,7 +104,7 @@ protected:
     {
         world.mission(body);
         if (watched)
-            NotifyCurrentMissionChanged(appState().MissionFile);
+            NotifyCurrentMissionChanged(CurrentMission());
         MapWindow &m = open();
         m.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&m));
@@ -122,12 +123,12 @@ protected:
         return *menu;
     }
 
-    QByteArray file() const { return readBytes(appState().MissionFile); }
+    QByteArray file() const { return readBytes(CurrentMission()); }
 
     // Another program rewrites the file in place.
     void rewrite(const QByteArray &bytes)
     {
-        QFile f(appState().MissionFile);
+        QFile f(CurrentMission());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(f.write(bytes), bytes.size());
     }
@@ -227,7 +228,7 @@ TEST_P(DragOverOutsideChange, WritesOnlyThePositionAndItsUndoGivesTheOtherProgra
     rewrite(outside);
     if (seen == Seen::ByTheWatcher) {
         waitForTheWatcher(changed);
-        EXPECT_EQ(m.scene().file, StampOf(appState().MissionFile)) << "the chart was gathered again";
+        EXPECT_EQ(m.scene().file, StampOf(CurrentMission())) << "the chart was gathered again";
     }
 
     const double lat = c.waypoint ? 55.25 : 55.75, lon = c.waypoint ? -5.5 : -6.5;
@@ -370,7 +371,7 @@ TEST_F(DragAfterOutsideChange, ARecordMovedOrRemovedDuringTheDragIsNotWrittenAga
         EXPECT_TRUE(dialogs.allAnswered());
         if (c.refused) {
             EXPECT_EQ(file().toStdString(), outside.toStdString());
-            EXPECT_FALSE(CanUndoProfile(appState().MissionFile)) << "no step was made";
+            EXPECT_FALSE(CanUndoProfile(CurrentMission())) << "no step was made";
         } else {
             const auto [newLat, newLon] = landing(lat, lon, press, to);
             EXPECT_EQ(file(), withValue(withValue(outside, "unit.1", "position_lat", newLat), "unit.1",
@@ -462,10 +463,10 @@ TEST_F(DragAfterOutsideChange, UndoAndRedoAfterAnOutsideChangeAreRefusedAndTheFi
             EXPECT_FALSE(button->isEnabled());
         }
         EXPECT_EQ(file().toStdString(), outside.toStdString());
-        EXPECT_FALSE(CanUndoProfile(appState().MissionFile));
-        EXPECT_FALSE(CanRedoProfile(appState().MissionFile));
+        EXPECT_FALSE(CanUndoProfile(CurrentMission()));
+        EXPECT_FALSE(CanRedoProfile(CurrentMission()));
         // The main window says whose change ended the history.
-        EXPECT_TRUE(status->status().contains(QDir::toNativeSeparators(appState().MissionFile)))
+        EXPECT_TRUE(status->status().contains(QDir::toNativeSeparators(CurrentMission())))
             << qPrintable(status->status());
         dialogs.calls.clear();
         menu.reset();
