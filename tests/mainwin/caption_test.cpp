@@ -16,7 +16,8 @@ TEST_F(MainWinTest, CaptionNamesTheProjectVersionAndTheDayOfTheSources)
     const QString day = QStringLiteral(BRISCA_EXPECTED_BUILD_DATE);
     EXPECT_TRUE(QDate::fromString(day, Qt::ISODate).isValid()) << qPrintable(day);
     EXPECT_EQ(menu->windowTitle(),
-              QStringLiteral("Brisca Mission Editor " BRISCA_EXPECTED_VERSION " (built ") + day + QLatin1Char(')'));
+              QStringLiteral("Brisca Mission Editor " BRISCA_EXPECTED_VERSION " (built ") + day +
+                  QLatin1Char(')'));
 }
 
 } // namespace
