@@ -25,9 +25,10 @@
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 
+#include "build_info.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,7 +38,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -52,7 +52,7 @@
 namespace brisca {
 namespace {
 
-const QString kVersion = QStringLiteral("0.97");
+const QString kVersion = QStringLiteral(BRISCA_VERSION);
 
 // The windows the edit buttons open, by button index, and their captions.
 struct EditButton {
@@ -83,13 +83,10 @@ const std::vector<QString> &editorWindows()
     return names;
 }
 
-// The day this file was compiled, as the build's release note.
+// The day the build's sources are from, as the build's release note.
 QString releaseNote()
 {
-    const QString compiled = QString::fromLatin1(__DATE__).simplified();
-    const QDate day = QLocale::c().toDate(compiled, QStringLiteral("MMM d yyyy"));
-    return QStringLiteral(" (built ") + (day.isValid() ? day.toString(Qt::ISODate) : compiled) +
-           QLatin1Char(')');
+    return QStringLiteral(" (built " BRISCA_BUILD_DATE ")");
 }
 
 // The whole text is in the tooltip, for when the window is too narrow to show it.

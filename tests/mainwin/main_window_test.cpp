@@ -279,9 +279,12 @@ TEST_F(MainWindowTest, AnEditorThatStaysOpenKeepsTheMissionCurrent)
 
 TEST_F(MainWindowTest, EditButtonsOpenEachWindowOnceAndRestoreMissionAndMap)
 {
-    openMenu(cfs());
     const QString names[] = {windows::Mission, windows::Unit, windows::UnitTypes, windows::WyptPath,
                              windows::Formation, windows::Runway, windows::Map2, windows::ErrLog};
+    // Plain windows under the editors' names: what is checked is how the buttons open them.
+    for (int i = 0; i < 7; ++i)
+        registerFake(names[i], nullptr, false);
+    openMenu(cfs());
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         auto *button = menu->findChild<QPushButton *>(QStringLiteral("Command1_%1").arg(i));
