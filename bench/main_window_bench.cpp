@@ -11,6 +11,7 @@
 #include "mainwin/error_log.h"
 #include "mainwin/main_windows.h"
 #include "ui/reporting.h"
+#include "store/mission_document.h"
 #include "ui/window_registry.h"
 
 #include <QApplication>
@@ -147,7 +148,7 @@ BENCHMARK(BM_StepMission)->Unit(benchmark::kMillisecond);
 void BM_CheckWindow(benchmark::State &state)
 {
     World &w = world();
-    appState().MissionFile = w.large;
+    WindowRegistry::instance().setDocument(MissionDocument::open(w.large));
     auto *check = qobject_cast<CheckWindow *>(WindowRegistry::instance().show(CheckWindowName));
     QApplication::processEvents();
     for (auto _ : state) {
@@ -178,7 +179,8 @@ void BM_UndoRedo(benchmark::State &state)
     menu.show();
     auto *files = menu.findChild<QListWidget *>(QStringLiteral("Files"));
     files->setCurrentItem(files->findItems(QStringLiteral("large.mis"), Qt::MatchExactly).front());
-    WriteMissionKey(QStringLiteral("unit.0"), QStringLiteral("name"), QStringLiteral("Renamed"));
+    WriteMissionKey(*WindowRegistry::instance().document(), QStringLiteral("unit.0"), QStringLiteral("name"),
+                    QStringLiteral("Renamed"));
     auto *undo = menu.findChild<QPushButton *>(QStringLiteral("cUndo"));
     auto *redo = menu.findChild<QPushButton *>(QStringLiteral("cRedo"));
     QApplication::processEvents();

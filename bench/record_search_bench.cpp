@@ -8,6 +8,7 @@
 #include "store/profile_cache.h"
 #include "mission/record_search.h"
 #include "mainwin/record_finder.h"
+#include "store/mission_document.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -128,8 +129,8 @@ BENCHMARK(BM_Match)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 // records were read by the first search.
 void BM_FindBox(benchmark::State &state)
 {
-    appState().MissionFile = fixture().path;
     RecordFinder finder;
+    finder.setDocument(MissionDocument::open(fixture().path));
     finder.setDelay(0);
     finder.show();
     auto *box = finder.findChild<QLineEdit *>(QStringLiteral("txtFind"));

@@ -1,9 +1,8 @@
 #include "mainwin/check_window.h"
 
-#include "base/app_state.h"
+#include "store/mission_document.h"
 #include "ui/dialogs.h"
 #include "ui/twips.h"
-#include "ui/mission_events.h"
 #include "ui/window_geometry.h"
 
 #include <QHBoxLayout>
@@ -19,7 +18,7 @@
 
 namespace brisca {
 
-CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent)
+CheckWindow::CheckWindow(std::shared_ptr<MissionDocument> document, QWidget *parent) : QWidget(parent)
 {
     setObjectName(CheckWindowName);
     setWindowTitle(QStringLiteral("Mission Check"));
@@ -57,20 +56,24 @@ CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent)
     layout->addLayout(buttons);
     resize(twips(11000), twips(5000));
     SetDefaultSpot(this, WindowSpot::Centre);
-    recheck();
+    setDocument(document);
+}
 
+void CheckWindow::setDocument(const std::shared_ptr<MissionDocument> &document)
+{
+    if (m_document)
+        disconnect(m_document.get(), nullptr, this, nullptr);
+    m_document = document;
     // Findings of a mission as it was, or of the mission before, would send the user astray.
-    auto onFileChanged = [this](const QString &path) {
-        if (SameMissionFile(path, appState().MissionFile))
-            recheck();
-    };
-    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, onFileChanged);
-    connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this, &CheckWindow::recheck);
+    // The window only reads, so every change is another's.
+    if (m_document)
+        connect(m_document.get(), &MissionDocument::changed, this, &CheckWindow::recheck);
+    recheck();
 }
 
 void CheckWindow::recheck()
 {
-    const QString file = appState().MissionFile;
+    const QString file = m_document ? m_document->path() : QString();
     // The user's place among the findings: the one chosen, and how far the list was scrolled.
     const int chosenRow = m_list->indexOfTopLevelItem(m_list->currentItem());
     const std::optional<Finding> chosen =

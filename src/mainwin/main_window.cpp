@@ -197,6 +197,11 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     showDirectory(here);
     setFilePath(here);
 
+    // The main window follows the current mission as the windows the registry made do, also
+    // when it is made current elsewhere.
+    WindowRegistry::instance().follow(this);
+    setDocument(WindowRegistry::instance().document());
+
     AppState &state = appState();
     std::shared_ptr<MissionDocument> argument;
     if (!state.CommandArgument.isEmpty()) {
@@ -206,8 +211,6 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
         refreshRecentList();
     }
     setUpPrintFile();
-    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
-            &MainWindow::missionFileChanged);
     // Made current as any other choice is, so every window is given it.
     if (argument) {
         const QString path = argument->path();
@@ -309,17 +312,12 @@ void MainWindow::buildControls()
     m_undo->setObjectName(QStringLiteral("cUndo"));
     m_redo = new QPushButton(QStringLiteral("Redo"), this);
     m_redo->setObjectName(QStringLiteral("cRedo"));
-    connect(m_undo, &QPushButton::clicked, this, [] { UndoMission(false); });
-    connect(m_redo, &QPushButton::clicked, this, [] { UndoMission(true); });
+    for (QPushButton *b : {m_undo, m_redo})
+        connect(b, &QPushButton::clicked, this, [this, redo = b == m_redo] {
+            if (m_document)
+                UndoMission(*m_document, redo, this);
+        });
     AddMissionUndoRedoKeys(this);
-    connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this,
-            [this] { updateUndoButtons(); });
-    connect(&MissionEvents::instance(), &MissionEvents::historyDropped, this, [this](const QString &path) {
-        m_status->setStatus(QStringLiteral("Another program changed ") + QDir::toNativeSeparators(path) +
-                            QStringLiteral("; the steps before that can no longer be undone."));
-        updateUndoButtons();
-        followImportStep(path);
-    });
     connect(&MissionEvents::instance(), &MissionEvents::statusMessage, this,
             [this](const QString &text) { m_status->setStatus(text); });
 
@@ -536,7 +534,7 @@ void MainWindow::missionClicked()
 {
     // A click on the entry already selected makes it current again (after a New Mission).
     QListWidgetItem *item = m_files->currentItem();
-    if (item && missionPathOf(item->text()) != appState().MissionFile)
+    if (item && missionPathOf(item->text()) != currentPath())
         chooseMission(item->text());
 }
 
@@ -608,8 +606,8 @@ void MainWindow::browseImportMission()
 
 void MainWindow::runImport(const QString &source)
 {
-    const QString dest = appState().MissionFile;
-    const ImportResult result = RunImportMission(source);
+    const QString dest = currentPath();
+    const ImportResult result = RunImportMission(m_document.get(), source);
     const QString text = ImportStatusText(result, source);
     m_status->setStatus(text);
     // When the import wrote the mission, its step is the newest of the mission's history.
@@ -669,7 +667,7 @@ void MainWindow::showRecentList(const QStringList &paths)
     }
     int current = -1;
     for (int i = 0; i < m_recent->count() && current < 0; ++i)
-        if (SameMissionFile(m_recent->itemData(i).toString(), appState().MissionFile))
+        if (SameMissionFile(m_recent->itemData(i).toString(), currentPath()))
             current = i;
     m_recent->setCurrentIndex(current);
 }
@@ -690,7 +688,7 @@ void MainWindow::recentChosen(int index)
     }
     // As a click in the mission list: the editors close first (a click on the current one
     // closes nothing), and the choice waits until all did.
-    if (!SameMissionFile(path, appState().MissionFile) && !closeEditors()) {
+    if (!SameMissionFile(path, currentPath()) && !closeEditors()) {
         refreshRecentList();
         return;
     }
@@ -703,9 +701,10 @@ void MainWindow::selectCurrentRow()
 {
     const QSignalBlocker block(m_files);
     m_files->setCurrentRow(-1);
+    const QString current = currentPath();
     for (int i = 0; i < m_files->count(); ++i) {
-        if (SameMissionFile(missionPathOf(m_fileList->item(i)->text()), appState().MissionFile) ||
-            SameMissionFile(missionPathOf(m_files->item(i)->text()), appState().MissionFile)) {
+        if (SameMissionFile(missionPathOf(m_fileList->item(i)->text()), current) ||
+            SameMissionFile(missionPathOf(m_files->item(i)->text()), current)) {
             m_files->setCurrentRow(i);
             break;
         }
@@ -714,7 +713,7 @@ void MainWindow::selectCurrentRow()
 
 void MainWindow::refreshMissionList()
 {
-    const QString &current = appState().MissionFile;
+    const QString current = currentPath();
     const bool wasListed = isListed(current);
     setFilePath(m_filePath);
     selectCurrentRow();
@@ -739,7 +738,7 @@ void MainWindow::folderSettled()
         m_folderWatch->addPath(m_filePath);
 
     const QString vanished = std::exchange(m_vanished, QString());
-    const QString &current = appState().MissionFile;
+    const QString current = currentPath();
     if (!vanished.isEmpty() && SameMissionFile(vanished, current) && !QFileInfo(current).isFile() &&
         !isListed(current))
         currentMissionVanished();
@@ -751,8 +750,8 @@ void MainWindow::folderSettled()
 // is current any more, so nothing is read from or written to a file that does not exist.
 void MainWindow::currentMissionVanished()
 {
-    const QString path = appState().MissionFile;
-    if (CanRedoProfile(path))
+    const QString path = currentPath();
+    if (m_document && m_document->canRedo())
         return;
     const QString shown = QDir::toNativeSeparators(path);
     if (anyEditorOpen()) {
@@ -775,22 +774,49 @@ bool MainWindow::anyEditorOpen() const
 
 void MainWindow::updateUndoButtons()
 {
-    const QString &path = appState().MissionFile;
-    const QString undo = UndoProfileText(path), redo = RedoProfileText(path);
-    m_undo->setEnabled(CanUndoProfile(path));
-    m_redo->setEnabled(CanRedoProfile(path));
+    const MissionDocument *d = m_document.get();
+    const QString undo = d ? d->undoText() : QString(), redo = d ? d->redoText() : QString();
+    m_undo->setEnabled(d && d->canUndo());
+    m_redo->setEnabled(d && d->canRedo());
     m_undo->setToolTip(undo.isEmpty() ? QStringLiteral("Nothing to undo") : QStringLiteral("Undo: ") + undo);
     m_redo->setToolTip(redo.isEmpty() ? QStringLiteral("Nothing to redo") : QStringLiteral("Redo: ") + redo);
 }
 
-void MainWindow::missionFileChanged(const QString &path)
+QString MainWindow::currentPath() const
 {
+    return m_document ? m_document->path() : QString();
+}
+
+void MainWindow::setDocument(const std::shared_ptr<MissionDocument> &document)
+{
+    if (m_document)
+        disconnect(m_document.get(), nullptr, this, nullptr);
+    m_document = document;
+    if (m_document) {
+        // Every change counts, the main window's own undo and import too: the title, the
+        // buttons and the list show the file as it is now.
+        connect(m_document.get(), &MissionDocument::changed, this, &MainWindow::documentChanged);
+        connect(m_document.get(), &MissionDocument::historyDropped, this, [this] {
+            const QString path = currentPath();
+            m_status->setStatus(QStringLiteral("Another program changed ") + QDir::toNativeSeparators(path) +
+                                QStringLiteral("; the steps before that can no longer be undone."));
+            updateUndoButtons();
+            followImportStep(path);
+        });
+    }
+    updateUndoButtons();
+    m_find->setDocument(m_document);
+}
+
+void MainWindow::documentChanged()
+{
+    const QString path = currentPath();
     updateUndoButtons();
     followImportStep(path);
     // The title shown is the file's as it is now (an undo, another program). While the
     // mission header editor is open it shows the title its box holds, edits and all.
-    if (SameMissionFile(path, appState().MissionFile) && !WindowRegistry::instance().find(windows::Mission))
-        setLabel(m_title, ReadMissionKey(fmt::mission::section, fmt::mission::title));
+    if (!WindowRegistry::instance().find(windows::Mission))
+        setLabel(m_title, m_document->read(fmt::mission::section, fmt::mission::title));
     if (!SameMissionFile(QFileInfo(path).absolutePath(), m_filePath))
         return;
     // New bytes in a listed file leave the folder's list as it is; a mission file that

@@ -2,7 +2,7 @@
 
 #include "base/app_state.h"
 #include "mainwin/record_place.h"
-#include "ui/mission_events.h"
+#include "store/mission_document.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -68,20 +68,6 @@ RecordFinder::RecordFinder(QWidget *parent) : QWidget(parent)
     connect(m_text, &QLineEdit::returnPressed, this, &RecordFinder::openChosen);
     m_text->installEventFilter(this);
 
-    // The lines describe the mission as it is on the disk, never as it was: the store announces
-    // every change of the file, its own writes and those of other programs.
-    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
-            [this](const QString &path) {
-                if (!SameMissionFile(path, appState().MissionFile))
-                    return;
-                m_recordsStale = true;
-                search();
-            });
-    connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this, [this] {
-        m_recordsStale = true;
-        search();
-    });
-
     auto *row = new QHBoxLayout;
     row->addWidget(m_label);
     row->addWidget(m_text, 1);
@@ -89,6 +75,23 @@ RecordFinder::RecordFinder(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(row);
     layout->addWidget(m_list, 1);
+}
+
+void RecordFinder::setDocument(const std::shared_ptr<MissionDocument> &document)
+{
+    if (m_document)
+        disconnect(m_document.get(), nullptr, this, nullptr);
+    m_document = document;
+    // The lines describe the mission as it is on the disk, never as it was: the document
+    // announces every change of the file, its own writes and those of other programs. The box
+    // only reads, so every change is another's.
+    if (m_document)
+        connect(m_document.get(), &MissionDocument::changed, this, [this] {
+            m_recordsStale = true;
+            search();
+        });
+    m_recordsStale = true;
+    search();
 }
 
 void RecordFinder::setDelay(int milliseconds)
@@ -103,15 +106,13 @@ void RecordFinder::search()
                              ? m_matches[size_t(m_list->currentRow())].section
                              : QString();
     const QString text = m_text->text();
-    const AppState &state = appState();
+    const QString &settings = appState().SettingsFile;
     if (text.isEmpty()) {
         m_matches.clear();
     } else {
-        if (m_recordsStale || m_recordsMission != state.MissionFile ||
-            m_recordsSettings != state.SettingsFile) {
-            m_records = SearchableRecords(state.MissionFile, state.SettingsFile);
-            m_recordsMission = state.MissionFile;
-            m_recordsSettings = state.SettingsFile;
+        if (m_recordsStale || m_recordsSettings != settings) {
+            m_records = SearchableRecords(m_document ? m_document->path() : QString(), settings);
+            m_recordsSettings = settings;
             m_recordsStale = false;
         }
         m_matches = MatchRecords(m_records, text);

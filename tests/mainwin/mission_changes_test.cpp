@@ -9,6 +9,7 @@
 #include "editors/mission_editors.h"
 #include "ui/mission_events.h"
 #include "support/current_mission.h"
+#include "store/mission_document.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +17,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTreeWidget>
+
+#include <functional>
+#include <memory>
 
 using namespace brisca;
 using namespace brisca::test;
@@ -111,9 +115,9 @@ TEST_F(MissionChangesTest, ASavedUnitTypeShowsInTheUnitsListAndTheCheckWindowChe
     EXPECT_TRUE(units->isChanged(S("name")));
     EXPECT_FALSE(findsMissingType("1101")) << "the Check window saw the new unit type";
 
-    // Another program's change, announced as the store will announce it, is seen the same way.
+    // Another program's change, as the mission's watch finds it, is seen the same way.
     dir.write(S("cfs/Patrol.mis"), profile({"[unit_type.0]", "type_id=4101", "name=Bofors"}));
-    NotifyMissionChanged(m);
+    WindowRegistry::instance().document()->checkFile();
     EXPECT_EQ(items(unitNames), QStringList{S("4101,Bofors")});
     EXPECT_TRUE(qobject_cast<CheckWindow *>(window(CheckWindowName))->findings().empty());
 
@@ -205,6 +209,56 @@ TEST_F(MissionChangesTest, TheMainWindowsKeysUndoAndRedoTheMissionsNewestStep)
         QTest::keyClick(menu.get(), k.key, k.modifiers);
         EXPECT_EQ(ReadProfileString(m, u"mission", u"title", u"", kMissionBuffer), S(k.title));
     }
+}
+
+// The buttons and the keys of the main window act on the current mission, and each step they
+// take back or do again is announced as the main window's, once.
+TEST_F(MissionChangesTest, TheMainWindowsUndoAndRedoAreAnnouncedAsItsOwn)
+{
+    saveTitleOfPatrol(S("Dawn patrol"));
+    settle();
+    menu->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(menu.get()));
+    const std::shared_ptr<MissionDocument> document = WindowRegistry::instance().document();
+    ASSERT_NE(document, nullptr);
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+        const char *title;
+    } steps[] = {
+        {"Undo clicked", [&] { click("cUndo"); }, "Patrol"},
+        {"Redo clicked", [&] { click("cRedo"); }, "Dawn patrol"},
+        {"Ctrl+Z", [&] { QTest::keyClick(menu.get(), Qt::Key_Z, Qt::ControlModifier); }, "Patrol"},
+        {"Ctrl+Y", [&] { QTest::keyClick(menu.get(), Qt::Key_Y, Qt::ControlModifier); }, "Dawn patrol"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        QSignalSpy changes(document.get(), &MissionDocument::changed);
+        step.act();
+        ASSERT_EQ(changes.size(), 1);
+        EXPECT_EQ(changes.front().front().value<const QObject *>(), menu.get());
+        EXPECT_EQ(control<QLabel>("MTitle")->text(), S(step.title));
+    }
+}
+
+// A mission made current elsewhere (a tool window, a test) is the one the main window then
+// follows: its changes show in the title and the Undo button.
+TEST_F(MissionChangesTest, TheMainWindowFollowsAMissionMadeCurrentElsewhere)
+{
+    const QString other = mission(S("Other.mis"), profile({"[mission]", "title=Other"}));
+    openMenu(cfs());
+    clickMission(S("Patrol.mis"));
+    auto *title = control<QLabel>("MTitle");
+    auto *undo = control<QPushButton>("cUndo");
+    ASSERT_EQ(title->text(), S("Patrol"));
+
+    MakeCurrent(other);
+    EXPECT_FALSE(undo->isEnabled()) << "Other.mis has no steps yet";
+    ASSERT_EQ(WriteMissionKey(*WindowRegistry::instance().document(), u"mission", u"title", u"Other at dawn"), 1);
+    EXPECT_EQ(title->text(), S("Other at dawn"));
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_TRUE(undo->toolTip().startsWith(S("Undo: "))) << qPrintable(undo->toolTip());
 }
 
 // The title above the file name is the mission's as it is now, also once the window that
