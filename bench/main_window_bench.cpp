@@ -17,10 +17,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -129,9 +128,9 @@ void BM_StepMission(benchmark::State &state)
     QDir::setCurrent(w.folder);
     MainWindow menu;
     menu.show();
-    auto *files = menu.findChild<QListWidget *>(QStringLiteral("Files"));
+    auto *files = menu.findChild<QListView *>(QStringLiteral("Files"));
     files->setFocus();
-    files->setCurrentRow(100);
+    files->setCurrentIndex(files->model()->index(100, files->modelColumn()));
     QApplication::processEvents();
     bool up = false;
     for (auto _ : state) {
@@ -139,7 +138,7 @@ void BM_StepMission(benchmark::State &state)
         up = !up;
         QApplication::processEvents();
     }
-    state.counters["missions"] = files->count();
+    state.counters["missions"] = files->model()->rowCount();
 }
 BENCHMARK(BM_StepMission)->Unit(benchmark::kMillisecond);
 
@@ -177,8 +176,11 @@ void BM_UndoRedo(benchmark::State &state)
     QDir::setCurrent(w.folder);
     MainWindow menu;
     menu.show();
-    auto *files = menu.findChild<QListWidget *>(QStringLiteral("Files"));
-    files->setCurrentItem(files->findItems(QStringLiteral("large.mis"), Qt::MatchExactly).front());
+    auto *files = menu.findChild<QListView *>(QStringLiteral("Files"));
+    const QModelIndexList large = files->model()->match(files->model()->index(0, files->modelColumn()),
+                                                        Qt::DisplayRole, QStringLiteral("large.mis"), 1,
+                                                        Qt::MatchExactly);
+    files->setCurrentIndex(large.front());
     WriteMissionKey(*WindowRegistry::instance().document(), QStringLiteral("unit.0"), QStringLiteral("name"),
                     QStringLiteral("Renamed"));
     auto *undo = menu.findChild<QPushButton *>(QStringLiteral("cUndo"));

@@ -14,7 +14,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QAbstractItemModel>
+#include <QListView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -134,7 +135,7 @@ void BM_FindBox(benchmark::State &state)
     finder.setDelay(0);
     finder.show();
     auto *box = finder.findChild<QLineEdit *>(QStringLiteral("txtFind"));
-    auto *list = finder.findChild<QListWidget *>(QStringLiteral("lstFind"));
+    auto *list = finder.findChild<QListView *>(QStringLiteral("lstFind"));
     const QString text = QString::fromLatin1(kTexts[state.range(0)]);
     for (auto _ : state) {
         box->setText(text); // searches at once: the delay is 0
@@ -146,7 +147,7 @@ void BM_FindBox(benchmark::State &state)
     }
     state.SetLabel(kTexts[state.range(0)]);
     box->setText(text);
-    state.counters["lines"] = double(list->count());
+    state.counters["lines"] = double(list->model()->rowCount());
 }
 BENCHMARK(BM_FindBox)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 class QLabel;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace brisca {
 
+class FindingsModel;
 class MissionDocument;
 
 inline const QString CheckWindowName = QStringLiteral("fCheck");
@@ -36,16 +36,16 @@ public slots:
     void recheck();
 
 public:
-    const std::vector<Finding> &findings() const { return m_findings; }
+    const std::vector<Finding> &findings() const;
     // Opens the record of finding `row` in its editor; false when no editor shows it.
     bool openFinding(int row);
 
 private:
-    QTreeWidget *m_list = nullptr;  // lstFindings
+    QTreeView *m_list = nullptr;    // lstFindings
+    FindingsModel *m_model = nullptr;
     QLabel *m_summary = nullptr;    // lSummary
-    std::vector<Finding> m_findings;
     std::shared_ptr<MissionDocument> m_document;
-    QString m_checkedFile; // the mission m_findings are of
+    QString m_checkedFile; // the mission the findings are of
 };
 
 } // namespace brisca

@@ -1,6 +1,7 @@
 #include "mainwin/main_window.h"
 
 #include "mainwin/check_window.h"
+#include "mainwin/mission_list_model.h"
 #include "mainwin/record_finder.h"
 
 #include "base/app_state.h"
@@ -36,7 +37,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
@@ -133,24 +134,52 @@ protected:
     void drawBranches(QPainter *, const QRect &, const QModelIndex &) const override {}
 };
 
-// The mission list. Taking the focus with no mission current (the window activated, Tab)
-// marks no row: a marked row is a choice, and only the user's click or key makes one.
-class MissionList final : public QListWidget
+// A list of one column of the mission model. Choosing a row selects it alone, as a click does;
+// the view tells of each change of the current row itself, so blocking the view's signals
+// blocks that too.
+class MissionList final : public QListView
 {
     Q_OBJECT
 public:
-    using QListWidget::QListWidget;
+    MissionList(MissionListModel *model, int column, QWidget *parent) : QListView(parent)
+    {
+        setModel(model);
+        setModelColumn(column);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+
+    int currentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+    void setCurrentRow(int row)
+    {
+        selectionModel()->setCurrentIndex(model()->index(row, modelColumn()), QItemSelectionModel::ClearAndSelect);
+    }
+
+signals:
+    void currentRowChanged(int row);
 
 protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QListView::currentChanged(current, previous);
+        emit currentRowChanged(current.isValid() ? current.row() : -1);
+    }
+
+    // Taking the focus with no mission current (the window activated, Tab) marks no row: a
+    // marked row is a choice, and only the user's click or key makes one.
     void focusInEvent(QFocusEvent *event) override
     {
         const bool none = currentRow() < 0;
         const QSignalBlocker block(this);
-        QListWidget::focusInEvent(event);
+        QListView::focusInEvent(event);
         if (none && currentRow() >= 0)
             setCurrentRow(-1);
     }
 };
+
+MissionList *asList(QListView *view)
+{
+    return static_cast<MissionList *>(view);
+}
 
 } // namespace
 
@@ -270,15 +299,17 @@ void MainWindow::buildControls()
     m_dirs->setMinimumHeight(twips(1380));
     connect(m_dirs, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { dirActivated(item); });
 
-    m_files = new MissionList(this);
+    m_missions = new MissionListModel(this);
+    auto *files = new MissionList(m_missions, MissionListModel::ShownColumn, this);
+    m_files = files;
     m_files->setObjectName(QStringLiteral("Files"));
     m_files->setAccessibleName(QStringLiteral("Mission files"));
     m_files->setMinimumHeight(twips(1395));
-    connect(m_files, &QListWidget::currentRowChanged, this, &MainWindow::missionRowChanged);
-    connect(m_files, &QListWidget::itemClicked, this, [this] { missionClicked(); });
+    connect(files, &MissionList::currentRowChanged, this, &MainWindow::missionRowChanged);
+    connect(m_files, &QListView::clicked, this, [this] { missionClicked(); });
 
     // Only enumerates the folder's mission files; never shown.
-    m_fileList = new QListWidget(this);
+    m_fileList = new MissionList(m_missions, MissionListModel::FileColumn, this);
     m_fileList->setObjectName(QStringLiteral("File1"));
     m_fileList->setAccessibleName(QStringLiteral("Mission file names"));
     m_fileList->hide();
@@ -499,22 +530,22 @@ void MainWindow::setFilePath(const QString &path)
     const QString refusal = FolderListRefusal(path);
     if (!refusal.isEmpty())
         PostStatus(refusal);
-    m_fileList->clear();
-    m_fileList->addItems(missionNamesIn(path));
     fillMissionList();
 }
 
 void MainWindow::fillMissionList()
 {
+    const QStringList names = missionNamesIn(m_filePath);
     dialogs().setPointer(Pointer::Busy);
+    QStringList shown;
+    shown.reserve(names.size());
+    for (const QString &name : names) {
+        // The platform's own name part: here a "\" is an ordinary character of a name.
+        shown.append(QFileInfo(LongPathName(JoinPath(m_filePath, name))).fileName());
+    }
     {
         const QSignalBlocker block(m_files);
-        m_files->clear();
-        for (int i = 0; i < m_fileList->count(); ++i) {
-            const QString full = JoinPath(m_filePath, m_fileList->item(i)->text());
-            // The platform's own name part: here a "\" is an ordinary character of a name.
-            m_files->addItem(QFileInfo(LongPathName(full)).fileName());
-        }
+        m_missions->setMissions(names, shown);
     }
     dialogs().setPointer(Pointer::Normal);
 }
@@ -527,15 +558,15 @@ QString MainWindow::missionPathOf(const QString &name) const
 void MainWindow::missionRowChanged(int row)
 {
     if (row >= 0)
-        chooseMission(m_files->item(row)->text());
+        chooseMission(m_missions->shownName(row));
 }
 
 void MainWindow::missionClicked()
 {
     // A click on the entry already selected makes it current again (after a New Mission).
-    QListWidgetItem *item = m_files->currentItem();
-    if (item && missionPathOf(item->text()) != currentPath())
-        chooseMission(item->text());
+    const int row = asList(m_files)->currentRow();
+    if (row >= 0 && missionPathOf(m_missions->shownName(row)) != currentPath())
+        chooseMission(m_missions->shownName(row));
 }
 
 bool MainWindow::closeEditors()
@@ -700,12 +731,13 @@ void MainWindow::recentChosen(int index)
 void MainWindow::selectCurrentRow()
 {
     const QSignalBlocker block(m_files);
-    m_files->setCurrentRow(-1);
+    MissionList *files = asList(m_files);
+    files->setCurrentRow(-1);
     const QString current = currentPath();
-    for (int i = 0; i < m_files->count(); ++i) {
-        if (SameMissionFile(missionPathOf(m_fileList->item(i)->text()), current) ||
-            SameMissionFile(missionPathOf(m_files->item(i)->text()), current)) {
-            m_files->setCurrentRow(i);
+    for (int i = 0; i < m_missions->rowCount(); ++i) {
+        if (SameMissionFile(missionPathOf(m_missions->name(i)), current) ||
+            SameMissionFile(missionPathOf(m_missions->shownName(i)), current)) {
+            files->setCurrentRow(i);
             break;
         }
     }
@@ -727,11 +759,8 @@ void MainWindow::refreshMissionList()
 
 void MainWindow::folderSettled()
 {
-    QStringList names;
-    for (int i = 0; i < m_fileList->count(); ++i)
-        names.append(m_fileList->item(i)->text());
     // A save of a listed mission changes no name: its row, and what marks it, stay.
-    if (names != missionNamesIn(m_filePath))
+    if (m_missions->names() != missionNamesIn(m_filePath))
         refreshMissionList();
     // A watch on a folder that went and came back is gone; set it again.
     if (m_folderWatch->directories().isEmpty() && QFileInfo(m_filePath).isDir())
@@ -828,8 +857,8 @@ void MainWindow::documentChanged()
 
 bool MainWindow::isListed(const QString &path) const
 {
-    for (int i = 0; i < m_fileList->count(); ++i)
-        if (SameMissionFile(missionPathOf(m_fileList->item(i)->text()), path))
+    for (int i = 0; i < m_missions->rowCount(); ++i)
+        if (SameMissionFile(missionPathOf(m_missions->name(i)), path))
             return true;
     return false;
 }

@@ -17,7 +17,7 @@ class QComboBox;
 class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
@@ -26,6 +26,7 @@ class QTreeWidgetItem;
 namespace brisca {
 
 class MissionDocument;
+class MissionListModel;
 class RecordFinder;
 class StatusLine;
 
@@ -124,8 +125,9 @@ private:
     std::array<QPushButton *, 8> m_edit{}; // Command1(0..7)
     QComboBox *m_drives = nullptr; // Drive1
     QTreeWidget *m_dirs = nullptr; // Dir1
-    QListWidget *m_files = nullptr; // Files
-    QListWidget *m_fileList = nullptr; // File1 (hidden)
+    MissionListModel *m_missions = nullptr; // the rows of File1 and Files
+    QListView *m_files = nullptr; // Files
+    QListView *m_fileList = nullptr; // File1 (hidden)
     QPushButton *m_import = nullptr; // cImportMiss
     QPushButton *m_importBrowse = nullptr; // cImportBrowse
     QPushButton *m_new = nullptr;    // Command2

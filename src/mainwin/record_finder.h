@@ -12,7 +12,8 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
+class QStringListModel;
 class QTimer;
 
 namespace brisca {
@@ -44,10 +45,14 @@ protected:
 
 private:
     void openChosen();
+    // The chosen line, -1 when none; choosing one selects it alone, as a click does.
+    int currentRow() const;
+    void setCurrentRow(int row);
 
     QLabel *m_label = nullptr;     // lFind
     QLineEdit *m_text = nullptr;   // txtFind
-    QListWidget *m_list = nullptr; // lstFind
+    QListView *m_list = nullptr;   // lstFind
+    QStringListModel *m_lines = nullptr;
     QTimer *m_timer = nullptr;
     std::shared_ptr<MissionDocument> m_document;
     std::vector<RecordMatch> m_matches;

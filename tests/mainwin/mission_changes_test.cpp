@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
@@ -150,7 +150,7 @@ TEST_F(MissionChangesTest, ANewMissionSavedAppearsInTheListAndTheCheckWindowFoll
     typeOver(in<QLineEdit>(windows::Mission, "MTitle"), S("Fresh start"));
     QTest::mouseClick(window(windows::Mission)->findChild<QPushButton *>(S("cSave")), Qt::LeftButton);
     EXPECT_EQ(listed(), (QStringList{S("Fresh.mis"), S("Patrol.mis")}));
-    EXPECT_EQ(files()->currentItem()->text(), S("Fresh.mis")) << "the current mission is the one selected";
+    EXPECT_EQ(currentText(files()), S("Fresh.mis")) << "the current mission is the one selected";
     EXPECT_EQ(CurrentMission(), cfs() + S("/Fresh.mis"));
 }
 
@@ -172,12 +172,12 @@ TEST_F(MissionChangesTest, TheListIsFilledAgainOnlyWhenAMissionFileComesOrGoes)
 
     // A mark on a row survives only as long as the row does.
     constexpr int kMark = Qt::UserRole + 100;
-    files()->item(0)->setData(kMark, true);
+    files()->model()->setData(rowIndex(files(), 0), true, kMark);
     typeOver(in<QLineEdit>(windows::Mission, "MTitle"), S("Fresh again"));
     QTest::mouseClick(save, Qt::LeftButton);
     click("cUndo");
-    EXPECT_TRUE(files()->item(0)->data(kMark).toBool()) << "a change of a listed file keeps the list's rows";
-    EXPECT_EQ(files()->currentRow(), 0);
+    EXPECT_TRUE(rowIndex(files(), 0).data(kMark).toBool()) << "a change of a listed file keeps the list's rows";
+    EXPECT_EQ(currentRow(files()), 0);
 
     click("cUndo"); // takes back the first save, which made the file
     ASSERT_FALSE(QFileInfo::exists(cfs() + S("/Fresh.mis")));
@@ -292,13 +292,10 @@ TEST_F(MissionChangesTest, TheCheckWindowKeepsTheChosenFindingAcrossACheck)
     openMenu(cfs());
     clickMission(S("Patrol.mis"));
     click("cCheck");
-    auto *list = in<QTreeWidget>(CheckWindowName, "lstFindings");
-    auto rowOf = [&](const char *section) {
-        const auto found = list->findItems(S(section), Qt::MatchExactly, 1);
-        return found.isEmpty() ? -1 : list->indexOfTopLevelItem(found.front());
-    };
+    auto *list = in<QTreeView>(CheckWindowName, "lstFindings");
+    auto rowOf = [&](const char *section) { return rowOfText(list, S(section), 1); };
     ASSERT_GT(rowOf("unit.2"), rowOf("unit.0"));
-    list->setCurrentItem(list->topLevelItem(rowOf("unit.2")));
+    setCurrentRow(list, rowOf("unit.2"));
 
     const struct
     {
@@ -314,8 +311,8 @@ TEST_F(MissionChangesTest, TheCheckWindowKeepsTheChosenFindingAcrossACheck)
     for (const auto &step : steps) {
         SCOPED_TRACE(step.what);
         WriteMissionKey(S(step.section), S(step.key), S(step.value));
-        ASSERT_NE(list->currentItem(), nullptr);
-        EXPECT_EQ(list->currentItem()->text(1), S(step.chosen));
+        ASSERT_TRUE(list->currentIndex().isValid());
+        EXPECT_EQ(currentText(list, 1), S(step.chosen));
     }
     EXPECT_EQ(rowOf("unit.2"), -1);
 }
@@ -330,19 +327,19 @@ TEST_F(MissionChangesTest, TheCheckWindowStaysScrolledAcrossACheck)
     openMenu(cfs());
     clickMission(S("Patrol.mis"));
     click("cCheck");
-    auto *list = in<QTreeWidget>(CheckWindowName, "lstFindings");
-    ASSERT_GT(list->topLevelItemCount(), 200);
-    list->setCurrentItem(list->topLevelItem(150));
-    list->scrollToItem(list->currentItem(), QAbstractItemView::PositionAtTop);
+    auto *list = in<QTreeView>(CheckWindowName, "lstFindings");
+    ASSERT_GT(rowCount(list), 200);
+    setCurrentRow(list, 150);
+    list->scrollTo(list->currentIndex(), QAbstractItemView::PositionAtTop);
     const int scrolled = list->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
 
     WriteMissionKey(S("mission"), S("title"), S("Patrol at dawn"));
     EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
-    EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 150);
+    EXPECT_EQ(currentRow(list), 150);
 
     // Scrolled with nothing chosen.
-    list->setCurrentItem(nullptr);
+    setCurrentRow(list, -1);
     list->verticalScrollBar()->setValue(scrolled / 2);
     WriteMissionKey(S("mission"), S("title"), S("Patrol at dusk"));
     EXPECT_EQ(list->verticalScrollBar()->value(), scrolled / 2);
