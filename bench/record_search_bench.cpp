@@ -4,7 +4,6 @@
 // matches a few hundred records and one that matches most. Goals: a change of the text within
 // a frame (16 ms) unless it lists thousands of lines; the read, once per change of the file
 // and only while the box holds a text, under 100 ms.
-#include "base/app_state.h"
 #include "store/profile_cache.h"
 #include "mission/record_search.h"
 #include "mainwin/record_finder.h"
