@@ -20,7 +20,8 @@ void RegisterMainWindows()
 {
     WindowRegistry &registry = WindowRegistry::instance();
     registry.registerWindow(windows::ErrLog, [] { return new ErrorLogWindow; });
-    registry.registerWindow(CheckWindowName, [] { return new CheckWindow; });
+    registry.registerWindow(CheckWindowName,
+                            [](const std::shared_ptr<MissionDocument> &d) { return new CheckWindow(d); });
     registry.registerWindow(ProgressWindowName, [] { return new ProgressWindow; });
 
     // The progress window lives in the registry, so closing the main window closes it too.

@@ -72,13 +72,6 @@ bool ReportWrites(const std::vector<WriteResult> &results)
     return all;
 }
 
-int WriteMissionKey(QStringView section, QStringView key, QStringView value)
-{
-    const WriteResult r = WriteMissionKeyAt(appState().MissionFile, section, key, value);
-    ReportWrite(r);
-    return r.status;
-}
-
 int WriteMissionKey(MissionDocument &document, QStringView section, QStringView key, QStringView value)
 {
     const WriteResult r = document.write(section, key, value);
@@ -125,22 +118,27 @@ QString AskImportSource(const QString &folder)
     }
 }
 
-ImportResult RunImportMission(const QString &source)
+namespace {
+
+ImportResult runImport(const QString &source, const QString &destination)
 {
     dialogs().setPointer(Pointer::Busy);
-    const ImportResult r = ImportMission(source);
+    const ImportResult r = ImportMission(source, destination);
     dialogs().setPointer(Pointer::Normal);
     ReportWrites(r.failures);
     return r;
 }
 
+} // namespace
+
 ImportResult RunImportMission(MissionDocument &document, const QString &source)
 {
-    dialogs().setPointer(Pointer::Busy);
-    const ImportResult r = ImportMission(source, document.path());
-    dialogs().setPointer(Pointer::Normal);
-    ReportWrites(r.failures);
-    return r;
+    return runImport(source, document.path());
+}
+
+ImportResult RunImportMission(MissionDocument *document, const QString &source)
+{
+    return runImport(source, document ? document->path() : QString());
 }
 
 QString ImportStatusText(const ImportResult &result, const QString &source)
@@ -196,24 +194,6 @@ void ReportStartUp(const StartUpResult &result)
 
 namespace brisca {
 
-bool UndoMission(bool redo)
-{
-    const QString &path = appState().MissionFile;
-    // Nothing to take back is no error: the buttons are greyed out then, and the keys do nothing.
-    if (redo ? !CanRedoProfile(path) : !CanUndoProfile(path))
-        return false;
-    QString why;
-    const bool done = redo ? RedoProfile(path, &why) : UndoProfile(path, &why);
-    if (!done && !why.isEmpty())
-        dialogs().message((redo ? QStringLiteral("Cannot redo: ") : QStringLiteral("Cannot undo: ")) + why,
-                          mb::Exclamation | mb::OkOnly, AppTitle);
-    return done;
-}
-
-} // namespace brisca
-
-namespace brisca {
-
 bool UndoMission(MissionDocument &document, bool redo, const QObject *origin)
 {
     // Nothing to take back is no error: the buttons are greyed out then, and the keys do nothing.
@@ -222,6 +202,38 @@ bool UndoMission(MissionDocument &document, bool redo, const QObject *origin)
     const MissionDocument::Writer writer(document, origin);
     QString why;
     const bool done = redo ? document.redo(&why) : document.undo(&why);
+    if (!done && !why.isEmpty())
+        dialogs().message((redo ? QStringLiteral("Cannot redo: ") : QStringLiteral("Cannot undo: ")) + why,
+                          mb::Exclamation | mb::OkOnly, AppTitle);
+    return done;
+}
+
+} // namespace brisca
+
+// For the windows not yet given a document of their own: the same work on the shared current
+// mission. Nothing in src/ui or src/mainwin calls these.
+namespace brisca {
+
+int WriteMissionKey(QStringView section, QStringView key, QStringView value)
+{
+    const WriteResult r = WriteMissionKeyAt(appState().MissionFile, section, key, value);
+    ReportWrite(r);
+    return r.status;
+}
+
+ImportResult RunImportMission(const QString &source)
+{
+    return runImport(source, appState().MissionFile);
+}
+
+bool UndoMission(bool redo)
+{
+    const QString &path = appState().MissionFile;
+    // Nothing to take back is no error: the buttons are greyed out then, and the keys do nothing.
+    if (redo ? !CanRedoProfile(path) : !CanUndoProfile(path))
+        return false;
+    QString why;
+    const bool done = redo ? RedoProfile(path, &why) : UndoProfile(path, &why);
     if (!done && !why.isEmpty())
         dialogs().message((redo ? QStringLiteral("Cannot redo: ") : QStringLiteral("Cannot undo: ")) + why,
                           mb::Exclamation | mb::OkOnly, AppTitle);

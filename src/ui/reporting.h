@@ -82,6 +82,9 @@ QString AskImportSource(const QString &folder = QString());
 ImportResult RunImportMission(const QString &source);
 // The same into a given mission.
 ImportResult RunImportMission(MissionDocument &document, const QString &source);
+// The same into `document`; nullptr (no mission is current) refuses the import as a write to
+// no file is refused, with its one box.
+ImportResult RunImportMission(MissionDocument *document, const QString &source);
 // What an import did, for the status line: "Imported 28 units, 9 unit types, 2 runways from
 // <full path>", or that nothing was imported when the mission's file was not written.
 QString ImportStatusText(const ImportResult &result, const QString &source);

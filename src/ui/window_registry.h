@@ -30,6 +30,10 @@ public:
     // for it, and each open DocumentWindow is given it. nullptr: no mission is current.
     void setDocument(std::shared_ptr<MissionDocument> document);
     const std::shared_ptr<MissionDocument> &document() const { return m_document; }
+    // A window the registry did not make (the main window) that follows the current mission as
+    // the open DocumentWindows do; `window` must be a DocumentWindow. It is forgotten when it
+    // is destroyed.
+    void follow(QWidget *window);
     // The current mission's path, "" when none is.
     QString missionPath() const;
     // Creates the window on first use and places it (KeepWindowGeometry); shows it and brings
@@ -49,6 +53,7 @@ private:
     std::shared_ptr<MissionDocument> m_document;
     QHash<QString, QPointer<QWidget>> m_open;
     std::vector<QString> m_openOrder;
+    std::vector<QPointer<QWidget>> m_followers;
 };
 
 } // namespace brisca

@@ -44,7 +44,7 @@ protected:
     // limit only keeps a broken build from hanging.
     static bool eventually(const std::function<bool()> &done) { return QTest::qWaitFor(done, 10000); }
 
-    QString currentRowText() const { return files()->currentItem() ? files()->currentItem()->text() : QString(); }
+    QString currentRowText() const { return currentText(files()); }
     QString status() const { return control<StatusLine>("StatusLine")->status(); }
 
     // Makes a marker mission and waits until the list shows it: every change of the folder made
@@ -165,7 +165,7 @@ TEST_F(FolderWatchTest, ACurrentMissionRemovedForGoodIsCurrentOnlyWhileAnEditorN
         ASSERT_TRUE(eventually([&] { return status().endsWith(S(c.statusEnd)); })) << qPrintable(status()) << qPrintable(listed().join(u' ')) << qPrintable(CurrentMission());
         EXPECT_EQ(status(), QDir::toNativeSeparators(alpha) + S(c.statusEnd));
         EXPECT_EQ(listed(), QStringList{S("Bravo.mis")});
-        EXPECT_EQ(files()->currentRow(), -1);
+        EXPECT_EQ(currentRow(files()), -1);
         EXPECT_TRUE(d.calls.isEmpty()) << "nobody was asked anything";
         if (c.editorOpen) {
             EXPECT_EQ(CurrentMission(), alpha);
@@ -186,7 +186,7 @@ TEST_F(FolderWatchTest, ACurrentMissionRemovedForGoodIsCurrentOnlyWhileAnEditorN
             // The list taking the focus again marks no row: that would choose a mission.
             files()->clearFocus();
             files()->setFocus(Qt::TabFocusReason);
-            EXPECT_EQ(files()->currentRow(), -1);
+            EXPECT_EQ(currentRow(files()), -1);
             EXPECT_EQ(CurrentMission(), QString());
         }
         menu.reset();

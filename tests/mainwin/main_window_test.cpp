@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 
 using namespace brisca;
 using namespace brisca::test;
@@ -66,6 +67,24 @@ TEST_F(MainWindowTest, ListsMissionFilesByNameWithoutRegardToCase)
     // A name holding a "\" is one name here: choosing it makes that very file current.
     clickMission(S("back\\slash.mis"));
     EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), S("back\\slash.mis")));
+}
+
+// The hidden File1 and the shown Files are two columns of one list of missions, so they never
+// disagree on a row; the names are chosen, never typed over.
+TEST_F(MainWindowTest, FileListAndMissionListShareTheirRowsAndAreNotEdited)
+{
+    openMenu(cfs());
+    auto *names = control<QListView>("File1");
+    ASSERT_EQ(names->model(), files()->model());
+    EXPECT_EQ(rowTexts(names), listed());
+    ASSERT_EQ(listed(), (QStringList{S("Alpha.mis"), S("Bravo.mis")}));
+
+    const QRect r = files()->visualRect(rowIndex(files(), 1));
+    QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::keyClick(files(), Qt::Key_F2);
+    EXPECT_TRUE(files()->findChildren<QLineEdit *>().isEmpty()) << "no editor opened on a name";
+    EXPECT_EQ(listed(), (QStringList{S("Alpha.mis"), S("Bravo.mis")}));
+    EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), S("Bravo.mis")));
 }
 
 TEST_F(MainWindowTest, ChoosingAMissionByMouseOrKeyboardMakesItCurrent)
@@ -266,15 +285,15 @@ TEST_F(MainWindowTest, AnEditorThatStaysOpenKeepsTheMissionCurrent)
     // One click asks the editor once; the list goes on marking the mission that is current,
     // not the one the click asked for.
     EXPECT_EQ(units->closeRequests, 1);
-    ASSERT_NE(files()->currentItem(), nullptr);
-    EXPECT_EQ(files()->currentItem()->text(), QStringLiteral("Alpha.mis"));
-    EXPECT_EQ(files()->selectedItems(), QList<QListWidgetItem *>{files()->currentItem()});
+    ASSERT_TRUE(files()->currentIndex().isValid());
+    EXPECT_EQ(currentText(files()), QStringLiteral("Alpha.mis"));
+    EXPECT_EQ(files()->selectionModel()->selectedIndexes(), QModelIndexList{files()->currentIndex()});
     // So does a step with the keyboard.
     QTest::keyClick(files(), Qt::Key_Down);
     settle();
     EXPECT_EQ(units->closeRequests, 2);
-    EXPECT_EQ(files()->currentItem()->text(), QStringLiteral("Alpha.mis"));
-    EXPECT_EQ(files()->selectedItems(), QList<QListWidgetItem *>{files()->currentItem()});
+    EXPECT_EQ(currentText(files()), QStringLiteral("Alpha.mis"));
+    EXPECT_EQ(files()->selectionModel()->selectedIndexes(), QModelIndexList{files()->currentIndex()});
 }
 
 TEST_F(MainWindowTest, EditButtonsOpenEachWindowOnceAndRestoreMissionAndMap)

@@ -133,7 +133,7 @@ TEST_F(RecentMissionsTest, ChoosingOneBrowsesToItsFolderAndClosesTheEditorsAsACl
     EXPECT_EQ(CurrentMission(), c);
     EXPECT_EQ(menu->listedDirectory(), cfs() + S("/other"));
     EXPECT_EQ(listed(), QStringList{S("Charlie.mis")});
-    EXPECT_EQ(files()->currentRow(), 0) << "the list shows the current mission chosen";
+    EXPECT_EQ(currentRow(files()), 0) << "the list shows the current mission chosen";
     EXPECT_EQ(control<QLabel>("MTitle")->text(), S("Charlie patrol"));
     EXPECT_EQ(shown(), native({c, a}));
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTreeView>
 
 using namespace brisca;
 using namespace brisca::test;
@@ -167,12 +168,12 @@ TEST_F(ToolParity, CheckPrintsWhatTheCheckWindowLists)
     click("cCheck");
     auto *w = qobject_cast<CheckWindow *>(WindowRegistry::instance().find(CheckWindowName));
     ASSERT_NE(w, nullptr);
-    auto *list = w->findChild<QTreeWidget *>(S("lstFindings"));
+    auto *list = w->findChild<QTreeView *>(S("lstFindings"));
     QStringList fromWindow;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *it = list->topLevelItem(i);
-        fromWindow.append(m + QLatin1Char(':') + it->text(1) + QLatin1Char(':') + it->text(2) + S(": ") + it->text(0) +
-                          S(": ") + it->text(3));
+    for (int i = 0; i < rowCount(list); ++i) {
+        const auto text = [&](int column) { return rowIndex(list, i, column).data().toString(); };
+        fromWindow.append(m + QLatin1Char(':') + text(1) + QLatin1Char(':') + text(2) + S(": ") + text(0) +
+                          S(": ") + text(3));
     }
     ASSERT_EQ(fromWindow.size(), 3);
     const ToolOutput t = tool({S("check"), m});
@@ -189,16 +190,16 @@ TEST_F(ToolParity, CheckWindowOpensTheRecordOfAFinding)
     click("cCheck");
     auto *w = qobject_cast<CheckWindow *>(WindowRegistry::instance().find(CheckWindowName));
     ASSERT_NE(w, nullptr);
-    auto *list = w->findChild<QTreeWidget *>(S("lstFindings"));
+    auto *list = w->findChild<QTreeView *>(S("lstFindings"));
     // unit.3 after the gap, unit.1's type, formation.0's row: double-click each in turn.
     const struct { const char *section; const QString &window; const char *index; } expected[] = {
         {"unit.3", windows::Unit, "3"}, {"unit.1", windows::Unit, "1"}, {"formation.0", windows::Formation, "0"}};
-    ASSERT_EQ(list->topLevelItemCount(), 3);
+    ASSERT_EQ(rowCount(list), 3);
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(expected[row].section);
-        QTreeWidgetItem *item = list->topLevelItem(row);
-        EXPECT_EQ(item->text(1), S(expected[row].section));
-        const QRect r = list->visualItemRect(item);
+        const QModelIndex item = rowIndex(list, row);
+        EXPECT_EQ(rowIndex(list, row, 1).data().toString(), S(expected[row].section));
+        const QRect r = list->visualRect(item);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
         QWidget *editor = WindowRegistry::instance().find(expected[row].window);
@@ -218,7 +219,7 @@ TEST_F(ToolParity, CleanMissionHasNoFindings)
     click("cCheck");
     auto *w = qobject_cast<CheckWindow *>(WindowRegistry::instance().find(CheckWindowName));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->findChild<QTreeWidget *>(S("lstFindings"))->topLevelItemCount(), 0);
+    EXPECT_EQ(rowCount(w->findChild<QTreeView *>(S("lstFindings"))), 0);
     EXPECT_TRUE(w->findChild<QLabel *>(S("lSummary"))->text().endsWith(S("no problems found.")));
     const ToolOutput t = tool({S("check"), m});
     EXPECT_EQ(t.exitCode, 0);
