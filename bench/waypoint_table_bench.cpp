@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -69,7 +69,7 @@ void BM_TypeInto(benchmark::State &state, const char *box, int fromEnd = 0)
     edit->end(false);
     edit->cursorBackward(false, fromEnd);
     TypeAndTakeBack(state, edit, [] {});
-    state.counters["rows"] = double(w.findChild<QTableWidget *>(QStringLiteral("WaypointTable"))->rowCount());
+    state.counters["rows"] = double(w.findChild<QTableView *>(QStringLiteral("WaypointTable"))->model()->rowCount());
     w.hide();
 }
 void BM_TypeName(benchmark::State &state)
