@@ -593,7 +593,7 @@ void WaypointPathEditor::printAll()
 void WaypointPathEditor::buildTable()
 {
     m_model = new WaypointTableModel(this);
-    m_table = new QTableView(this);
+    m_table = new WaypointTableView(this);
     m_table->setModel(m_model);
     m_table->setObjectName(QStringLiteral("WaypointTable"));
     m_table->setAccessibleName(QStringLiteral("Waypoints"));

@@ -5,8 +5,10 @@
 #include "format/simulator_number.h"
 #include "format/waypoint_line.h"
 
+#include <QAccessible>
 #include <QBrush>
 #include <QColor>
+#include <QHeaderView>
 
 #include <algorithm>
 
@@ -136,10 +138,17 @@ std::pair<int, int> WaypointTableModel::runFrom(int from)
     return {first, last};
 }
 
-void WaypointTableModel::announce(int row, int firstColumn, int lastColumn)
+void WaypointTableModel::announce(int row, unsigned columns)
 {
-    if (firstColumn <= lastColumn)
-        emit dataChanged(index(row, firstColumn), index(row, lastColumn));
+    for (int c = 0; c < ColumnCount; ++c) {
+        if (!(columns & (1u << c)))
+            continue;
+        int last = c;
+        while (last + 1 < ColumnCount && (columns & (1u << (last + 1))))
+            ++last;
+        emit dataChanged(index(row, c), index(row, last));
+        c = last;
+    }
 }
 
 void WaypointTableModel::setRows(const std::vector<Waypoint> &rows, qsizetype fileRows)
@@ -212,57 +221,44 @@ void WaypointTableModel::setRow(int row, const Waypoint &w)
     if (row < 0 || row >= int(m_rows.size()))
         return;
     Row &r = m_rows[std::size_t(row)];
-    int left = ColumnCount, right = -1;
-    auto changed = [&](int c) {
-        left = std::min(left, c);
-        right = std::max(right, c);
-    };
+    unsigned changed = 0;
     if (r.waypoint.name != w.name) {
         r.waypoint.name = w.name;
-        changed(ColName);
+        changed |= 1u << ColName;
     }
     if (r.waypoint.settings == w.settings) {
-        announce(row, left, right);
+        announce(row, changed);
         return;
     }
     Row next = rowOf(w);
     for (int c = ColLat; c <= ColCap; ++c)
         if (fieldText(r.fields, c) != fieldText(next.fields, c) ||
             r.refusals[std::size_t(c - kFirstField)] != next.refusals[std::size_t(c - kFirstField)])
-            changed(c);
+            changed |= 1u << c;
     r.waypoint.settings = std::move(next.waypoint.settings);
     r.fields = std::move(next.fields);
     r.refusals = std::move(next.refusals);
 
     // The legs into and out of the waypoint change, and with them the running times after it.
-    const auto legChanged = [](const WaypointLeg &a, const WaypointLeg &b, auto &&mark) {
-        if (a.heading != b.heading)
-            mark(ColHdg);
-        if (a.miles != b.miles)
-            mark(ColDist);
-        if (a.time != b.time)
-            mark(ColLeg);
+    const auto legColumns = [](const WaypointLeg &a, const WaypointLeg &b) {
+        return (a.heading != b.heading ? 1u << ColHdg : 0u) | (a.miles != b.miles ? 1u << ColDist : 0u) |
+               (a.time != b.time ? 1u << ColLeg : 0u);
     };
     const WaypointLeg out = legOf(row);
-    legChanged(r.leg, out, changed);
-    const bool moved = !sameLeg(r.leg, out);
+    changed |= legColumns(r.leg, out);
+    bool moved = !sameLeg(r.leg, out);
     r.leg = out;
-    announce(row, left, right);
-    bool intoMoved = false;
+    announce(row, changed);
     if (row > 0) {
         Row &previous = m_rows[std::size_t(row - 1)];
         const WaypointLeg into = legOf(row - 1);
-        int l = ColumnCount, h = -1;
-        legChanged(previous.leg, into, [&](int c) {
-            l = std::min(l, c);
-            h = std::max(h, c);
-        });
-        intoMoved = !sameLeg(previous.leg, into);
+        const unsigned intoChanged = legColumns(previous.leg, into);
+        moved = moved || !sameLeg(previous.leg, into);
         previous.leg = into;
-        announce(row - 1, l, h);
+        announce(row - 1, intoChanged);
     }
-    if (moved || intoMoved) {
-        const auto [first, last] = runFrom(std::max(0, row));
+    if (moved) {
+        const auto [first, last] = runFrom(row);
         if (first >= 0)
             emit dataChanged(index(first, ColEta), index(last, ColEta));
     }
@@ -353,6 +349,39 @@ bool WaypointTableModel::setData(const QModelIndex &index, const QVariant &value
         return false;
     emit cellEdited(index.row(), index.column(), value.toString());
     return true;
+}
+
+void WaypointTableView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                    const QList<int> &roles)
+{
+    if (topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid()) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // Open cell editors are not told: the delegate keeps an open editor's text as it is.
+    if (isVisible()) {
+        // The rows and columns of the block that are in view, as the view's rows and columns lie.
+        const int top = std::max(topLeft.row(), std::max(0, rowAt(0)));
+        const int lastRow = rowAt(viewport()->height() - 1);
+        const int bottom = std::min(bottomRight.row(), lastRow < 0 ? model()->rowCount() - 1 : lastRow);
+        if (top <= bottom) {
+            QRect rect;
+            for (int c = topLeft.column(); c <= bottomRight.column(); ++c)
+                if (!isColumnHidden(c))
+                    rect |= visualRect(model()->index(top, c)) | visualRect(model()->index(bottom, c));
+            viewport()->update(rect);
+        }
+    }
+#if QT_CONFIG(accessibility)
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(topLeft.row());
+        event.setFirstColumn(topLeft.column());
+        event.setLastRow(bottomRight.row());
+        event.setLastColumn(bottomRight.column());
+        QAccessible::updateAccessibility(&event);
+    }
+#endif
 }
 
 } // namespace brisca

@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QTableView>
 
 #include <array>
 #include <vector>
@@ -92,10 +93,25 @@ private:
     // Recomputes the running times from row `from` on; gives the first and last rows whose
     // time changed (-1 when none did).
     std::pair<int, int> runFrom(int from);
-    void announce(int row, int firstColumn, int lastColumn);
+    // Announces the cells of `row` whose bit is set in `columns`, one run of neighbours at a time.
+    void announce(int row, unsigned columns);
 
     std::vector<Row> m_rows;
     qsizetype m_fileRows = 0;
+};
+
+// The table's view. A block of cells that changed repaints only where it is in view: the item
+// views repaint their whole viewport for any change of more than one cell, and a speed typed
+// into the settings box changes the running time of every later row.
+class WaypointTableView final : public QTableView
+{
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+
+protected:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = {}) override;
 };
 
 } // namespace brisca

@@ -395,6 +395,23 @@ TEST_F(WaypointTable, TypingIntoTheBoxesShowsWhatAFullFillShows)
     EXPECT_TRUE(prompts.allAnswered());
 }
 
+// Columns fit their text when the table is filled, not at each key typed into a box above:
+// a longer name widens its column at the next fill.
+TEST_F(WaypointTable, AColumnWidensAtTheNextFillNotAtEachKey)
+{
+    useMission(kPath);
+    WaypointPathEditor *w = openPaths();
+    QTableView *t = table(w);
+    const int narrow = t->columnWidth(W::ColName);
+    const QString longName = QStringLiteral("A name far longer than any other waypoint of the path has");
+    typeOver(box(w, "WPName"), longName);
+    EXPECT_EQ(cell(w, 0, W::ColName), longName);
+    EXPECT_EQ(t->columnWidth(W::ColName), narrow);
+    NotifyMissionChanged(mission);
+    EXPECT_GT(t->columnWidth(W::ColName), narrow);
+    EXPECT_GE(t->columnWidth(W::ColName), t->fontMetrics().horizontalAdvance(longName));
+}
+
 TEST_F(WaypointTable, ACellTextThatWouldMoveOtherFieldsIsRefused)
 {
     useMission(kPath);
