@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <functional>
 
@@ -80,11 +80,11 @@ public:
     // The cases' edits reach the window's boxes through these.
     using WaypointPathEditorTest::box;
     using WaypointPathEditorTest::typeWaypoint;
-    QTableWidget *table(QWidget *w) { return child<QTableWidget>(w, QStringLiteral("WaypointTable")); }
+    QTableView *table(QWidget *w) { return child<QTableView>(w, QStringLiteral("WaypointTable")); }
     // Double-clicks a cell of the waypoint table, types over it and presses Enter.
     void editCell(QWidget *w, int r, int c, const QString &typed)
     {
-        QTableWidget *t = table(w);
+        QTableView *t = table(w);
         const QPoint at = t->visualRect(t->model()->index(r, c)).center();
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, at);

@@ -17,7 +17,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 
 using namespace brisca;
 using namespace brisca::test;
@@ -484,13 +484,13 @@ TEST_F(DragAfterOutsideChange, ThePathEditorShowsAWaypointDraggedOnTheMap)
     auto *wpIx = paths->findChild<QLineEdit *>(QStringLiteral("WPIx"));
     auto *pos = paths->findChild<QLineEdit *>(QStringLiteral("WPos"));
     auto *name = paths->findChild<QLineEdit *>(QStringLiteral("WPName"));
-    auto *table = paths->findChild<QTableWidget *>(QStringLiteral("WaypointTable"));
+    auto *table = paths->findChild<QTableView *>(QStringLiteral("WaypointTable"));
     ASSERT_TRUE(wpIx && pos && name && table);
     wpIx->setFocus();
     wpIx->selectAll();
     QTest::keyClicks(wpIx, QStringLiteral("1"));
     ASSERT_EQ(pos->text(), QStringLiteral("0,1,N55 15,W5 30,1000,,,,400,,0"));
-    const QString heading = table->item(0, WaypointPathEditor::ColHdg)->text();
+    const QString heading = table->model()->index(0, WaypointPathEditor::ColHdg).data().toString();
 
     // An unsaved name stays as typed while the position follows the map.
     name->setFocus();
@@ -509,16 +509,16 @@ TEST_F(DragAfterOutsideChange, ThePathEditorShowsAWaypointDraggedOnTheMap)
     EXPECT_EQ(pos->text(), line);
     EXPECT_EQ(name->text(), QStringLiteral("Target"));
     EXPECT_TRUE(paths->isDirty()) << "the typed name is still an edit";
-    EXPECT_EQ(table->item(1, WaypointPathEditor::ColLat)->text(), QLatin1String(lat));
-    EXPECT_EQ(table->item(1, WaypointPathEditor::ColLong)->text(), QLatin1String(lon));
-    EXPECT_EQ(table->item(1, WaypointPathEditor::ColName)->text(), QStringLiteral("Target"));
-    EXPECT_NE(table->item(0, WaypointPathEditor::ColHdg)->text(), heading) << "the leg to it follows";
+    EXPECT_EQ(table->model()->index(1, WaypointPathEditor::ColLat).data().toString(), QLatin1String(lat));
+    EXPECT_EQ(table->model()->index(1, WaypointPathEditor::ColLong).data().toString(), QLatin1String(lon));
+    EXPECT_EQ(table->model()->index(1, WaypointPathEditor::ColName).data().toString(), QStringLiteral("Target"));
+    EXPECT_NE(table->model()->index(0, WaypointPathEditor::ColHdg).data().toString(), heading) << "the leg to it follows";
 
     // Undone from the map, the editor shows the file again, still with the typed name.
     undoKey();
     EXPECT_EQ(pos->text(), QStringLiteral("0,1,N55 15,W5 30,1000,,,,400,,0"));
-    EXPECT_EQ(table->item(1, WaypointPathEditor::ColLat)->text(), QStringLiteral("N55 15"));
-    EXPECT_EQ(table->item(0, WaypointPathEditor::ColHdg)->text(), heading);
+    EXPECT_EQ(table->model()->index(1, WaypointPathEditor::ColLat).data().toString(), QStringLiteral("N55 15"));
+    EXPECT_EQ(table->model()->index(0, WaypointPathEditor::ColHdg).data().toString(), heading);
     EXPECT_EQ(name->text(), QStringLiteral("Target"));
 
     dialogs.expectMessage(QStringLiteral("Save Changes ?"), mb::Question | mb::YesNo, mb::IdNo);
