@@ -4,16 +4,20 @@
 //
 // BM_TableFloor is what a table of the same size costs at least: a plain QTableView over a
 // minimal model, its columns fitted once when filled, one cell changed per key and one repaint.
-// A keystroke of the window should stay within 1.5 times that floor. Compare them in one run:
+// BM_TypedTableFloor and BM_TypedSpeedFloor add the key typed into a plain box (and, for a
+// speed, every later running time and the totals line set straight from it): the floors a
+// keystroke of the window is held to, within 1.5 times. Compare them in one run:
 //   waypoint_table_bench --benchmark_filter='Type|Floor' --benchmark_repetitions=7 \
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include "base/app_state.h"
 #include "editors/waypoint_path_editor.h"
+#include "editors/waypoint_table_model.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
@@ -143,6 +147,15 @@ public:
         return true;
     }
 
+    // Every cell of `column` from `firstRow` down takes `text`, in one change, as a running time
+    // that a speed changes is shown again for each later waypoint.
+    void setColumnFrom(int firstRow, int column, const QString &text)
+    {
+        for (std::size_t r = std::size_t(firstRow); r < m_cells.size(); ++r)
+            m_cells[r][std::size_t(column)] = text;
+        emit dataChanged(index(firstRow, column), index(rowCount() - 1, column));
+    }
+
 private:
     static constexpr int kColumns = WaypointPathEditor::ColumnCount;
     std::vector<std::array<QString, kColumns>> m_cells;
@@ -235,7 +248,44 @@ void BM_TypedTableFloor(benchmark::State &state)
     layout->removeWidget(&t.view);
     t.view.setParent(nullptr);
 }
+// What a speed key shows at least: the typed box, the cell, the running time of every later
+// waypoint and the path's totals line below the table, each set straight from the key.
+void BM_TypedSpeedFloor(benchmark::State &state)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = new QLineEdit(&window);
+    layout->addWidget(edit);
+    FloorTable t(int(state.range(0)), &window);
+    layout->addWidget(&t.view);
+    auto *totals = new QLabel(&window);
+    layout->addWidget(totals);
+    const int row = t.cell.row();
+    QObject::connect(edit, &QLineEdit::textEdited, &t.model, [&t, totals, row](const QString &text) {
+        t.model.setData(t.model.index(row, WaypointTableModel::ColSpeed), text, Qt::EditRole);
+        const QString eta = QStringLiteral("%1:%2").arg(text.size() % 24).arg(text.size() % 60, 2, 10, QLatin1Char('0'));
+        t.model.setColumnFrom(row + 1, WaypointTableModel::ColEta, eta);
+        totals->setText(QStringLiteral("Total: %1 nm, %2").arg(text.size() * 7).arg(eta));
+    });
+    window.show();
+    edit->setText(QStringLiteral("300"));
+    edit->setFocus();
+    t.fill();
+    bool typed = false;
+    for (auto _ : state) {
+        if (typed)
+            SendKey(edit, Qt::Key_Backspace, QString(QChar(0x08)));
+        else
+            SendKey(edit, Qt::Key_5, QStringLiteral("5"));
+        typed = !typed;
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = double(t.model.rowCount());
+    layout->removeWidget(&t.view);
+    t.view.setParent(nullptr);
+}
 BENCHMARK(BM_TableFloor)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedSpeedFloor)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedTableFloor)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Showing the next or the previous waypoint with VScroll2, which fills the table again.
