@@ -30,7 +30,7 @@ Drawn draw(const MapState &state, const MapOptions &options, QSize size = QSize(
     d.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     d.image.fill(Qt::white);
     QPainter p(&d.image);
-    d.result = RedrawMap(p, QSizeF(size), mode, state, nullptr, options);
+    d.result = RedrawMap(p, QSizeF(size), mode, state, CurrentDocument(), nullptr, options);
     return d;
 }
 

@@ -154,7 +154,7 @@ TEST_F(LiveChart, ASaveInTheUnitEditorMovesTheUnitOnTheChart)
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
     RegisterRecordEditors();
-    MapWindow &m = open();
+    open();
     QWidget *editor = WindowRegistry::instance().show(windows::Unit);
     ASSERT_NE(editor, nullptr);
     auto *lat = editor->findChild<QLineEdit *>(QStringLiteral("PLat"));
@@ -166,7 +166,9 @@ TEST_F(LiveChart, ASaveInTheUnitEditorMovesTheUnitOnTheChart)
 
     // The store announces the save of the current mission: the unit has moved already, and a
     // change of some other file is not this chart's business.
-    m.onMissionFileChanged(world.dir.file(QStringLiteral("other.mis")));
+    ASSERT_TRUE(MissionDocument::open(world.dir.write(QStringLiteral("other.mis"), MapWorld::defaultHeader()))
+                    ->write(u"unit.0", u"position_lat", u"N55 30")
+                    .ok());
     EXPECT_TRUE(colourNear(canvas()->image(), at(55.75, -6), mapcolour::groundPlain));
     EXPECT_FALSE(colourNear(canvas()->image(), at(55.5, -6), mapcolour::groundPlain, 4));
 }
@@ -585,7 +587,8 @@ TEST_F(LiveChart, SymbolsLeftOnAChartThatCannotBeRedrawnNameAndMoveNothing)
     file.write(fewer);
     file.close();
     ageFile(CurrentMission(), 100);
-    NotifyMissionChanged(CurrentMission());
+    BeginAction();
+    CurrentDocument().checkFile();
     ASSERT_EQ(m.scene().units.size(), 1u);
     ASSERT_TRUE(m.scene().paths.empty());
 
@@ -655,7 +658,7 @@ TEST_F(LiveChart, AfterADropTheChartShowsWhatTheFileHolds)
         ASSERT_NE(readBytes(CurrentMission()), before);
 
         BeginAction();
-        const MapScene file = GatherScene();
+        const MapScene file = GatherScene(CurrentDocument());
         const MapScene &shown = m.scene();
         ASSERT_EQ(shown.units.size(), file.units.size());
         for (size_t i = 0; i < file.units.size(); ++i) {

@@ -15,10 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace brisca::test {
 
 // The test area as a view: N56 to N55 and W7 to W5.
 inline const MapBounds kIslay{56, -7, 55, -5};
+
+// The current mission's document, which the chart functions read.
+inline MissionDocument &CurrentDocument()
+{
+    return *WindowRegistry::instance().document();
+}
 
 // A chart drawn into an image, with what the drawing said of it.
 struct Drawn
@@ -93,6 +101,8 @@ public:
         MakeCurrent(dir.write(QStringLiteral("test%1.mis").arg(++m_missions), header + body));
         ageFile(CurrentMission());
         ProfileCache::instance().clear();
+        if (madeCurrent)
+            madeCurrent();
     }
 
     static QByteArray defaultHeader()
@@ -116,6 +126,9 @@ public:
 
     TempDir dir;
     QString outline;
+    // Runs after each mission is made current: a window the test made itself, which the window
+    // registry does not know of, is given the new mission here as the registry gives it to its own.
+    std::function<void()> madeCurrent;
 
 private:
     int m_missions = 0;

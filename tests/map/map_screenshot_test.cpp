@@ -80,7 +80,7 @@ TEST(MapScreenshots, DemoCharts)
         MakeCurrent(mission);
         appState().SettingsFile = settings;
         CapturedWaypoints() = {};
-        MapWindow map;
+        MapWindow map(WindowRegistry::instance().document());
         map.resize(1180, 760);
         map.show();
         QTest::qWait(50);
