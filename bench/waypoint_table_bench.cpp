@@ -3,6 +3,7 @@
 // step to the next waypoint. Goal: a keystroke within a frame (16 ms).
 #include "base/app_state.h"
 #include "editors/waypoint_path_editor.h"
+#include "store/mission_document.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -59,7 +60,7 @@ void BM_TypeInto(benchmark::State &state, const char *box, int fromEnd = 0)
 {
     const int waypoints = int(state.range(0));
     useMission(waypoints);
-    WaypointPathEditor w;
+    WaypointPathEditor w(MissionDocument::open(appState().MissionFile));
     w.show();
     QApplication::processEvents();
     // A waypoint in the middle, so the rows after it change their running time.
@@ -95,7 +96,7 @@ void BM_StepWaypoint(benchmark::State &state)
 {
     const int waypoints = int(state.range(0));
     useMission(waypoints);
-    WaypointPathEditor w;
+    WaypointPathEditor w(MissionDocument::open(appState().MissionFile));
     w.show();
     QApplication::processEvents();
     auto *bar = w.findChild<QScrollBar *>(QStringLiteral("VScroll2"));

@@ -233,13 +233,13 @@ TEST_P(EditorKeys, AChangeElsewhereShowsTheRecordAgainButKeepsEdits)
 {
     QLineEdit *b = box();
     changeOutside("OUTSIDE");
-    NotifyMissionChanged(CurrentMission());
+    AnnounceMissionChange(CurrentMission());
     EXPECT_EQ(b->text(), QStringLiteral("OUTSIDE"));
     EXPECT_FALSE(dirty()) << "showing the stored value is no edit";
 
     typeOver(b, QStringLiteral("MINE"));
     changeOutside("AGAIN");
-    NotifyMissionChanged(CurrentMission());
+    AnnounceMissionChange(CurrentMission());
     EXPECT_EQ(b->text(), QStringLiteral("MINE"));
     EXPECT_TRUE(dirty());
 }

@@ -113,13 +113,13 @@ TEST_F(MissionChangesTest, ASavedUnitTypeShowsInTheUnitsListAndTheCheckWindowChe
 
     // Another program's change, announced as the store will announce it, is seen the same way.
     dir.write(S("cfs/Patrol.mis"), profile({"[unit_type.0]", "type_id=4101", "name=Bofors"}));
-    NotifyMissionChanged(m);
+    AnnounceMissionChange(m);
     EXPECT_EQ(items(unitNames), QStringList{S("4101,Bofors")});
     EXPECT_TRUE(qobject_cast<CheckWindow *>(window(CheckWindowName))->findings().empty());
 
     // A change of another file leaves both windows alone.
     QSignalSpy none(&MissionEvents::instance(), &MissionEvents::currentMissionChanged);
-    NotifyMissionChanged(cfs() + S("/Other.mis"));
+    AnnounceMissionChange(cfs() + S("/Other.mis"));
     EXPECT_EQ(items(unitNames), QStringList{S("4101,Bofors")});
     EXPECT_TRUE(none.isEmpty());
     // The edit is still unsaved: closing Units asks about it.
