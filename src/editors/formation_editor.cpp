@@ -235,7 +235,7 @@ bool FormationEditor::eventFilter(QObject *watched, QEvent *event)
             openReferenced(windows::WyptPath, fmt::reference::pathOfFormation, m_wpId->text());
         } else if (watched == m_toRunway || watched == m_ldgRunway) {
             openReferenced(windows::Runway, fmt::reference::runwayOfFormation,
-                                 static_cast<QLineEdit *>(watched)->text());
+                           static_cast<QLineEdit *>(watched)->text());
         } else {
             for (int r = 0; r < kRows; ++r)
                 if (watched == m_rows[std::size_t(r)])
@@ -247,9 +247,8 @@ bool FormationEditor::eventFilter(QObject *watched, QEvent *event)
 
 void RegisterFormationEditor()
 {
-    WindowRegistry::instance().registerWindow(windows::Formation, [](const std::shared_ptr<MissionDocument> &d) {
-        return new FormationEditor(d);
-    });
+    WindowRegistry::instance().registerWindow(
+        windows::Formation, [](const std::shared_ptr<MissionDocument> &d) { return new FormationEditor(d); });
 }
 
 } // namespace brisca

@@ -176,7 +176,9 @@ std::unique_ptr<ReportingWriteBatch> FieldEditor::writeBatch(const QString &labe
 {
     if (m_document)
         return std::make_unique<ReportingWriteBatch>(*m_document, this, label);
-    return label.isEmpty() ? std::make_unique<ReportingWriteBatch>() : std::make_unique<ReportingWriteBatch>(label);
+    if (label.isEmpty())
+        return std::make_unique<ReportingWriteBatch>();
+    return std::make_unique<ReportingWriteBatch>(label);
 }
 
 bool FieldEditor::changesFile(const std::function<void()> &step)
@@ -190,7 +192,8 @@ bool FieldEditor::changesFile(const std::function<void()> &step)
     return changed;
 }
 
-bool FieldEditor::openReferenced(const QString &window, const fmt::ReferenceRule &rule, QStringView reference) const
+bool FieldEditor::openReferenced(const QString &window, const fmt::ReferenceRule &rule,
+                                 QStringView reference) const
 {
     return m_document && OpenReferencedRecord(*m_document, window, rule, reference);
 }
@@ -1111,7 +1114,8 @@ QString TipWithCodes(const QString &tip, fmt::CodeList codes)
            QStringLiteral("; the first character is stored.");
 }
 
-int FindReferencedRecord(const MissionDocument &mission, const fmt::ReferenceRule &rule, QStringView reference)
+int FindReferencedRecord(const MissionDocument &mission, const fmt::ReferenceRule &rule,
+                         QStringView reference)
 {
     for (int i = 0; i < std::numeric_limits<int>::max(); ++i) {
         const QString value = mission.read(fmt::sectionName(rule.targetPrefix, i), rule.targetKey);
@@ -1123,8 +1127,8 @@ int FindReferencedRecord(const MissionDocument &mission, const fmt::ReferenceRul
     return -1;
 }
 
-bool OpenReferencedRecord(const MissionDocument &mission, const QString &window, const fmt::ReferenceRule &rule,
-                          QStringView reference)
+bool OpenReferencedRecord(const MissionDocument &mission, const QString &window,
+                          const fmt::ReferenceRule &rule, QStringView reference)
 {
     const int i = FindReferencedRecord(mission, rule, reference);
     if (i < 0)

@@ -423,10 +423,11 @@ QString TipWithCodes(const QString &tip, fmt::CodeList codes);
 // The reference look-up in `mission`: the first section prefix.i, counting from 0, whose key
 // matches `reference` under the rule; the scan ends at the first index whose key is empty, so
 // records after a gap in the numbering are never found. -1 when nothing matches.
-int FindReferencedRecord(const MissionDocument &mission, const fmt::ReferenceRule &rule, QStringView reference);
+int FindReferencedRecord(const MissionDocument &mission, const fmt::ReferenceRule &rule,
+                         QStringView reference);
 // Opens the referenced record of `mission` in `window` (opening the window first when needed)
 // and returns true; does nothing and returns false when no record matches.
-bool OpenReferencedRecord(const MissionDocument &mission, const QString &window, const fmt::ReferenceRule &rule,
-                          QStringView reference);
+bool OpenReferencedRecord(const MissionDocument &mission, const QString &window,
+                          const fmt::ReferenceRule &rule, QStringView reference);
 
 } // namespace brisca

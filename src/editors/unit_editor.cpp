@@ -234,7 +234,8 @@ void UnitEditor::duplicate()
     }
     // The window hears its copy as anyone's change: the shown record and the type list follow.
     const bool changed = changesFile([&] {
-        const std::unique_ptr<ReportingWriteBatch> batch = writeBatch(QStringLiteral("Duplicate ") + currentSection());
+        const std::unique_ptr<ReportingWriteBatch> batch =
+            writeBatch(QStringLiteral("Duplicate ") + currentSection());
         for (const auto &[key, value] : copy)
             writeKey(target, key, value);
         batch->finish();
