@@ -12,6 +12,7 @@
 #include "base/app_state.h"
 #include "editors/waypoint_path_editor.h"
 #include "editors/waypoint_table_model.h"
+#include "store/mission_document.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -57,15 +58,15 @@ struct Fixture
     }
 };
 
-// Makes the mission with a path of `waypoints` the current one.
-void useMission(int waypoints)
+// The document of the mission with a path of `waypoints`.
+std::shared_ptr<MissionDocument> useMission(int waypoints)
 {
     static std::map<int, std::unique_ptr<Fixture>> fixtures;
     auto &f = fixtures[waypoints];
     if (!f)
         f = std::make_unique<Fixture>(waypoints);
     appState().SettingsFile = f->dir.filePath(QStringLiteral("Brisca.ini"));
-    appState().MissionFile = f->path;
+    return MissionDocument::open(f->path);
 }
 
 // The keys alternate between a character typed into the box and Backspace, which takes it back;
@@ -74,8 +75,7 @@ void useMission(int waypoints)
 void BM_TypeInto(benchmark::State &state, const char *box, int fromEnd = 0)
 {
     const int waypoints = int(state.range(0));
-    useMission(waypoints);
-    WaypointPathEditor w;
+    WaypointPathEditor w(useMission(waypoints));
     w.show();
     QApplication::processEvents();
     // A waypoint in the middle, so the rows after it change their running time.
@@ -164,8 +164,7 @@ private:
 // The size the window gives its table, so that the floor shows as many rows and columns.
 QSize editorTableSize(int waypoints)
 {
-    useMission(waypoints);
-    WaypointPathEditor w;
+    WaypointPathEditor w(useMission(waypoints));
     w.show();
     QApplication::processEvents();
     const QSize size = w.findChild<QTableView *>(QStringLiteral("WaypointTable"))->size();
@@ -292,8 +291,7 @@ BENCHMARK(BM_TypedTableFloor)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond
 void BM_StepWaypoint(benchmark::State &state)
 {
     const int waypoints = int(state.range(0));
-    useMission(waypoints);
-    WaypointPathEditor w;
+    WaypointPathEditor w(useMission(waypoints));
     w.show();
     QApplication::processEvents();
     auto *bar = w.findChild<QScrollBar *>(QStringLiteral("VScroll2"));

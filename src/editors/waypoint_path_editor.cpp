@@ -1,5 +1,4 @@
 #include "editors/waypoint_path_editor.h"
-#include "ui/mission_events.h"
 
 #include "base/app_state.h"
 #include "store/profile_store.h"
@@ -24,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -137,27 +135,19 @@ private:
 
 } // namespace
 
-WaypointPathEditor::WaypointPathEditor(QWidget *parent)
+WaypointPathEditor::WaypointPathEditor(std::shared_ptr<MissionDocument> document, QWidget *parent)
     : RecordEditor({windows::WyptPath, QStringLiteral("Waypoints: "), f::prefix, QStringLiteral("Waypoint Path."),
                     Placement::BottomRight, /*emptyIndexBeforePrompt=*/true},
-                   parent)
+                   std::move(document), parent)
 {
-    // A change of the file from anywhere (a save here or elsewhere, the map, an undo, another
-    // program) shows the waypoint again in every box without an edit of its own, its legs and
-    // the table.
-    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
-            &WaypointPathEditor::missionFileChanged);
-
     // The waypoint keys follow the waypoint being edited. Showing a stored value is no edit and
     // fills no tip; a path load shows waypoint 0 afterwards (afterLoad).
     auto waypointField = [this](ControlRow control, QStringView prefix, QLineEdit *const *box, int savePos) {
         return FieldRow{.control = std::move(control), .binding = Binding::Custom, .savePos = savePos,
                         .keyOf = [this, prefix] { return waypointKey(prefix, m_current); },
                         .show = [this, box](const QString &value) {
-                            if ((*box)->text() == value)
-                                return;
-                            const QScopedValueRollback showing(m_showing, true);
-                            (*box)->setText(value);
+                            if ((*box)->text() != value)
+                                showInBox(*box, value);
                         },
                         .value = [box] { return (*box)->text(); }};
     };
@@ -358,7 +348,7 @@ QString WaypointPathEditor::waypointKey(QStringView prefix, qint64 index) const
 QString WaypointPathEditor::pathName() const
 {
     // Designers know a path by its id (formations name it so); one without an id by its section.
-    const QString id = ReadMissionKey(currentSection(), f::id).trimmed();
+    const QString id = readKey(currentSection(), f::id).trimmed();
     return id.isEmpty() ? currentSection() : QStringLiteral("path ") + id;
 }
 
@@ -383,9 +373,6 @@ void WaypointPathEditor::afterLoad()
 
 void WaypointPathEditor::waypointEdited(int field)
 {
-    // Showing a stored value is no edit.
-    if (m_showing)
-        return;
     markChanged(field);
     if (m_idPending) {
         markChanged(m_idField);
@@ -396,7 +383,7 @@ void WaypointPathEditor::waypointEdited(int field)
 void WaypointPathEditor::tipChanged(const QString &text)
 {
     // A lone space asks for the leg as the tip, built from what the leg boxes show now.
-    if (m_showing || text != u" ")
+    if (text != u" ")
         return;
     m_tip->setText(QStringLiteral("Head ") + m_hdg->text() + QStringLiteral(" for ") + m_for->text() +
                    QLatin1Char('/') + m_miles->text() + QStringLiteral(" miles"));
@@ -437,26 +424,46 @@ void WaypointPathEditor::showWaypoint()
     m_current = waypointNumber(m_wpIx->text());
     m_shownWaypoint = m_wpIx->text();
     const QString section = currentSection();
-    const QString name = ReadMissionKey(section, waypointKey(f::waypointName, m_current));
-    const QString settings = ReadMissionKey(section, waypointKey(f::waypoint, m_current));
-    const QString tip = ReadMissionKey(section, waypointKey(f::waypointTip, m_current));
+    const QString name = readKey(section, waypointKey(f::waypointName, m_current));
+    const QString settings = readKey(section, waypointKey(f::waypoint, m_current));
+    const QString tip = readKey(section, waypointKey(f::waypointTip, m_current));
     // What a Save compares with the file, to see whether another program changed the waypoint.
     noteShown(m_nameField, name);
     noteShown(m_posField, settings);
     noteShown(m_tipField, tip);
-    m_showing = true;
-    m_name->setText(name);
-    m_pos->setText(settings);
-    m_tip->setText(tip);
-    m_showing = false;
+    showInBox(m_name, name);
+    showInBox(m_pos, settings);
+    showInBox(m_tip, tip);
     showLegs();
     settleWaypointEdits();
     refreshTable();
 }
 
-void WaypointPathEditor::missionFileChanged(const QString &path)
+void WaypointPathEditor::showInBox(QLineEdit *box, const QString &text)
 {
-    if (m_writing || currentSection().isEmpty() || !SameMissionFile(path, appState().MissionFile))
+    // Showing a stored value is no edit, fills no tip and is no typing the table has to follow;
+    // only the box's number mark reads the new text.
+    {
+        const QSignalBlocker quiet(box);
+        box->setText(text);
+    }
+    UpdateRefusedNumberMark(box);
+}
+
+void WaypointPathEditor::missionChanged()
+{
+    RecordEditor::missionChanged();
+    showFileWaypoint();
+}
+
+void WaypointPathEditor::afterSave()
+{
+    showFileWaypoint();
+}
+
+void WaypointPathEditor::showFileWaypoint()
+{
+    if (currentSection().isEmpty())
         return;
     // After this window's own save as well, which the base leaves alone: the waypoint boxes then
     // read as the file does (without the blanks and outer quotes a read drops).
@@ -471,7 +478,7 @@ void WaypointPathEditor::showLegs()
 {
     const QString section = currentSection();
     const WaypointLeg leg =
-        LegBetween(m_pos->text(), ReadMissionKey(section, waypointKey(f::waypoint, m_current + 1)));
+        LegBetween(m_pos->text(), readKey(section, waypointKey(f::waypoint, m_current + 1)));
     if (leg.hasNext)
         m_hdg->setText(leg.heading);
     else
@@ -487,14 +494,14 @@ void WaypointPathEditor::showLegs()
     }
     // The time to this waypoint is the same however the user got here, and it is the ETA the
     // flight plan prints for it.
-    m_running = RunningMinutesTo(appState().MissionFile, section, m_current);
+    m_running = RunningMinutesTo(missionPath(), section, m_current);
     m_eta->setText(MinutesText(m_running));
 }
 
 qint64 WaypointPathEditor::pathEnd(qint64 from) const
 {
     qint64 e = from;
-    while (e < kLastWaypoint && !ReadMissionKey(currentSection(), waypointKey(f::waypoint, e)).isEmpty())
+    while (e < kLastWaypoint && !readKey(currentSection(), waypointKey(f::waypoint, e)).isEmpty())
         ++e;
     return e;
 }
@@ -503,22 +510,28 @@ void WaypointPathEditor::copyWaypoint(qint64 from, qint64 to)
 {
     const QString section = currentSection();
     for (QStringView prefix : kWaypointKeys)
-        WriteMissionKey(section, waypointKey(prefix, to), ReadMissionKey(section, waypointKey(prefix, from)));
+        writeKey(section, waypointKey(prefix, to), readKey(section, waypointKey(prefix, from)));
 }
 
 void WaypointPathEditor::insertWaypoint()
 {
     const qint64 shown = m_current;
     const qint64 end = pathEnd(shown);
-    {
-        // The waypoint is shown again below. When a save question comes first, the window
-        // follows the file at once, so the question is asked over the path as it now is.
-        const QScopedValueRollback writing(m_writing, !isDirty());
-        ReportingWriteBatch batch(QStringLiteral("Insert waypoint %1 of %2").arg(shown).arg(pathName()));
+    const bool edited = isDirty();
+    const bool changed = changesFile([&] {
+        const std::unique_ptr<ReportingWriteBatch> batch =
+            writeBatch(QStringLiteral("Insert waypoint %1 of %2").arg(shown).arg(pathName()));
         for (qint64 n = end; n > shown; --n)
             copyWaypoint(n - 1, n);
-        batch.finish();
-    }
+        batch->finish();
+    });
+    // The waypoint is shown again below. When a save question comes first (the window holds
+    // unsaved edits), the window follows the file at once as it would anyone's change, so the
+    // question is asked over the path as it now is; otherwise only the fields follow it now.
+    if (changed && edited)
+        missionChanged();
+    else if (changed)
+        RecordEditor::missionChanged();
     // Unsaved edits are offered now, so they can go into the copy at the shown index.
     waypointIndexChanged();
 }
@@ -533,16 +546,19 @@ void WaypointPathEditor::deleteWaypoint()
     settleWaypointEdits();
     const qint64 shown = m_current;
     const qint64 end = pathEnd(shown);
-    {
-        const QScopedValueRollback writing(m_writing, true);
-        ReportingWriteBatch batch(QStringLiteral("Delete waypoint %1 of %2").arg(shown).arg(pathName()));
+    const bool changed = changesFile([&] {
+        const std::unique_ptr<ReportingWriteBatch> batch =
+            writeBatch(QStringLiteral("Delete waypoint %1 of %2").arg(shown).arg(pathName()));
         for (qint64 i = shown; i < end; ++i)
             copyWaypoint(i + 1, i);
         const QString section = currentSection();
         for (QStringView prefix : kWaypointKeys)
-            WriteMissionKey(section, waypointKey(prefix, end), u"");
-        batch.finish();
-    }
+            writeKey(section, waypointKey(prefix, end), u"");
+        batch->finish();
+    });
+    // The fields follow the file now; the waypoint, its legs and the table are shown once, below.
+    if (changed)
+        RecordEditor::missionChanged();
     waypointIndexChanged();
 }
 
@@ -550,10 +566,9 @@ void WaypointPathEditor::importWaypoints()
 {
     const CapturedWaypointList &captured = CapturedWaypoints();
     const QString section = currentSection();
-    {
+    const bool changed = changesFile([&] {
         // The boxes take each captured waypoint on the way; the window is shown once, below.
-        const QScopedValueRollback writing(m_writing, true);
-        ReportingWriteBatch batch;
+        const std::unique_ptr<ReportingWriteBatch> batch = writeBatch();
         if (m_id->text().isEmpty()) {
             const qint64 path = recordNumber();
             const qint64 id = path <= std::numeric_limits<qint64>::max() - f::idBase ? f::idBase + path : path;
@@ -561,21 +576,24 @@ void WaypointPathEditor::importWaypoints()
         }
         if (isChanged(f::id.toString()) || m_idPending) {
             m_idPending = false;
-            WriteMissionKey(section, f::id, m_id->text());
+            writeKey(section, f::id, m_id->text());
         }
         // Named after the id written just above, when the import gave the path its first one.
-        batch.setLabel(QStringLiteral("Import captured waypoints into ") + pathName());
+        batch->setLabel(QStringLiteral("Import captured waypoints into ") + pathName());
         qint64 w = m_current;
         for (int k = 1; k <= captured.count && k <= CapturedWaypointList::kSlots; ++k, ++w) {
             const CapturedWaypoint &entry = captured.slot(k);
             m_pos->setText(ImportedWaypointSettings(entry));
-            WriteMissionKey(section, waypointKey(f::waypoint, w), m_pos->text());
-            WriteMissionKey(section, waypointKey(f::waypointName, w), ImportedWaypointName(entry));
+            writeKey(section, waypointKey(f::waypoint, w), m_pos->text());
+            writeKey(section, waypointKey(f::waypointName, w), ImportedWaypointName(entry));
             m_tip->setText(entry.note); // a lone space becomes the leg text first
-            WriteMissionKey(section, waypointKey(f::waypointTip, w), m_tip->text());
+            writeKey(section, waypointKey(f::waypointTip, w), m_tip->text());
         }
-        batch.finish();
-    }
+        batch->finish();
+    });
+    // The fields follow the file now; the waypoint, its legs and the table are shown once, below.
+    if (changed)
+        RecordEditor::missionChanged();
     m_current = 0;
     m_idPending = false;
     clearChanges();
@@ -587,7 +605,7 @@ void WaypointPathEditor::printAll()
 {
     if (appState().PrintFile.isEmpty())
         return;
-    AppendToPrintFile(FlightPlanLines());
+    AppendToPrintFile(FlightPlanLinesOf(missionPath()));
 }
 
 void WaypointPathEditor::buildTable()
@@ -641,10 +659,10 @@ void WaypointPathEditor::refreshTable()
     const QString section = currentSection();
     std::vector<WaypointTableModel::Waypoint> rows;
     for (int k = 0; k < kMaxTableRows; ++k) {
-        const QString value = ReadMissionKey(section, waypointKey(f::waypoint, k));
+        const QString value = readKey(section, waypointKey(f::waypoint, k));
         if (value.isEmpty())
             break;
-        rows.push_back({value, ReadMissionKey(section, waypointKey(f::waypointName, k))});
+        rows.push_back({value, readKey(section, waypointKey(f::waypointName, k))});
     }
     const qsizetype fileRows = qsizetype(rows.size());
     const WaypointTableModel::Waypoint shown{m_pos->text(), m_name->text()};
@@ -665,7 +683,7 @@ void WaypointPathEditor::refreshTable()
 
 void WaypointPathEditor::showBoxesInTable()
 {
-    if (m_showing || m_writing || !m_table)
+    if (!m_table)
         return;
     // A row after the path's end that comes or goes with the settings box: the table is filled
     // again.
@@ -759,7 +777,7 @@ QString WaypointPathEditor::cellPositionQuestion() const
 void WaypointPathEditor::dropCellPositions()
 {
     // The refused Lat or Long goes back to what the file holds; the line's other edits stay.
-    const QString stored = ReadMissionKey(currentSection(), waypointKey(f::waypoint, m_current));
+    const QString stored = readKey(currentSection(), waypointKey(f::waypoint, m_current));
     const fmt::Waypoint old = fmt::parseWaypoint(stored);
     QString line = m_pos->text();
     for (int field : {int(WaypointField::Latitude), int(WaypointField::Longitude)}) {
@@ -788,7 +806,7 @@ const QString kPdfFilter = QStringLiteral("PDF files (*.pdf);;All files (*)");
 void WaypointPathEditor::dropRefusedNumber(int field)
 {
     // The refused field goes back to what the file holds; the line's other edits stay.
-    const QString stored = ReadMissionKey(currentSection(), waypointKey(f::waypoint, m_current));
+    const QString stored = readKey(currentSection(), waypointKey(f::waypoint, m_current));
     const fmt::Waypoint old = fmt::parseWaypoint(stored);
     QString line = m_pos->text();
     if (waypointNumberRefusal(line, field).isEmpty())
@@ -840,12 +858,15 @@ void WaypointPathEditor::importRouteFrom(const QString &file)
     }
     RouteImportResult result;
     bool written = false;
-    {
+    const bool changed = changesFile([&] {
         // The import names its own step.
-        ReportingWriteBatch batch;
-        result = ImportRoute(file, appState().MissionFile, int(path));
-        written = batch.finish();
-    }
+        const std::unique_ptr<ReportingWriteBatch> batch = writeBatch();
+        result = ImportRoute(file, missionPath(), int(path));
+        written = batch->finish();
+    });
+    // Heard as anyone's change: the fields without edits, the boxes and the table follow the file.
+    if (changed)
+        missionChanged();
     if (result.status != RouteImportResult::Status::Written)
         dialogs().message(result.message, mb::Exclamation | mb::OkOnly, AppTitle);
     else if (written)
@@ -855,7 +876,7 @@ void WaypointPathEditor::importRouteFrom(const QString &file)
 
 QString WaypointPathEditor::suggestedKneeboard() const
 {
-    const QString mission = appState().MissionFile;
+    const QString mission = missionPath();
     const QFileInfo info(mission);
     return mission.isEmpty() ? QString()
                              : info.dir().filePath(info.completeBaseName() + QStringLiteral("-kneeboard.pdf"));
@@ -890,7 +911,7 @@ void WaypointPathEditor::writeKneeboardTo(const QString &pdf)
     QString error;
     // Laying out the cards of a large mission takes seconds.
     dialogs().setPointer(Pointer::Busy);
-    const bool written = WriteKneeboard(appState().MissionFile, pdf, &error);
+    const bool written = WriteKneeboard(missionPath(), pdf, &error);
     dialogs().setPointer(Pointer::Normal);
     if (!written) {
         dialogs().message(error, mb::Exclamation | mb::OkOnly, AppTitle);

@@ -25,7 +25,7 @@ class WaypointPathEditor final : public RecordEditor
 {
     Q_OBJECT
 public:
-    explicit WaypointPathEditor(QWidget *parent = nullptr);
+    explicit WaypointPathEditor(std::shared_ptr<MissionDocument> document, QWidget *parent = nullptr);
 
     // The waypoint that Save, Insert, Delete and Import act on.
     qint64 currentWaypoint() const { return m_current; }
@@ -57,6 +57,9 @@ public:
 
 protected:
     void afterLoad() override;
+    void afterSave() override;
+    // The mission file changed: the fields, the waypoint boxes without edits and the table show it.
+    void missionChanged() override;
     QString editedRecordName() const override;
 
 private:
@@ -64,8 +67,10 @@ private:
     void showWaypoint();
     // The heading, leg and running time boxes for the shown waypoint as WPos holds it.
     void showLegs();
-    // The mission file changed: the waypoint boxes without edits and the table show it again.
-    void missionFileChanged(const QString &path);
+    // The waypoint boxes without edits, the legs and the table show the file again.
+    void showFileWaypoint();
+    // Shows a stored text in a waypoint box; that is no edit.
+    void showInBox(QLineEdit *box, const QString &text);
     void waypointEdited(int field);
     void tipChanged(const QString &text);
     void settleWaypointEdits();
@@ -115,10 +120,6 @@ private:
     double m_running = 0;
     // An Id edit outlives a "No" at the waypoint prompt: it is saved with the next edit.
     bool m_idPending = false;
-    bool m_showing = false;
-    // Insert, Delete or Import is writing: the window shows the waypoint again once it is done,
-    // not for the file's change notice as well.
-    bool m_writing = false;
     // Lat and Long fields of WPos edited in the table since the waypoint was shown; Save asks
     // about them when they do not read as coordinates.
     QSet<int> m_cellPositions;

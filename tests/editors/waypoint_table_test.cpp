@@ -242,7 +242,7 @@ TEST_F(WaypointTable, AChangeOfTheFileShowsTheWaypointAgainButKeepsTyping)
         for (const auto &[from, to] : edits)
             bytes = firstReplaced(bytes, from, to);
         dir.write(QStringLiteral("test.mis"), bytes);
-        NotifyMissionChanged(mission);
+        AnnounceMissionChange(mission);
     };
 
     // Nothing edited: every box, the legs and the table follow; that is no edit.
@@ -388,7 +388,7 @@ TEST_F(WaypointTable, TypingIntoTheBoxesShowsWhatAFullFillShows)
         }
         typeOver(box(w, e.box), QString::fromLatin1(e.typed));
         const QString typed = snapshot(w);
-        NotifyMissionChanged(mission); // fills the table again, keeping the boxes' edits
+        AnnounceMissionChange(mission); // fills the table again, keeping the boxes' edits
         EXPECT_EQ(typed.toStdString(), snapshot(w).toStdString());
     }
     EXPECT_EQ(writes(), 0u);
@@ -407,7 +407,7 @@ TEST_F(WaypointTable, AColumnWidensAtTheNextFillNotAtEachKey)
     typeOver(box(w, "WPName"), longName);
     EXPECT_EQ(cell(w, 0, W::ColName), longName);
     EXPECT_EQ(t->columnWidth(W::ColName), narrow);
-    NotifyMissionChanged(mission);
+    AnnounceMissionChange(mission);
     EXPECT_GT(t->columnWidth(W::ColName), narrow);
     EXPECT_GE(t->columnWidth(W::ColName), t->fontMetrics().horizontalAdvance(longName));
 }

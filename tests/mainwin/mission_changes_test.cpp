@@ -123,7 +123,7 @@ TEST_F(MissionChangesTest, ASavedUnitTypeShowsInTheUnitsListAndTheCheckWindowChe
 
     // A change of another file leaves both windows alone.
     QSignalSpy none(&MissionEvents::instance(), &MissionEvents::currentMissionChanged);
-    NotifyMissionChanged(cfs() + S("/Other.mis"));
+    AnnounceMissionChange(cfs() + S("/Other.mis"));
     EXPECT_EQ(items(unitNames), QStringList{S("4101,Bofors")});
     EXPECT_TRUE(none.isEmpty());
     // The edit is still unsaved: closing Units asks about it.

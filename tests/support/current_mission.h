@@ -3,6 +3,7 @@
 // registry, which gives it to every window that shows the current mission.
 #include "base/app_state.h"
 #include "store/mission_document.h"
+#include "store/profile_notifier.h"
 #include "ui/window_registry.h"
 
 #include <QString>
@@ -18,6 +19,13 @@ inline void MakeCurrent(const QString &path)
 inline QString CurrentMission()
 {
     return WindowRegistry::instance().missionPath();
+}
+
+// Tells every window showing the file that it changed, as the store tells them when it sees
+// another program's change.
+inline void AnnounceMissionChange(const QString &path)
+{
+    emit ProfileNotifier::instance().fileChanged(path);
 }
 
 // Settings and current mission as at start-up.
