@@ -133,6 +133,28 @@ private:
     static constexpr const char *kOpened = "waypointCellOpened";
 };
 
+// Holds a one-line label whose text changes at every key (the path's totals) without a new
+// layout of the window each time: the label's geometry is its host's, and the host's size is
+// asked again only when the window is laid out anyway. The host's column is as wide as the
+// table above it, far wider than the line.
+class SteadyLabelHost final : public QWidget
+{
+public:
+    SteadyLabelHost(QLabel *label, QWidget *parent) : QWidget(parent), m_label(label)
+    {
+        label->setParent(this);
+        setSizePolicy(label->sizePolicy());
+    }
+    QSize sizeHint() const override { return m_label->sizeHint(); }
+    QSize minimumSizeHint() const override { return m_label->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_label->setGeometry(rect()); }
+
+private:
+    QLabel *m_label;
+};
+
 } // namespace
 
 WaypointPathEditor::WaypointPathEditor(std::shared_ptr<MissionDocument> document, QWidget *parent)
@@ -643,7 +665,7 @@ void WaypointPathEditor::buildTable()
     QGridLayout *grid = body();
     grid->addWidget(label, 2, 0);
     grid->addWidget(m_table, 3, 0);
-    grid->addWidget(m_totals, 4, 0);
+    grid->addWidget(new SteadyLabelHost(m_totals, this), 4, 0);
     grid->setRowStretch(3, 1);
 
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
