@@ -33,7 +33,7 @@ PrintResult AppendToPrintFileAt(const QString &path, const QStringList &lines)
     if (kind != FileKind::Regular && kind != FileKind::Missing) {
         // Another program may have put a FIFO or a device there since start-up.
         result.status = PrintResult::Status::NotWritten;
-        result.reason = inputRefusal(path);
+        result.reason = checkInput(path).reason();
         return result;
     }
     // Unbuffered, so nothing of a failed write is left in a buffer to be written at close,

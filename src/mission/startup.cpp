@@ -31,10 +31,7 @@ bool holdsAFile(const QString &folder)
 // Makes `folder` the current directory; on failure returns the system's error text.
 QString changeDirectory(const QString &folder)
 {
-    QString why;
-    if (platform::setCurrentFolder(folder, &why))
-        return {};
-    return why;
+    return platform::setCurrentFolder(folder).reason();
 }
 
 } // namespace

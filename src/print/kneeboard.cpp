@@ -476,7 +476,7 @@ std::optional<int> ClockMinutesOf(const QString &missionTime)
 
 bool WriteKneeboard(const QString &mission, const QString &pdfPath, QString *error)
 {
-    if (!inputRefusal(mission).isEmpty()) {
+    if (!checkInput(mission)) {
         setError(error, QStringLiteral("Cannot read ") + mission);
         return false;
     }
@@ -532,9 +532,8 @@ bool WriteKneeboard(const QString &mission, const QString &pdfPath, QString *err
         setError(error, QStringLiteral("Cannot write ") + pdfPath);
         return false;
     }
-    QString why;
-    if (!writeOutputFile(target.absoluteFilePath(), bytes, &why)) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(pdfPath, why));
+    if (const Result<> written = writeOutputFile(target.absoluteFilePath(), bytes); !written) {
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(pdfPath, written.reason()));
         return false;
     }
     return true;

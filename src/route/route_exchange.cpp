@@ -970,9 +970,8 @@ int RunExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
         return 0;
     }
     // A new copy renamed over a file; a FIFO or a device (-o /dev/null) written into.
-    QString why;
-    if (!writeOutputFile(output, r.data, &why)) {
-        err << "brisca-tool: " << output << ": cannot be written (" << why << ")\n";
+    if (const Result<> written = writeOutputFile(output, r.data); !written) {
+        err << "brisca-tool: " << output << ": cannot be written (" << written.reason() << ")\n";
         err.flush();
         return 1;
     }

@@ -575,9 +575,12 @@ bool ProfileCache::writeFile(Entry &e, const QString &path, const std::vector<Pr
     // After the bytes: the system takes the set-id bits off a file a user writes into.
     QString lost;
     const bool kept = !ok || platform::keepOwnerAndMode(f, path, &lost);
-    if (ok && !platform::probe().syncFile(f, &reason))
-        ok = false;
-    else if (!ok)
+    if (ok) {
+        if (const Result<> synced = platform::probe().syncFile(f); !synced) {
+            ok = false;
+            reason = synced.reason();
+        }
+    } else
         reason = f.errorString();
     const int error = platform::systemError();
     if (ok && !f.commit()) {

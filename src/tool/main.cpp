@@ -262,16 +262,15 @@ void printRefusal(const WriteResult &r)
 // command forever and a device such as /dev/zero never ends. The null device reads as empty.
 QString unreadable(const QString &path)
 {
-    if (const QString refusal = inputRefusal(path); !refusal.isEmpty())
-        return refusal;
+    if (const Result<> input = checkInput(path); !input)
+        return input.reason();
     if (fileKind(path) == FileKind::NullDevice)
         return {};
     // Opened as the store opens it: a FIFO put in the file's place after the look is not
     // waited on.
     QFile f;
-    QString why;
-    if (!platform::openForReading(f, path, &why))
-        return QStringLiteral("cannot be read (%1)").arg(why);
+    if (const Result<> opened = platform::openForReading(f, path); !opened)
+        return QStringLiteral("cannot be read (%1)").arg(opened.reason());
     return {};
 }
 
@@ -291,7 +290,7 @@ QString notAMission(const QString &path)
     case FileKind::Special:
         break;
     }
-    return inputRefusal(path);
+    return checkInput(path).reason();
 }
 
 // True when `why` is empty; otherwise names `path` with it on standard error.
@@ -513,9 +512,8 @@ int runPackOutline(const QStringList &args)
     qint64 records = QFileInfo(args[1]).size() / 8;
     if (intoDevice) {
         const QByteArray &packed = outline.whole().records();
-        QString why;
-        if (!writeOutputFile(args[1], packed, &why)) {
-            printError(args[1] + QStringLiteral(": cannot be written (") + why + QLatin1Char(')'));
+        if (const Result<> written = writeOutputFile(args[1], packed); !written) {
+            printError(args[1] + QStringLiteral(": cannot be written (") + written.reason() + QLatin1Char(')'));
             return kRefusedOrFound;
         }
         records = packed.size() / 8;

@@ -809,7 +809,15 @@ bool ReadMissionBytes(const QString &path, QByteArray &bytes, QString *why)
     }
     // Only a file is read (git passes the null device for an added or removed file): a FIFO
     // would block the diff forever and a device such as /dev/zero would fill the memory.
-    return readInputFile(path, bytes, why);
+    Result<QByteArray> read = readInputFile(path);
+    if (!read) {
+        bytes.clear();
+        if (why)
+            *why = read.reason();
+        return false;
+    }
+    bytes = std::move(read).value();
+    return true;
 }
 
 namespace {

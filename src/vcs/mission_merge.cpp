@@ -640,7 +640,12 @@ bool writeWhole(const QString &path, const QByteArray &bytes, const QByteArray *
         return false;
     case FileKind::NullDevice:
     case FileKind::Special:
-        return writeOutputFile(path, bytes, why);
+        if (const Result<> written = writeOutputFile(path, bytes); !written) {
+            if (why)
+                *why = written.reason();
+            return false;
+        }
+        return true;
     case FileKind::Missing:
     case FileKind::Regular:
         break;

@@ -354,7 +354,7 @@ TEST_F(StoreTrust, AFifoInTheFilesPlaceAfterALookIsNotRead)
     QString why;
     ASSERT_TRUE(QFile::remove(p));
     ASSERT_TRUE(test::makeFifo(p, &why)) << why.toStdString();
-    const auto opened = inChild([&] { return platform::openForReading(f, p, &why) ? "opened" : "refused"; });
+    const auto opened = inChild([&] { return platform::openForReading(f, p) ? "opened" : "refused"; });
     ASSERT_TRUE(opened.has_value()) << "the open did not come back";
     EXPECT_EQ(*opened, "refused");
 }
@@ -382,8 +382,7 @@ TEST_F(StoreTrust, AnInputThatTurnsIntoAFifoAfterItsLookIsNeverWaitedOn)
         });
         int files = 0, refused = 0;
         for (int i = 0; i < 100000; ++i) {
-            QByteArray bytes;
-            (readInputFile(QFile::decodeName(name), bytes) ? files : refused) += 1;
+            (readInputFile(QFile::decodeName(name)).ok() ? files : refused) += 1;
         }
         stop = true;
         other.join();
@@ -408,10 +407,9 @@ TEST_F(StoreTrust, AnOutputIntoAFifoWhoseReaderLeavesFailsWithoutEndingTheProgra
             [[maybe_unused]] const auto n = ::read(fd, &c, 1);
             ::close(fd);
         });
-        QString reason;
-        const bool ok = writeOutputFile(fifo, QByteArray(1 << 20, 'x'), &reason);
+        const Result<> written = writeOutputFile(fifo, QByteArray(1 << 20, 'x'));
         reader.join();
-        return (ok ? S("written") : S("refused: ") + reason).toStdString();
+        return (written ? S("written") : S("refused: ") + written.reason()).toStdString();
     });
     ASSERT_TRUE(wrote.has_value()) << "the program writing into the FIFO was ended";
     EXPECT_EQ(wrote->rfind("refused: ", 0), 0u) << *wrote;
@@ -551,12 +549,10 @@ class FailingSync final : public platform::Probe
 public:
     FailingSync() { platform::setProbe(this); }
     ~FailingSync() override { platform::setProbe(nullptr); }
-    bool syncFile(QFileDevice &, QString *why) override
+    Result<> syncFile(QFileDevice &file) override
     {
         ++calls;
-        if (why)
-            *why = S("Input/output error");
-        return false;
+        return Refusal{file.fileName(), S("Input/output error")};
     }
     int calls = 0;
 };
