@@ -351,7 +351,7 @@ void BM_DuplicateFlight(benchmark::State &state)
         dup->click(); // the message of what was made goes to the status line
         QApplication::processEvents();
         state.PauseTiming();
-        UndoProfile(appState().MissionFile);
+        (void)UndoProfile(appState().MissionFile);
         QApplication::processEvents();
         state.ResumeTiming();
     }

@@ -292,18 +292,17 @@ DuplicateFlightResult DuplicateFlight(const QString &mission, int formationIndex
         result.made.push_back({from, to, c.fromId, c.id});
     }
 
-    QString why;
-    if (!CanWriteProfile(mission, &why))
-        return refused(mission, QStringLiteral("cannot be written: ") + why);
+    if (const Result<> allowed = CanWriteProfile(mission); !allowed)
+        return refused(mission, QStringLiteral("cannot be written: ") + allowed.reason());
     {
         // Every value was read from this file, yet a key can still be refused (a line "[x=1"
         // reads as key "[x", which no write makes): then the copies made so far go too.
         WriteBatch batch(undoLabel(int(units.size()), pathId));
         for (const Write &w : d.m_writes) {
-            if (WriteProfileString(mission, w.section, w.key, w.value, &why) != 1) {
+            if (const Result<> written = WriteProfileKey(mission, w.section, w.key, w.value); !written) {
                 batch.discard();
-                return refused(mission,
-                               QStringLiteral("%1 of %2 was refused: %3").arg(w.key, w.section, why));
+                return refused(mission, QStringLiteral("%1 of %2 was refused: %3")
+                                            .arg(w.key, w.section, written.reason()));
             }
         }
         if (!batch.finish().empty())

@@ -136,10 +136,10 @@ StartUpResult StartUp(const QString &commandArgument, const QString &programDire
 
     if (state.CommandArgument.isEmpty()) {
         SetSettingsFile(JoinPath(programDirectory, settingsName), true);
-        const ReadResult setting =
+        const Result<QString> setting =
             ReadSettingAt(state.SettingsFile, fmt::settings::section, fmt::settings::cfsdir, programDirectory);
-        result.settingsUnreadable = !setting.ok;
-        QString dir = ShortPathName(setting.value);
+        result.settingsUnreadable = !setting;
+        QString dir = ShortPathName(setting.valueOr(programDirectory));
         if (!holdsAFile(dir)) {
             result.simulatorFolderMissing = true;
             result.simulatorFolder = dir;

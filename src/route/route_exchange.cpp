@@ -863,17 +863,16 @@ RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan
     using S = RouteImportResult::Status;
     if (!plan.ok)
         return result(S::Refused, plan.error);
-    QString why;
-    if (!CanWriteProfile(mission, &why))
-        return result(S::Refused, QStringLiteral("%1: cannot be written: %2").arg(mission, why));
+    if (const Result<> allowed = CanWriteProfile(mission); !allowed)
+        return result(S::Refused, QStringLiteral("%1: cannot be written: %2").arg(mission, allowed.reason()));
     QString failed;
     {
         WriteBatch batch(QStringLiteral("Import Route into path %1").arg(plan.pathId));
         for (const ProfileEdit &e : plan.edits) {
-            const int status = e.remove ? DeleteProfileKey(mission, e.section, e.key, &why)
-                                        : WriteProfileString(mission, e.section, e.key, e.value, &why);
-            if (status != 1) {
-                failed = QStringLiteral("%1: %2 of %3 was refused: %4").arg(mission, e.key, e.section, why);
+            const Result<> done = e.remove ? RemoveProfileKey(mission, e.section, e.key)
+                                           : WriteProfileKey(mission, e.section, e.key, e.value);
+            if (!done) {
+                failed = QStringLiteral("%1: %2 of %3 was refused: %4").arg(mission, e.key, e.section, done.reason());
                 break;
             }
         }

@@ -250,7 +250,7 @@ void printError(const QString &text)
 }
 
 // Prints a refused write as the editor's box words it, then the reason.
-void printRefusal(const WriteResult &r)
+void printRefusal(const Refusal &r)
 {
     printError(WriteErrorText(r));
     if (!r.reason.isEmpty())
@@ -389,10 +389,10 @@ int runSet(const QStringList &args)
 {
     if (!accepted(args[0], notAMission(args[0])))
         return kWrongCall;
-    const WriteResult r = WriteMissionKeyAt(args[0], args[1], args[2], args[3]);
+    const Result<Written> r = WriteMissionKeyAt(args[0], args[1], args[2], args[3]);
     if (r.ok())
         return kDone;
-    printRefusal(r);
+    printRefusal(r.refusal());
     return kRefusedOrFound;
 }
 
@@ -441,7 +441,7 @@ int runImport(const QStringList &args)
     if (!readable(args[0]) || !accepted(args[1], notAMission(args[1])))
         return kWrongCall;
     const ImportResult r = ImportMission(args[0], args[1]);
-    for (const WriteResult &refused : r.failures)
+    for (const Refusal &refused : r.failures)
         printRefusal(refused);
     if (!r.ok())
         return kRefusedOrFound;
