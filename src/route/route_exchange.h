@@ -10,8 +10,6 @@
 
 #include <vector>
 
-class QTextStream;
-
 namespace brisca {
 
 inline constexpr double kMetresPerFoot = 0.3048;
@@ -77,12 +75,5 @@ struct RouteImportResult
 RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan &plan);
 // Reads the route file and applies its plan.
 RouteImportResult ImportRoute(const QString &routeFile, const QString &mission, int pathIndex);
-
-// brisca-tool commands; `args` are the words after the command's name. Exit status 0 done,
-// 1 write refused, 2 input unreadable or a wrong call.
-// export FILE --format geojson|kml|gpx [-o OUT] [--settings INI]
-int RunExportCommand(const QStringList &args, QTextStream &out, QTextStream &err);
-// import-route ROUTEFILE MISSION PATHINDEX
-int RunImportRouteCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace brisca

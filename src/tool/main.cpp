@@ -15,6 +15,7 @@
 #include "store/profile_store.h"
 #include "route/route_exchange.h"
 #include "print/kneeboard.h"
+#include "tool/tool_commands.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -6,6 +6,7 @@
 #include "store/profile_store.h"
 #include "route/route_exchange.h"
 #include "base/text.h"
+#include "tool/tool_commands.h"
 #include "support/temp_files.h"
 
 #include <QFile>
