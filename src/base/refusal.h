@@ -15,6 +15,9 @@ struct Refusal
 {
     QString file;   // the file refused, "" when none is concerned
     QString reason; // a short reason, never empty in a real refusal
+    // "<file>: <reason>", or the reason alone when no file is concerned: how messages that
+    // name the file word it.
+    QString text() const { return file.isEmpty() ? reason : file + QStringLiteral(": ") + reason; }
     bool operator==(const Refusal &) const = default;
 };
 

@@ -1455,16 +1455,16 @@ void MapWindow::exportTo(const QString &target)
                           mb::Exclamation | mb::OkOnly, AppTitle);
         return;
     }
-    const ExportResult r = ExportMission(mission, *format, appState().SettingsFile);
+    const Result<MissionExport> r = ExportMission(mission, *format, appState().SettingsFile);
     // A file gets a new copy renamed over it; a FIFO or a device is written into, a folder refused.
-    if (!r.ok || !writeOutputFile(target, r.data)) {
-        dialogs().message(r.ok ? QStringLiteral("Cannot write ") + target : r.error, mb::Exclamation | mb::OkOnly,
+    if (!r || !writeOutputFile(target, r->data)) {
+        dialogs().message(r ? QStringLiteral("Cannot write ") + target : r.refusal().text(), mb::Exclamation | mb::OkOnly,
                           AppTitle);
         return;
     }
-    if (!r.leftOut.isEmpty())
+    if (!r->leftOut.isEmpty())
         dialogs().message(QStringLiteral("Exported to ") + target + QStringLiteral("; left out, as no reader can use their position:\n") +
-                              r.leftOut.join(QLatin1Char('\n')),
+                              r->leftOut.join(QLatin1Char('\n')),
                           mb::Information | mb::OkOnly, AppTitle);
 }
 

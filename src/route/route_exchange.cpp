@@ -745,13 +745,11 @@ RouteImportResult result(RouteImportResult::Status status, const QString &messag
 
 } // namespace
 
-ExportResult ExportMission(const QString &mission, ExchangeFormat format, const QString &settingsFile)
+Result<MissionExport> ExportMission(const QString &mission, ExchangeFormat format, const QString &settingsFile)
 {
-    ExportResult r;
-    if (!QFileInfo(mission).isFile()) {
-        r.error = mission + QStringLiteral(": no such file");
-        return r;
-    }
+    if (!QFileInfo(mission).isFile())
+        return Refusal{mission, QStringLiteral("no such file")};
+    MissionExport r;
     const MissionData d = collect(mission, settingsFile);
     switch (format) {
     case ExchangeFormat::GeoJson:
@@ -765,7 +763,6 @@ ExportResult ExportMission(const QString &mission, ExchangeFormat format, const 
         break;
     }
     r.leftOut = d.leftOut;
-    r.ok = true;
     return r;
 }
 

@@ -66,12 +66,13 @@ int RunExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
         return 2;
     }
     BeginAction();
-    const ExportResult r = ExportMission(file, *format, settings);
-    if (!r.ok) {
-        err << "brisca-tool: " << r.error << "\n";
+    const Result<MissionExport> exported = ExportMission(file, *format, settings);
+    if (!exported) {
+        err << "brisca-tool: " << exported.refusal().text() << "\n";
         err.flush();
         return 2;
     }
+    const MissionExport &r = *exported;
     for (const QString &line : r.leftOut)
         err << "brisca-tool: " << line << "\n";
     err.flush();
