@@ -209,20 +209,21 @@ void FormationEditor::duplicateFlight()
                           mb::Exclamation | mb::OkOnly, AppTitle);
         return;
     }
-    DuplicateFlightResult result;
+    std::optional<Result<DuplicatedFlight>> result;
     bool written = false;
     {
         ReportingWriteBatch batch;
-        result = DuplicateFlight(appState().MissionFile, int(index));
+        result.emplace(DuplicateFlight(appState().MissionFile, int(index)));
         written = batch.finish();
     }
-    if (result.status != DuplicateFlightResult::Status::Done) {
-        dialogs().message(QStringLiteral("Duplicate Flight was refused, nothing was written: ") + result.reason,
+    if (!*result) {
+        dialogs().message(QStringLiteral("Duplicate Flight was refused, nothing was written: ") +
+                              result->refusal().text(),
                           mb::Exclamation | mb::OkOnly, AppTitle);
         return;
     }
     if (written)
-        ShowInfo(QStringLiteral("Duplicate Flight made:\n") + result.madeLines().join(QLatin1Char('\n')));
+        ShowInfo(QStringLiteral("Duplicate Flight made:\n") + (*result)->madeLines().join(QLatin1Char('\n')));
 }
 
 bool FormationEditor::eventFilter(QObject *watched, QEvent *event)

@@ -150,16 +150,14 @@ QString undoLabel(int units, const QString &pathId)
     return QStringLiteral("Duplicate Flight (%1)").arg(what);
 }
 
-DuplicateFlightResult refused(const QString &mission, const QString &why)
+Refusal refused(const QString &mission, const QString &why)
 {
-    DuplicateFlightResult r;
-    r.reason = mission + QStringLiteral(": ") + why;
-    return r;
+    return Refusal{mission, why};
 }
 
 } // namespace
 
-QStringList DuplicateFlightResult::madeLines() const
+QStringList DuplicatedFlight::madeLines() const
 {
     QStringList lines;
     for (const DuplicatedRecord &m : made)
@@ -168,7 +166,7 @@ QStringList DuplicateFlightResult::madeLines() const
     return lines;
 }
 
-DuplicateFlightResult DuplicateFlight(const QString &mission, int formationIndex)
+Result<DuplicatedFlight> DuplicateFlight(const QString &mission, int formationIndex)
 {
     BeginAction();
     Duplicator d(mission);
@@ -265,7 +263,7 @@ DuplicateFlightResult DuplicateFlight(const QString &mission, int formationIndex
         }
     }
 
-    DuplicateFlightResult result;
+    DuplicatedFlight result;
     QHash<QString, QString> formationReplace{{f::id.toString(), formationId}};
     for (const auto &[row, copy] : copyOfRow) {
         const QString key = fmt::numberedKey(f::unitIdPosition, row);
@@ -308,7 +306,6 @@ DuplicateFlightResult DuplicateFlight(const QString &mission, int formationIndex
         if (!batch.finish().empty())
             return refused(mission, QStringLiteral("the file could not be written"));
     }
-    result.status = DuplicateFlightResult::Status::Done;
     return result;
 }
 
