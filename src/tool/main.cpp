@@ -597,9 +597,8 @@ int runKneeboard(const QStringList &args)
 {
     if (!readable(args[0]))
         return kWrongCall;
-    QString error;
-    if (!WriteKneeboard(args[0], args[1], &error)) {
-        printError(error);
+    if (const Result<> written = WriteKneeboard(args[0], args[1]); !written) {
+        printError(written.reason());
         return kRefusedOrFound;
     }
     return kDone;
