@@ -488,10 +488,10 @@ void MapWindow::loadChart()
     if (!m_chartReady) {
         const QString outlinePath = ReadSetting(fmt::settings::section, fmt::settings::map, u"");
         // A mission folder's own settings may not have the packed copy written outside it.
-        const SettingsWritePath conversion = CheckSettingsWritePath(
+        const Result<QString> conversion = CheckSettingsWritePath(
             fmt::settings::mapwrite, ReadSetting(fmt::settings::section, fmt::settings::mapwrite, u""));
-        if (conversion.refused())
-            PostStatus(conversion.refusal);
+        if (!conversion)
+            PostStatus(conversion.reason());
         QString outline = ShortPathName(outlinePath);
         if (outline.isEmpty() || !QFileInfo(outline).isFile()) {
             dialogs().message(QStringLiteral("Map File ") + outlinePath +
@@ -499,7 +499,7 @@ void MapWindow::loadChart()
                               mb::Exclamation | mb::OkOnly, AppTitle);
             outline.clear();
         }
-        m_outline = MapOutline(outline, conversion.path);
+        m_outline = MapOutline(outline, conversion.valueOr(QString()));
         m_map->addItems(MapNames());
         m_state.features = LoadMapFeatures();
         m_chartReady = true;

@@ -76,11 +76,11 @@ PrintFileSetUp SetUpPrintFileAt(const QString &setting, const QString &settingsF
     if (setting.isEmpty())
         return out;
     for (const QString &candidate : {setting, ShortPathName(setting)}) {
-        const SettingsWritePath allowed =
+        const Result<QString> allowed =
             CheckSettingsWritePath(settingsFile, trusted, fmt::settings::printfile, candidate);
-        if (allowed.refused()) {
+        if (!allowed) {
             out.status = PrintFileSetUp::Status::Refused;
-            out.refusal = allowed.refusal;
+            out.refusal = allowed.reason();
             return out;
         }
         bool ready = false;

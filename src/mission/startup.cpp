@@ -36,35 +36,29 @@ QString changeDirectory(const QString &folder)
 
 } // namespace
 
-SettingsWritePath CheckSettingsWritePath(const QString &settingsFile, bool trusted, QStringView key,
-                                         const QString &path)
+Result<QString> CheckSettingsWritePath(const QString &settingsFile, bool trusted, QStringView key,
+                                       const QString &path)
 {
-    SettingsWritePath out;
-    if (path.isEmpty() || trusted) {
-        out.path = path;
-        return out;
-    }
+    if (path.isEmpty() || trusted)
+        return path;
     const QString folder = QFileInfo(settingsFile).absolutePath();
     const QString named = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     // In a folder that does not exist nothing can be written: the write fails as it always
     // did, with its own message. The folder is looked up as the system opens it (a link, then
     // ".."), not as tidied text, which may name a missing folder where the system finds one.
     const bool nowhere = physicalPath(path).isEmpty();
-    if (nowhere || pathInsideFolder(path, folder)) {
-        out.path = path;
-        return out;
-    }
+    if (nowhere || pathInsideFolder(path, folder))
+        return path;
     // Said of the path as named; where only a link takes it out, that is said too.
     const bool byLink = named.startsWith(QDir::cleanPath(folder) + QLatin1Char('/'));
-    out.refusal = QStringLiteral("Settings key ") + key.toString() + QStringLiteral(" in ") +
-                  QDir::toNativeSeparators(settingsFile) + QStringLiteral(" refused: ") +
-                  QDir::toNativeSeparators(named) +
-                  (byLink ? QStringLiteral(" leads through a link outside that file's folder")
-                          : QStringLiteral(" lies outside that file's folder"));
-    return out;
+    return Refusal{settingsFile, QStringLiteral("Settings key ") + key.toString() + QStringLiteral(" in ") +
+                                     QDir::toNativeSeparators(settingsFile) + QStringLiteral(" refused: ") +
+                                     QDir::toNativeSeparators(named) +
+                                     (byLink ? QStringLiteral(" leads through a link outside that file's folder")
+                                             : QStringLiteral(" lies outside that file's folder"))};
 }
 
-SettingsWritePath CheckSettingsWritePath(QStringView key, const QString &path)
+Result<QString> CheckSettingsWritePath(QStringView key, const QString &path)
 {
     const AppState &state = appState();
     return CheckSettingsWritePath(state.SettingsFile, state.SettingsTrusted, key, path);
@@ -90,7 +84,7 @@ QString FolderSettingsFile(const QString &folder)
     return QFileInfo(settings).isFile() ? settings : QString();
 }
 
-QString FolderListRefusal(const QString &folder)
+Result<> CheckFolderListable(const QString &folder)
 {
     const QFileInfo info(folder);
     QString why;
@@ -107,7 +101,8 @@ QString FolderListRefusal(const QString &folder)
 #endif
     if (why.isEmpty())
         return {};
-    return QStringLiteral("Cannot read folder ") + QDir::toNativeSeparators(folder) + QStringLiteral(": ") + why;
+    return Refusal{folder,
+                   QStringLiteral("Cannot read folder ") + QDir::toNativeSeparators(folder) + QStringLiteral(": ") + why};
 }
 
 QString CommandArgumentFrom(const QStringList &arguments)
