@@ -28,12 +28,6 @@ bool holdsAFile(const QString &folder)
     return !dir.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty();
 }
 
-// Makes `folder` the current directory; on failure returns the system's error text.
-QString changeDirectory(const QString &folder)
-{
-    return platform::setCurrentFolder(folder).reason();
-}
-
 } // namespace
 
 Result<QString> CheckSettingsWritePath(const QString &settingsFile, bool trusted, QStringView key,
@@ -141,7 +135,7 @@ StartUpResult StartUp(const QString &commandArgument, const QString &programDire
             dir = PlatformRoot();
         }
         // There are no drive letters here: making the folder current is all there is to do.
-        result.changeDirectoryError = changeDirectory(dir);
+        result.currentFolder = platform::setCurrentFolder(dir);
     } else {
         // The mission's "drive" is the one file tree; its current directory is ours.
         // A folder's own file is the folder's, not the editor's; the one beside the program is

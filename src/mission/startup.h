@@ -26,8 +26,9 @@ struct StartUpResult
     // The simulator folder the settings name holds no file; the root became current instead.
     bool simulatorFolderMissing = false;
     QString simulatorFolder;
-    // The system's reason when the folder could not be made current ("" when it was).
-    QString changeDirectoryError;
+    // Whether the folder was made current, or the system's refusal (its reason is what the
+    // user is told).
+    Result<> currentFolder;
 };
 
 // The editor's own settings file may name any path for writing. A mission folder's own file (a

@@ -171,8 +171,8 @@ void ReportStartUp(const StartUpResult &result)
         dialogs().message(QStringLiteral("CFS Directory ") + result.simulatorFolder +
                               QStringLiteral(" not found!"),
                           mb::Exclamation | mb::OkOnly, kStartUpTitle);
-    if (!result.changeDirectoryError.isEmpty())
-        dialogs().message(result.changeDirectoryError, mb::Exclamation | mb::OkOnly, kStartUpTitle);
+    if (!result.currentFolder)
+        dialogs().message(result.currentFolder.reason(), mb::Exclamation | mb::OkOnly, kStartUpTitle);
 }
 
 } // namespace brisca
