@@ -8,7 +8,7 @@
 
 #include "route/flight_plan.h"
 #include "format/formats.h"
-#include "base/platform.h"
+#include "measure/process_measure.h"
 #include "store/profile_store.h"
 #include "print/kneeboard.h"
 
@@ -137,9 +137,9 @@ void BM_KneeboardAgainstFloor(benchmark::State &state)
     bool ok = true;
     auto once = [&](const char *mode, std::vector<double> &ms, std::vector<double> &mb) {
         const QString times = dir.filePath(QStringLiteral("time.txt"));
-        const platform::MeasuredRun run =
-            platform::runMeasured(self, {QString::fromLatin1(mode), mission, dir.filePath(QStringLiteral("out.pdf"))},
-                                  times, platform::ChildErrors::Inherited);
+        const measure::MeasuredRun run =
+            measure::runMeasured(self, {QString::fromLatin1(mode), mission, dir.filePath(QStringLiteral("out.pdf"))},
+                                 times, measure::ChildErrors::Inherited);
         QFile f(times);
         f.open(QIODevice::ReadOnly);
         bool read = false;

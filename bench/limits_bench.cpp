@@ -1,7 +1,7 @@
 // Files at the edge of what a desktop meets: each is opened, browsed and saved through the
 // store once, with the time of each step and the peak memory printed.
 #include "base/app_state.h"
-#include "base/platform.h"
+#include "measure/process_measure.h"
 #include "store/profile_cache.h"
 #include "store/profile_store.h"
 
@@ -22,7 +22,7 @@ namespace {
 
 long peakRssMb()
 {
-    return long(platform::peakResidentBytes() / (1024 * 1024));
+    return long(measure::peakResidentBytes() / (1024 * 1024));
 }
 
 struct Case {

@@ -3,7 +3,7 @@
 // its own process so its peak memory is its own. Prints one line per case.
 #include "editors/record_editors.h"
 #include "base/app_state.h"
-#include "base/platform.h"
+#include "measure/process_measure.h"
 #include "store/profile_cache.h"
 #include "store/profile_store.h"
 #include "editors/mission_editors.h"
@@ -138,7 +138,7 @@ int runCase(const Case &c, int argc, char **argv)
     expected.replace(expected.indexOf("points=25", expected.indexOf("[unit.1]\r\n")), 9, "points=7");
     std::printf("%-16s %7.1f MB  open %8.1f ms  browse %8.1f ms  edit+save %8.1f ms  peak RSS %6ld MB  %s\n",
                 c.name, bytes.size() / 1048576.0, open, browse, save,
-                long(platform::peakResidentBytes() / (1024 * 1024)),
+                long(measure::peakResidentBytes() / (1024 * 1024)),
                 after == expected ? "saved only the edited line" : "WRONG BYTES");
     std::fflush(stdout);
     return after == expected ? 0 : 1;

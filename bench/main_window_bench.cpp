@@ -11,15 +11,15 @@
 #include "mainwin/error_log.h"
 #include "mainwin/main_windows.h"
 #include "ui/reporting.h"
+#include "store/mission_document.h"
 #include "ui/window_registry.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -128,9 +128,9 @@ void BM_StepMission(benchmark::State &state)
     QDir::setCurrent(w.folder);
     MainWindow menu;
     menu.show();
-    auto *files = menu.findChild<QListWidget *>(QStringLiteral("Files"));
+    auto *files = menu.findChild<QListView *>(QStringLiteral("Files"));
     files->setFocus();
-    files->setCurrentRow(100);
+    files->setCurrentIndex(files->model()->index(100, files->modelColumn()));
     QApplication::processEvents();
     bool up = false;
     for (auto _ : state) {
@@ -138,7 +138,7 @@ void BM_StepMission(benchmark::State &state)
         up = !up;
         QApplication::processEvents();
     }
-    state.counters["missions"] = files->count();
+    state.counters["missions"] = files->model()->rowCount();
 }
 BENCHMARK(BM_StepMission)->Unit(benchmark::kMillisecond);
 
@@ -147,7 +147,7 @@ BENCHMARK(BM_StepMission)->Unit(benchmark::kMillisecond);
 void BM_CheckWindow(benchmark::State &state)
 {
     World &w = world();
-    appState().MissionFile = w.large;
+    WindowRegistry::instance().setDocument(MissionDocument::open(w.large));
     auto *check = qobject_cast<CheckWindow *>(WindowRegistry::instance().show(CheckWindowName));
     QApplication::processEvents();
     for (auto _ : state) {
@@ -176,9 +176,13 @@ void BM_UndoRedo(benchmark::State &state)
     QDir::setCurrent(w.folder);
     MainWindow menu;
     menu.show();
-    auto *files = menu.findChild<QListWidget *>(QStringLiteral("Files"));
-    files->setCurrentItem(files->findItems(QStringLiteral("large.mis"), Qt::MatchExactly).front());
-    WriteMissionKey(QStringLiteral("unit.0"), QStringLiteral("name"), QStringLiteral("Renamed"));
+    auto *files = menu.findChild<QListView *>(QStringLiteral("Files"));
+    const QModelIndexList large = files->model()->match(files->model()->index(0, files->modelColumn()),
+                                                        Qt::DisplayRole, QStringLiteral("large.mis"), 1,
+                                                        Qt::MatchExactly);
+    files->setCurrentIndex(large.front());
+    WriteMissionKey(*WindowRegistry::instance().document(), QStringLiteral("unit.0"), QStringLiteral("name"),
+                    QStringLiteral("Renamed"));
     auto *undo = menu.findChild<QPushButton *>(QStringLiteral("cUndo"));
     auto *redo = menu.findChild<QPushButton *>(QStringLiteral("cRedo"));
     QApplication::processEvents();

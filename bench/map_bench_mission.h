@@ -1,12 +1,15 @@
 #pragma once
 // The large mission of the map benchmarks, written to disk as the current mission.
 #include "base/app_state.h"
+#include "store/mission_document.h"
 #include "store/profile_cache.h"
 #include "map/map_model.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include "bench_files.h"
 
@@ -60,19 +63,20 @@ inline QByteArray bigMission(int waypoints = 8)
     return m;
 }
 
-// The big mission on disk as the current mission, its view read from its header.
+// The big mission on disk, open as a document, its view read from its header.
 struct BigMission
 {
     QTemporaryDir dir;
     QString path;
+    std::shared_ptr<MissionDocument> document;
     MapState map;
     explicit BigMission(int waypoints = 8)
     {
         path = dir.filePath(QStringLiteral("big.mis"));
         WriteAgedFile(path, bigMission(waypoints));
-        appState().MissionFile = path;
+        document = MissionDocument::open(path);
         ProfileCache::instance().clear();
-        ReadMissionMap(map);
+        ReadMissionMap(map, *document);
         map.homeView = map.currentView;
     }
 };

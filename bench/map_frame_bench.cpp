@@ -7,6 +7,7 @@
 // by BRISCA_COAST_DIR); without it these benchmarks report an error and are skipped.
 #include "base/app_state.h"
 #include "geo/outline.h"
+#include "store/mission_document.h"
 #include "store/profile_cache.h"
 #include "map/map_window.h"
 #include "map/map_canvas.h"
@@ -44,6 +45,7 @@ const QPointF kDover(1.4, 51.0); // longitude, latitude
 struct EuropeWorld
 {
     QTemporaryDir dir;
+    std::shared_ptr<MissionDocument> document;
     bool ok = false;
     EuropeWorld()
     {
@@ -63,7 +65,7 @@ struct EuropeWorld
                 "map_bottom=N34 0\r\nmap_right=E45 0\r\n");
         m.close();
         appState().SettingsFile = settings;
-        appState().MissionFile = mission;
+        document = MissionDocument::open(mission);
         ProfileCache::instance().clear();
         ok = true;
     }
@@ -92,7 +94,7 @@ struct Window
             .setValue(mapsettings::grid, true);
         QElapsedTimer t;
         t.start();
-        map = std::make_unique<MapWindow>();
+        map = std::make_unique<MapWindow>(world.document);
         map->show();
         map->resize(map->size() + kSurface - map->surface()->size());
         QApplication::processEvents();

@@ -42,6 +42,7 @@ SilentDialogs g_dialogs;
 struct EmptyMission
 {
     QTemporaryDir dir;
+    std::shared_ptr<MissionDocument> document;
     explicit EmptyMission(const MapBounds &v)
     {
         const QString path = dir.filePath(QStringLiteral("empty.mis"));
@@ -55,7 +56,7 @@ struct EmptyMission
                     .arg(v.right)
                     .toLatin1());
         f.close();
-        appState().MissionFile = path;
+        document = MissionDocument::open(path);
         ProfileCache::instance().clear();
     }
 };
@@ -74,12 +75,12 @@ void BM_CachedRedrawMap30k(benchmark::State &state)
     QImage image(kSurface, QImage::Format_ARGB32_Premultiplied);
     {
         QPainter p(&image);
-        RedrawMap(p, QSizeF(kSurface), DrawMode::Show, map, &outline, {});
+        RedrawMap(p, QSizeF(kSurface), DrawMode::Show, map, *mission.document, &outline, {});
     }
     for (auto _ : state) {
         BeginAction();
         QPainter p(&image);
-        const RedrawResult r = RedrawMap(p, QSizeF(kSurface), DrawMode::Show, map, &outline, {});
+        const RedrawResult r = RedrawMap(p, QSizeF(kSurface), DrawMode::Show, map, *mission.document, &outline, {});
         benchmark::DoNotOptimize(r.errors);
     }
     state.counters["cache_entries"] = outline.cache().count;
@@ -101,7 +102,7 @@ void BM_GatherScene2000Units200Paths(benchmark::State &state)
     MapScene scene;
     for (auto _ : state) {
         BeginAction();
-        scene = GatherScene();
+        scene = GatherScene(*mission.document);
         benchmark::DoNotOptimize(scene.units.data());
     }
     state.counters["units"] = double(scene.units.size());
@@ -116,7 +117,7 @@ void BM_GatherScene2000Units200LongPaths(benchmark::State &state)
     MapScene scene;
     for (auto _ : state) {
         BeginAction();
-        scene = GatherScene();
+        scene = GatherScene(*mission.document);
         benchmark::DoNotOptimize(scene.units.data());
     }
     state.counters["waypoints"] = double(scene.paths.size() * scene.paths.front().waypoints.size());
@@ -127,7 +128,7 @@ BENCHMARK(BM_GatherScene2000Units200LongPaths)->Unit(benchmark::kMillisecond);
 void paintScene(benchmark::State &state, const MapOptions &options)
 {
     BigMission mission;
-    const MapScene scene = GatherScene();
+    const MapScene scene = GatherScene(*mission.document);
     QImage image(kSurface, QImage::Format_ARGB32_Premultiplied);
     RedrawResult r;
     for (auto _ : state) {
@@ -159,7 +160,7 @@ BENCHMARK(BM_Redraw2000UnitsWithDetails)->Unit(benchmark::kMillisecond);
 void BM_BareQPainter2000Units200Paths(benchmark::State &state)
 {
     BigMission mission;
-    const MapScene scene = GatherScene();
+    const MapScene scene = GatherScene(*mission.document);
     const MapProjection projection(mission.map.currentView, QSizeF(kSurface));
     QImage image(kSurface, QImage::Format_ARGB32_Premultiplied);
     struct Mark
@@ -226,7 +227,8 @@ void BM_GatherAndRedraw2000Units200Paths(benchmark::State &state)
     for (auto _ : state) {
         BeginAction();
         QPainter p(&image);
-        const RedrawResult r = RedrawMap(p, QSizeF(kSurface), DrawMode::Show, mission.map, nullptr, allDrawn());
+        const RedrawResult r = RedrawMap(p, QSizeF(kSurface), DrawMode::Show, mission.map, *mission.document,
+                                         nullptr, allDrawn());
         benchmark::DoNotOptimize(r.errors);
     }
 }
@@ -238,7 +240,7 @@ BENCHMARK(BM_GatherAndRedraw2000Units200Paths)->Unit(benchmark::kMillisecond);
 void BM_WindowDrop2000Units200Paths(benchmark::State &state)
 {
     BigMission mission;
-    MapWindow m;
+    MapWindow m(mission.document);
     m.show();
     m.resize(m.size() + kSurface - m.surface()->size());
     QApplication::processEvents();

@@ -34,7 +34,7 @@ struct OpenMap
     std::unique_ptr<MapWindow> map;
     explicit OpenMap(int waypoints) : mission(waypoints)
     {
-        map = std::make_unique<MapWindow>();
+        map = std::make_unique<MapWindow>(mission.document);
         map->show();
         map->resize(map->size() + kSurface - map->surface()->size());
         QApplication::processEvents();
@@ -62,7 +62,7 @@ void BM_OpenMap(benchmark::State &state)
     for (auto _ : state) {
         BeginAction();
         ProfileCache::instance().clear();
-        MapWindow m;
+        MapWindow m(mission.document);
         m.show();
         m.resize(m.size() + kSurface - m.surface()->size());
         QApplication::processEvents();

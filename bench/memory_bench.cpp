@@ -4,7 +4,7 @@
 // figure comes from a process of its own (its peak resident size as the system counts it).
 #include "editors/record_editors.h"
 #include "base/app_state.h"
-#include "base/platform.h"
+#include "measure/process_measure.h"
 #include "store/profile_store.h"
 #include "editors/mission_editors.h"
 #include "ui/dialogs.h"
@@ -81,8 +81,8 @@ QString binDir()
 // Runs a program in a process of its own, its output dropped; its peak resident size in bytes.
 double peakOf(const QStringList &args, bool *ok)
 {
-    const platform::MeasuredRun run = platform::runMeasured(args.first(), args.mid(1), QProcess::nullDevice(),
-                                                            platform::ChildErrors::Inherited);
+    const measure::MeasuredRun run = measure::runMeasured(args.first(), args.mid(1), QProcess::nullDevice(),
+                                                          measure::ChildErrors::Inherited);
     *ok = run.ran && run.exitCode == 0 && run.peakBytes >= 0;
     return double(run.peakBytes);
 }

@@ -6,6 +6,7 @@
 #include "editors/unit_editor.h"
 #include "editors/unit_type_editor.h"
 #include "base/app_state.h"
+#include "store/mission_document.h"
 #include "store/profile_cache.h"
 #include "store/profile_store.h"
 #include "editors/mission_editor.h"
@@ -104,6 +105,12 @@ struct Fixture
     }
 };
 
+std::shared_ptr<MissionDocument> &document()
+{
+    static std::shared_ptr<MissionDocument> d;
+    return d;
+}
+
 Fixture &useMission(int units)
 {
     static std::map<int, std::unique_ptr<Fixture>> fixtures;
@@ -114,7 +121,8 @@ Fixture &useMission(int units)
     WriteAgedFile(f->path, f->bytes);
     ProfileCache::instance().clear();
     appState().SettingsFile = f->dir.filePath(QStringLiteral("Brisca.ini"));
-    appState().MissionFile = f->path;
+    // The editors are made for this document, as the window registry makes them for the current one.
+    document() = MissionDocument::open(f->path);
     return *f;
 }
 
@@ -134,12 +142,12 @@ struct Window
 };
 
 const Window kWindows[] = {
-    {"Mission", [] { return new MissionEditor; }},
-    {"Unit", [] { return new UnitEditor; }},
-    {"UnitTypes", [] { return new UnitTypeEditor; }},
-    {"Formation", [] { return new FormationEditor; }},
-    {"Runway", [] { return new RunwayEditor; }},
-    {"WyptPath", [] { return new WaypointPathEditor; }},
+    {"Mission", [] { return new MissionEditor(document()); }},
+    {"Unit", [] { return new UnitEditor(document()); }},
+    {"UnitTypes", [] { return new UnitTypeEditor(document()); }},
+    {"Formation", [] { return new FormationEditor(document()); }},
+    {"Runway", [] { return new RunwayEditor(document()); }},
+    {"WyptPath", [] { return new WaypointPathEditor(document()); }},
 };
 
 std::unique_ptr<QWidget> openWindow(int window, const QString &record = QStringLiteral("1"))
@@ -351,7 +359,7 @@ void BM_DuplicateFlight(benchmark::State &state)
         dup->click(); // the message of what was made goes to the status line
         QApplication::processEvents();
         state.PauseTiming();
-        (void)UndoProfile(appState().MissionFile);
+        (void)UndoProfile(document()->path());
         QApplication::processEvents();
         state.ResumeTiming();
     }

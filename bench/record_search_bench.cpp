@@ -4,16 +4,17 @@
 // matches a few hundred records and one that matches most. Goals: a change of the text within
 // a frame (16 ms) unless it lists thousands of lines; the read, once per change of the file
 // and only while the box holds a text, under 100 ms.
-#include "base/app_state.h"
 #include "store/profile_cache.h"
 #include "mission/record_search.h"
 #include "mainwin/record_finder.h"
+#include "store/mission_document.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QAbstractItemModel>
+#include <QListView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -128,12 +129,12 @@ BENCHMARK(BM_Match)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 // records were read by the first search.
 void BM_FindBox(benchmark::State &state)
 {
-    appState().MissionFile = fixture().path;
     RecordFinder finder;
+    finder.setDocument(MissionDocument::open(fixture().path));
     finder.setDelay(0);
     finder.show();
     auto *box = finder.findChild<QLineEdit *>(QStringLiteral("txtFind"));
-    auto *list = finder.findChild<QListWidget *>(QStringLiteral("lstFind"));
+    auto *list = finder.findChild<QListView *>(QStringLiteral("lstFind"));
     const QString text = QString::fromLatin1(kTexts[state.range(0)]);
     for (auto _ : state) {
         box->setText(text); // searches at once: the delay is 0
@@ -145,7 +146,7 @@ void BM_FindBox(benchmark::State &state)
     }
     state.SetLabel(kTexts[state.range(0)]);
     box->setText(text);
-    state.counters["lines"] = double(list->count());
+    state.counters["lines"] = double(list->model()->rowCount());
 }
 BENCHMARK(BM_FindBox)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

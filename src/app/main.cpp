@@ -26,8 +26,7 @@ int main(int argc, char **argv)
 
     brisca::ReportStartUp(brisca::StartUp());
 
-    // Windows: the main window's own first (with stand-ins for the editors), then each
-    // window folder's registration, which replaces the stand-ins it builds.
+    // Every window, by the name the edit buttons and the links between windows open it by.
     brisca::RegisterMainWindows();
     brisca::RegisterRecordEditors();
     brisca::RegisterMissionEditors();

@@ -2,8 +2,7 @@
 // The few things the program asks of the operating system itself, behind one interface with
 // a POSIX and a Windows implementation: what identifies a file on disk, whether a folder takes
 // new files, two clocks, pushing a written file to the disk, what a failed write's error was,
-// the current folder, and the file-size-limit signal; and for the tests and benchmarks, what a
-// process's memory peaked at. Everything else goes through Qt.
+// the current folder, and the file-size-limit signal. Everything else goes through Qt.
 #include "base/refusal.h"
 
 #include <QString>
@@ -94,32 +93,6 @@ private:
     bool m_blocked = false;
     bool m_wasPending = false;
 };
-
-// Memory of this process: what it holds now and the most it has held, in bytes (POSIX: the
-// resident set; Windows: the working set); -1 where the system cannot say.
-qint64 residentBytes();
-qint64 peakResidentBytes();
-
-// How a child's standard error is wired by runMeasured.
-enum class ChildErrors { Inherited, WithOutput };
-
-// A program that ran to its end, and the most memory it held.
-struct MeasuredRun
-{
-    bool ran = false; // started and waited for; otherwise `error` says why not
-    QString error;
-    int exitCode = -1; // its exit status, or 128 + the number of the signal that ended it
-    // Its peak resident set (Windows: peak committed memory), -1 where the system cannot say.
-    // On Linux a child counts this process's high-water mark until it replaces itself with the
-    // program, so the mark is first brought down to what this process holds now.
-    qint64 peakBytes = -1;
-};
-
-// Runs program with arguments and waits for its end. Its standard output goes to outputFile
-// (created or emptied; QProcess::nullDevice() to drop it), its standard error there too or to
-// this process's. Qt's processes end unmeasured, hence this.
-MeasuredRun runMeasured(const QString &program, const QStringList &arguments, const QString &outputFile,
-                        ChildErrors errors);
 
 // What the profile cache asks about files and time. The default answers from the system;
 // tests install their own to drive the freshness rules (a file whose identity stays the same

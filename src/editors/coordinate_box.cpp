@@ -47,15 +47,7 @@ public:
         update();
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_box && event->type() == QEvent::ToolTipChange && !m_settingTip)
-            m_ownTip = m_box->toolTip();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
+    // Marks the box for its text now, which code may have set with the box's signals blocked.
     void update()
     {
         const QString why = m_refusal(m_box->text());
@@ -70,6 +62,15 @@ private:
         m_box->setProperty(kNumberProperty, marked);
     }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_box && event->type() == QEvent::ToolTipChange && !m_settingTip)
+            m_ownTip = m_box->toolTip();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
     static constexpr const char *kNumberProperty = "numberRefused";
     QLineEdit *m_box;
     std::function<QString(const QString &)> m_refusal;
@@ -102,6 +103,13 @@ QString MarkedNumberTip(const QString &ownTip, const QString &refusal)
 void MarkRefusedNumbers(QLineEdit *box, std::function<QString(const QString &)> refusal)
 {
     new NumberMark(box, std::move(refusal));
+}
+
+void UpdateRefusedNumberMark(QLineEdit *box)
+{
+    for (QObject *child : box->children())
+        if (auto *mark = dynamic_cast<NumberMark *>(child))
+            mark->update();
 }
 
 QString PositionQuestion(const QString &text)

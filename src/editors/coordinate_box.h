@@ -77,6 +77,9 @@ QString MarkedNumberTip(const QString &ownTip, const QString &refusal);
 // what is expected, for as long as `refusal` finds fault with the box's text ("" when none).
 // The box's own tooltip, also one set later, stays the first part of it.
 void MarkRefusedNumbers(QLineEdit *box, std::function<QString(const QString &)> refusal);
+// Marks `box` again for the text it holds now, for code that set it with the box's signals
+// blocked (the mark follows the text's change events otherwise).
+void UpdateRefusedNumberMark(QLineEdit *box);
 
 // Makes `lat` and `lon` the latitude and longitude boxes of one position (either may be null)
 // and adds to their tooltips which forms they take.

@@ -40,10 +40,10 @@ QString patternRowId(const QString &row0, int row)
 
 } // namespace
 
-FormationEditor::FormationEditor(QWidget *parent)
+FormationEditor::FormationEditor(std::shared_ptr<MissionDocument> document, QWidget *parent)
     : RecordEditor({windows::Formation, QStringLiteral("Formations: "), f::prefix, QStringLiteral("Formation."),
                     Placement::BottomLeft},
-                   parent)
+                   std::move(document), parent)
 {
     auto key = [](QStringView k) { return k.toString(); };
     const QString flagStored = QStringLiteral("; stored as 1 or 0");
@@ -180,7 +180,7 @@ void FormationEditor::rowDoubleClicked(int row)
     if (text.isEmpty())
         fillRowFromPattern(row);
     else
-        OpenReferencedRecord(windows::Unit, fmt::reference::unitOfFormationRow, text);
+        openReferenced(windows::Unit, fmt::reference::unitOfFormationRow, text);
 }
 
 void FormationEditor::fillRowFromPattern(int row)
@@ -211,11 +211,14 @@ void FormationEditor::duplicateFlight()
     }
     std::optional<Result<DuplicatedFlight>> result;
     bool written = false;
-    {
-        ReportingWriteBatch batch;
-        result.emplace(DuplicateFlight(appState().MissionFile, int(index)));
-        written = batch.finish();
-    }
+    // The window hears the new flight as anyone's change: the shown formation follows the file.
+    const bool changed = changesFile([&] {
+        const std::unique_ptr<ReportingWriteBatch> batch = writeBatch();
+        result.emplace(DuplicateFlight(missionPath(), int(index)));
+        written = batch->finish();
+    });
+    if (changed)
+        missionChanged();
     if (!*result) {
         dialogs().message(QStringLiteral("Duplicate Flight was refused, nothing was written: ") +
                               result->refusal().text(),
@@ -230,10 +233,10 @@ bool FormationEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == m_wpId) {
-            OpenReferencedRecord(windows::WyptPath, fmt::reference::pathOfFormation, m_wpId->text());
+            openReferenced(windows::WyptPath, fmt::reference::pathOfFormation, m_wpId->text());
         } else if (watched == m_toRunway || watched == m_ldgRunway) {
-            OpenReferencedRecord(windows::Runway, fmt::reference::runwayOfFormation,
-                                 static_cast<QLineEdit *>(watched)->text());
+            openReferenced(windows::Runway, fmt::reference::runwayOfFormation,
+                           static_cast<QLineEdit *>(watched)->text());
         } else {
             for (int r = 0; r < kRows; ++r)
                 if (watched == m_rows[std::size_t(r)])
@@ -245,7 +248,8 @@ bool FormationEditor::eventFilter(QObject *watched, QEvent *event)
 
 void RegisterFormationEditor()
 {
-    WindowRegistry::instance().registerWindow(windows::Formation, [] { return new FormationEditor; });
+    WindowRegistry::instance().registerWindow(
+        windows::Formation, [](const std::shared_ptr<MissionDocument> &d) { return new FormationEditor(d); });
 }
 
 } // namespace brisca

@@ -19,7 +19,7 @@ class FormationEditor final : public RecordEditor
 public:
     static constexpr int kRows = fmt::formation::rowCount;
 
-    explicit FormationEditor(QWidget *parent = nullptr);
+    explicit FormationEditor(std::shared_ptr<MissionDocument> document, QWidget *parent = nullptr);
 
     // Double-click on member row `row`: opens the unit it names, or lays an empty row out
     // from the chosen pattern.

@@ -71,7 +71,8 @@ void WrappedLineBox::insertFromMimeData(const QMimeData *source)
 // ---------------------------------------------------------------------------------------------
 // MissionEditor
 
-MissionEditor::MissionEditor(QWidget *parent) : FieldEditor(parent)
+MissionEditor::MissionEditor(std::shared_ptr<MissionDocument> document, QWidget *parent)
+    : FieldEditor(std::move(document), parent)
 {
     setObjectName(windows::Mission);
     setWindowTitle(QStringLiteral("Mission: ") + MainWindowFileName());
@@ -270,7 +271,7 @@ void MissionEditor::mapChanged()
 
 void MissionEditor::print()
 {
-    AppendToPrintFile(MissionSummaryLines(ReadMissionKey(f::section, f::title), m_summary->toPlainText(),
+    AppendToPrintFile(MissionSummaryLines(readKey(f::section, f::title), m_summary->toPlainText(),
                                           m_objective->toPlainText(), m_date->text(), m_allegiance->currentText()));
 }
 
@@ -278,7 +279,7 @@ bool MissionEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == m_aircraft)
-            OpenReferencedRecord(windows::UnitTypes, fmt::reference::unitTypeOfPlayerAircraft, m_aircraft->text());
+            openReferenced(windows::UnitTypes, fmt::reference::unitTypeOfPlayerAircraft, m_aircraft->text());
         else if (watched == m_map || watched == m_map->lineEdit())
             WindowRegistry::instance().show(windows::Map2, /*restore=*/true);
     }

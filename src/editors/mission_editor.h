@@ -32,7 +32,7 @@ class MissionEditor final : public FieldEditor
 {
     Q_OBJECT
 public:
-    explicit MissionEditor(QWidget *parent = nullptr);
+    explicit MissionEditor(std::shared_ptr<MissionDocument> document, QWidget *parent = nullptr);
 
     // cPrint: appends the mission summary to the print file.
     void print();

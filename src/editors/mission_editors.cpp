@@ -10,10 +10,11 @@ namespace brisca {
 
 void RegisterMissionEditors()
 {
+    using Document = std::shared_ptr<MissionDocument>;
     auto &registry = WindowRegistry::instance();
-    registry.registerWindow(windows::Mission, [] { return new MissionEditor; });
-    registry.registerWindow(windows::WyptPath, [] { return new WaypointPathEditor; });
-    registry.registerWindow(windows::Runway, [] { return new RunwayEditor; });
+    registry.registerWindow(windows::Mission, [](const Document &d) { return new MissionEditor(d); });
+    registry.registerWindow(windows::WyptPath, [](const Document &d) { return new WaypointPathEditor(d); });
+    registry.registerWindow(windows::Runway, [](const Document &d) { return new RunwayEditor(d); });
 }
 
 } // namespace brisca

@@ -5,9 +5,9 @@
 #include "base/app_state.h"
 #include "base/file_safety.h"
 #include "format/simulator_number.h"
-#include "ui/dialogs.h"
+#include "store/mission_document.h"
 #include "store/profile_store.h"
-#include "ui/mission_events.h"
+#include "ui/dialogs.h"
 #include "ui/reporting.h"
 #include "ui/undo_keys.h"
 
@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QFileInfo>
-#include <QScopedValueRollback>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -119,7 +118,8 @@ void ScrollStepper::letGoAll(QWidget *window)
 // ---------------------------------------------------------------------------------------------
 // FieldEditor
 
-FieldEditor::FieldEditor(QWidget *parent) : QWidget(parent)
+FieldEditor::FieldEditor(std::shared_ptr<MissionDocument> document, QWidget *parent)
+    : QWidget(parent), m_document(std::move(document))
 {
     // Ctrl+S presses the window's own Save button, so it does whatever that button does.
     new QShortcut(QKeySequence::Save, this, [this] {
@@ -129,15 +129,88 @@ FieldEditor::FieldEditor(QWidget *parent) : QWidget(parent)
     new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
     AddUndoRedoKeys(this, [this] { undoKey(); }, [this] { redoKey(); });
     // What no text box takes back is a step of the mission's own history.
-    connect(this, &FieldEditor::undoRequested, this, [] { UndoMission(false); });
-    connect(this, &FieldEditor::redoRequested, this, [] { UndoMission(true); });
-    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, &FieldEditor::missionChanged);
+    connect(this, &FieldEditor::undoRequested, this, [this] { undoMission(false); });
+    connect(this, &FieldEditor::redoRequested, this, [this] { undoMission(true); });
+    listen();
 }
 
-void FieldEditor::missionChanged(const QString &path)
+void FieldEditor::setDocument(const std::shared_ptr<MissionDocument> &document)
 {
-    // The window's own save already shows what it wrote; the fields holding edits keep them.
-    if (m_saving || m_section.isEmpty() || !SameMissionFile(path, appState().MissionFile))
+    if (document == m_document)
+        return;
+    if (m_document)
+        disconnect(m_document.get(), nullptr, this, nullptr);
+    m_document = document;
+    listen();
+}
+
+void FieldEditor::listen()
+{
+    if (!m_document)
+        return;
+    connect(m_document.get(), &MissionDocument::changed, this, [this](const QObject *origin) {
+        if (origin != this)
+            missionChanged();
+    });
+}
+
+QString FieldEditor::missionPath() const
+{
+    return m_document ? m_document->path() : QString();
+}
+
+QString FieldEditor::readKey(QStringView section, QStringView key) const
+{
+    return m_document ? m_document->read(section, key) : QString();
+}
+
+int FieldEditor::writeKey(QStringView section, QStringView key, QStringView value)
+{
+    if (m_document)
+        return WriteMissionKey(*m_document, section, key, value);
+    // Without a mission the store refuses the write as it refuses a file with no name.
+    return ReportWrite(WriteMissionKeyAt(QString(), section, key, value)) ? 1 : 0;
+}
+
+std::unique_ptr<ReportingWriteBatch> FieldEditor::writeBatch(const QString &label)
+{
+    if (m_document)
+        return std::make_unique<ReportingWriteBatch>(*m_document, this, label);
+    if (label.isEmpty())
+        return std::make_unique<ReportingWriteBatch>();
+    return std::make_unique<ReportingWriteBatch>(label);
+}
+
+bool FieldEditor::changesFile(const std::function<void()> &step)
+{
+    bool changed = false;
+    QMetaObject::Connection heard;
+    if (m_document)
+        heard = connect(m_document.get(), &MissionDocument::changed, this, [&changed] { changed = true; });
+    step();
+    disconnect(heard);
+    return changed;
+}
+
+bool FieldEditor::openReferenced(const QString &window, const fmt::ReferenceRule &rule,
+                                 QStringView reference) const
+{
+    return m_document && OpenReferencedRecord(*m_document, window, rule, reference);
+}
+
+void FieldEditor::undoMission(bool redo)
+{
+    if (!m_document)
+        return;
+    // The step takes back what this window shows, so it shows the file again as anyone would.
+    if (changesFile([&] { UndoMission(*m_document, redo, this); }))
+        missionChanged();
+}
+
+void FieldEditor::missionChanged()
+{
+    // The fields holding edits keep them.
+    if (m_section.isEmpty())
         return;
     std::vector<int> all(m_fields.size());
     std::iota(all.begin(), all.end(), 0);
@@ -475,9 +548,9 @@ std::vector<int> FieldEditor::order(bool forSave) const
 
 void FieldEditor::loadFields()
 {
-    m_missionShown = missionOnDisk(appState().MissionFile);
+    m_missionShown = missionOnDisk(missionPath());
     for (int i : order(false))
-        showStored(i, ReadMissionKey(m_section, keyOf(i)));
+        showStored(i, readKey(m_section, keyOf(i)));
     afterLoad();
     clearChanges();
 }
@@ -486,7 +559,7 @@ void FieldEditor::loadFields(std::span<const int> indices)
 {
     for (int i : order(false))
         if (std::find(indices.begin(), indices.end(), i) != indices.end())
-            showStored(i, ReadMissionKey(m_section, keyOf(i)));
+            showStored(i, readKey(m_section, keyOf(i)));
     for (int i : indices)
         if (i >= 0 && i < fieldCount())
             m_fields[std::size_t(i)].changed = false;
@@ -593,7 +666,7 @@ QString CaptionName(const QString &caption)
 
 bool FieldEditor::passVanishedCheck(bool prompted)
 {
-    const QString path = appState().MissionFile;
+    const QString path = missionPath();
     if (!m_missionShown || path.isEmpty() || missionOnDisk(path))
         return true;
     if (dialogs().message(missionGoneQuestion(path), mb::Question | mb::YesNo, AppTitle) == mb::IdYes)
@@ -617,7 +690,7 @@ std::vector<int> FieldEditor::staleFieldsKept(bool prompted)
         if (!e.changed || !e.hasShown)
             continue;
         // Nothing is lost where the file holds what was shown, or already what is typed.
-        const QString onDisk = ReadMissionKey(m_section, keyOf(i));
+        const QString onDisk = readKey(m_section, keyOf(i));
         const QString typed = valueOf(i);
         if (onDisk == e.shown || onDisk == typed)
             continue;
@@ -638,48 +711,50 @@ void FieldEditor::saveFields(bool prompted)
     }
     // What the file holds now, not what the store last saw of it.
     BeginAction();
-    const bool remade = m_missionShown && !missionOnDisk(appState().MissionFile);
+    const bool remade = m_missionShown && !missionOnDisk(missionPath());
     if (!passVanishedCheck(prompted))
         return;
     if (!passChecks(prompted))
         return;
     // A mission made anew holds nothing another program wrote over this window's fields, and
     // one that cannot be read (a folder or a FIFO in its place) is refused by the write itself.
-    const bool readable = fileKind(appState().MissionFile) == FileKind::Regular;
+    const bool readable = fileKind(missionPath()) == FileKind::Regular;
     const std::vector<int> kept = remade || !readable ? std::vector<int>() : staleFieldsKept(prompted);
     m_dirty = !kept.empty();
     // One batch, so the file is written once however many keys changed. A key whose write is
     // refused (already reported) stays edited, so the window still counts as unsaved and the
     // edit is not lost without a second question.
     std::vector<int> written;
-    {
-        ReportingWriteBatch batch(QStringLiteral("Save ") + m_section);
-        const QScopedValueRollback<bool> saving(m_saving, true);
+    bool finished = true;
+    // The window already shows what it saves: the batch's change is announced as its own.
+    const bool changed = changesFile([&] {
+        const std::unique_ptr<ReportingWriteBatch> batch = writeBatch(QStringLiteral("Save ") + m_section);
         for (int i : order(true)) {
             Entry &e = m_fields[std::size_t(i)];
             if (!e.changed || std::find(kept.begin(), kept.end(), i) != kept.end())
                 continue;
-            if (WriteMissionKey(m_section, keyOf(i), valueOf(i)) == 1) {
+            if (writeKey(m_section, keyOf(i), valueOf(i)) == 1) {
                 e.changed = false;
                 written.push_back(i);
             } else {
                 m_dirty = true;
             }
         }
-        if (!batch.finish()) {
-            for (int i : written)
-                m_fields[std::size_t(i)].changed = true;
-            m_dirty = true;
-            return;
-        }
+        finished = batch->finish();
+    });
+    if (!finished) {
+        for (int i : written)
+            m_fields[std::size_t(i)].changed = true;
+        m_dirty = true;
+    } else if (!written.empty()) {
+        // What was saved is what the window now shows of the file, as a read gives it back.
+        m_missionShown = missionOnDisk(missionPath());
+        for (int i : written)
+            noteShown(i, readKey(m_section, keyOf(i)));
+        forgetTyping();
     }
-    if (written.empty())
-        return;
-    // What was saved is what the window now shows of the file, as a read gives it back.
-    m_missionShown = missionOnDisk(appState().MissionFile);
-    for (int i : written)
-        noteShown(i, ReadMissionKey(m_section, keyOf(i)));
-    forgetTyping();
+    if (changed)
+        afterSave();
 }
 
 QString FieldEditor::saveChangesDetail() const
@@ -692,7 +767,7 @@ QString FieldEditor::saveChangesDetail() const
     const QString record = editedRecordName();
     if (!record.isEmpty())
         detail += QStringLiteral(", ") + record;
-    const QString mission = QFileInfo(appState().MissionFile).fileName();
+    const QString mission = QFileInfo(missionPath()).fileName();
     if (!mission.isEmpty())
         detail += QStringLiteral(" in ") + mission;
     return detail;
@@ -819,7 +894,8 @@ bool isDigits(const QString &text)
 
 } // namespace
 
-RecordEditor::RecordEditor(RecordKindInfo info, QWidget *parent) : FieldEditor(parent), m_info(std::move(info))
+RecordEditor::RecordEditor(RecordKindInfo info, std::shared_ptr<MissionDocument> document, QWidget *parent)
+    : FieldEditor(std::move(document), parent), m_info(std::move(info))
 {
     setNumberSections(m_info.sectionPrefix);
     setObjectName(m_info.windowName);
@@ -1038,10 +1114,11 @@ QString TipWithCodes(const QString &tip, fmt::CodeList codes)
            QStringLiteral("; the first character is stored.");
 }
 
-int FindReferencedRecord(const fmt::ReferenceRule &rule, QStringView reference)
+int FindReferencedRecord(const MissionDocument &mission, const fmt::ReferenceRule &rule,
+                         QStringView reference)
 {
     for (int i = 0; i < std::numeric_limits<int>::max(); ++i) {
-        const QString value = ReadMissionKey(fmt::sectionName(rule.targetPrefix, i), rule.targetKey);
+        const QString value = mission.read(fmt::sectionName(rule.targetPrefix, i), rule.targetKey);
         if (value.isEmpty())
             return -1;
         if (fmt::referenceMatches(rule, value, reference))
@@ -1050,9 +1127,10 @@ int FindReferencedRecord(const fmt::ReferenceRule &rule, QStringView reference)
     return -1;
 }
 
-bool OpenReferencedRecord(const QString &window, const fmt::ReferenceRule &rule, QStringView reference)
+bool OpenReferencedRecord(const MissionDocument &mission, const QString &window,
+                          const fmt::ReferenceRule &rule, QStringView reference)
 {
-    const int i = FindReferencedRecord(rule, reference);
+    const int i = FindReferencedRecord(mission, rule, reference);
     if (i < 0)
         return false;
     ShowRecord(window, QString::number(i));

@@ -15,6 +15,7 @@
 #include <QHash>
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -30,6 +31,8 @@ class QVBoxLayout;
 namespace brisca {
 
 class CoordinateBox;
+class MissionDocument;
+class ReportingWriteBatch;
 
 // The texts every record editor shows.
 namespace editorText {
@@ -134,11 +137,17 @@ private:
 // its record was shown or saved, as any text box does; otherwise the window asks for the
 // mission's own undo or redo (undoRequested, redoRequested). An index box holds no typing
 // of its own for these keys.
-class FieldEditor : public QWidget
+// The window reads and writes its mission through the document it is given; it follows the
+// current mission when another one becomes current while it is open.
+class FieldEditor : public QWidget, public DocumentWindow
 {
     Q_OBJECT
 public:
-    explicit FieldEditor(QWidget *parent = nullptr);
+    explicit FieldEditor(std::shared_ptr<MissionDocument> document, QWidget *parent = nullptr);
+
+    const std::shared_ptr<MissionDocument> &document() const { return m_document; }
+    // Reads and writes go to `document` from now on; what the fields show stays as it is.
+    void setDocument(const std::shared_ptr<MissionDocument> &document) override;
 
     const QString &currentSection() const { return m_section; }
     bool isDirty() const { return m_dirty; }
@@ -185,7 +194,6 @@ protected:
 
     void markChanged(int index);
     void markChanged(const QString &key);
-    void markDirty() { m_dirty = true; }
     // Reads every field from the current section in load order, then clears all flags.
     void loadFields();
     // Reads only these fields (in load order) and clears their flags, not the dirty flag.
@@ -209,6 +217,28 @@ protected:
 
     // Runs after each full load, before the flags are cleared (fills for empty boxes).
     virtual void afterLoad() {}
+    // Runs after a save of this window changed the file, once the saved fields count as shown.
+    virtual void afterSave() {}
+    // The mission file changed through someone else (another window, the map, an undo, another
+    // program), or through this window where it shows what it wrote itself: every field that
+    // holds no unsaved edit shows its stored value again. Windows that show more of the file
+    // override it and call this one.
+    virtual void missionChanged();
+
+    // The document's path, "" without a document.
+    QString missionPath() const;
+    // A key of the shown mission with a %name% reference resolved; "" without a document.
+    QString readKey(QStringView section, QStringView key) const;
+    // Writes a key of the mission and shows the write-error box when it is refused; 1 written,
+    // 0 refused. Inside a batch of this window the write joins the batch's step.
+    int writeKey(QStringView section, QStringView key, QStringView value);
+    // A batch whose change of the file is announced as this window's (`label` names its step).
+    std::unique_ptr<ReportingWriteBatch> writeBatch(const QString &label = QString());
+    // Runs `step` and tells whether the document announced a change of its file meanwhile:
+    // a window that hears its own writes calls missionChanged() (or part of it) when it did.
+    bool changesFile(const std::function<void()> &step);
+    // Opens the record of the shown mission that `reference` names (OpenReferencedRecord).
+    bool openReferenced(const QString &window, const fmt::ReferenceRule &rule, QStringView reference) const;
     // Keeps focus moving through the window's lists from counting as a choice, and lets the
     // undo and redo keys reach the window from its text boxes; windows that filter events of
     // their own controls pass the rest on here.
@@ -252,13 +282,14 @@ private:
     void giveUp(std::span<const int> indices);
     // Drops every text box's own undo and redo history, keeping texts and cursors.
     void forgetTyping();
-    // The mission file changed (an undo, a redo, the map, another window or program): every
-    // field that holds no unsaved edit shows its stored value again (not after the window's
-    // own save, which already shows what it wrote).
-    void missionChanged(const QString &path);
+    // Undoes or redoes the mission's newest step; the window then shows the file as it is.
+    void undoMission(bool redo);
+    // Hears the document's changes, its own writes excepted (its save already shows what it
+    // wrote; the writes it does hear it answers itself).
+    void listen();
 
+    std::shared_ptr<MissionDocument> m_document;
     std::vector<Entry> m_fields;
-    bool m_saving = false;
     QHash<const QWidget *, QLabel *> m_labels;
     std::vector<SaveCheck> m_checks;
     QStringView m_numberSections;
@@ -316,7 +347,7 @@ class RecordEditor : public FieldEditor, public RecordIndexTarget
 public:
     static constexpr int kMaxIndex = 32767;
 
-    explicit RecordEditor(RecordKindInfo info, QWidget *parent = nullptr);
+    RecordEditor(RecordKindInfo info, std::shared_ptr<MissionDocument> document, QWidget *parent = nullptr);
 
     // Loads that record as if it had been typed into UnitIx; texts that are not all
     // digits are ignored.
@@ -389,13 +420,14 @@ void ShowLabelValue(QLabel *label, const QString &text);
 // A combo box's tooltip lists its codes after what the value means.
 QString TipWithCodes(const QString &tip, fmt::CodeList codes);
 
-// The reference look-up: the first section prefix.i, counting from 0, whose key matches
-// `reference` under the rule; the scan ends at the first index whose key is empty, so
+// The reference look-up in `mission`: the first section prefix.i, counting from 0, whose key
+// matches `reference` under the rule; the scan ends at the first index whose key is empty, so
 // records after a gap in the numbering are never found. -1 when nothing matches.
-int FindReferencedRecord(const fmt::ReferenceRule &rule, QStringView reference);
-// Opens the referenced record in `window` (opening the window first when needed) and
-// returns true; does nothing and returns false when no record matches.
-bool OpenReferencedRecord(const QString &window, const fmt::ReferenceRule &rule,
-                          QStringView reference);
+int FindReferencedRecord(const MissionDocument &mission, const fmt::ReferenceRule &rule,
+                         QStringView reference);
+// Opens the referenced record of `mission` in `window` (opening the window first when needed)
+// and returns true; does nothing and returns false when no record matches.
+bool OpenReferencedRecord(const MissionDocument &mission, const QString &window,
+                          const fmt::ReferenceRule &rule, QStringView reference);
 
 } // namespace brisca

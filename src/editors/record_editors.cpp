@@ -10,9 +10,10 @@ namespace brisca {
 
 void RegisterRecordEditors()
 {
+    using Document = std::shared_ptr<MissionDocument>;
     auto &registry = WindowRegistry::instance();
-    registry.registerWindow(windows::Unit, [] { return new UnitEditor; });
-    registry.registerWindow(windows::UnitTypes, [] { return new UnitTypeEditor; });
+    registry.registerWindow(windows::Unit, [](const Document &d) { return new UnitEditor(d); });
+    registry.registerWindow(windows::UnitTypes, [](const Document &d) { return new UnitTypeEditor(d); });
     RegisterFormationEditor();
 }
 

@@ -8,15 +8,16 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace brisca {
 
 namespace f = fmt::runway;
 
-RunwayEditor::RunwayEditor(QWidget *parent)
+RunwayEditor::RunwayEditor(std::shared_ptr<MissionDocument> document, QWidget *parent)
     : RecordEditor({windows::Runway, QStringLiteral("Runways: "), f::prefix, QStringLiteral("Runway."),
                     Placement::BottomCentre},
-                   parent)
+                   std::move(document), parent)
 {
     const QString pair = QStringLiteral(": a pair of two numbers separated by a comma");
     addRows({
@@ -107,9 +108,6 @@ void RunwayEditor::fillIdList()
 
 void RunwayEditor::fillFromCatalogue()
 {
-    // Setting Id below changes its text again; that inner change only needs its flag.
-    if (m_filling)
-        return;
     const QString text = m_id->currentText();
     if (text.size() < fmt::catalogue::entryKeyLength)
         return;
@@ -117,9 +115,15 @@ void RunwayEditor::fillFromCatalogue()
     const QString value = ReadSetting(fmt::catalogue::runways, key, u"");
     if (value.isEmpty())
         return;
-    m_filling = true;
     const fmt::RunwayEntry e = fmt::parseRunwayEntry(value);
-    m_id->setEditText(fmt::catalogue::runwayItemText(key, e.name));
+    // Id shows the entry's name as well, which is a change of Id's text but no second fill.
+    if (const QString shown = fmt::catalogue::runwayItemText(key, e.name); m_id->currentText() != shown) {
+        {
+            const QSignalBlocker quiet(m_id);
+            m_id->setEditText(shown);
+        }
+        markChanged(f::id.toString());
+    }
     m_baseLat->setText(e.latitude);
     m_baseLon->setText(e.longitude);
     m_baseAlt->setText(e.baseAltitude);
@@ -134,7 +138,6 @@ void RunwayEditor::fillFromCatalogue()
                 pairs[i]->setText(d.positionPairs[i]);
         }
     }
-    m_filling = false;
 }
 
 } // namespace brisca

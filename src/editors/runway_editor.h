@@ -13,7 +13,7 @@ class RunwayEditor final : public RecordEditor
 {
     Q_OBJECT
 public:
-    explicit RunwayEditor(QWidget *parent = nullptr);
+    explicit RunwayEditor(std::shared_ptr<MissionDocument> document, QWidget *parent = nullptr);
 
 private:
     void fillIdList();
@@ -23,7 +23,6 @@ private:
     QLineEdit *m_heading, *m_unitsAcross, *m_baseAlt;
     CoordinateBox *m_baseLat, *m_baseLon;
     QLineEdit *m_toStart, *m_toStop, *m_ldgStart, *m_ldgTouch, *m_ldgStop;
-    bool m_filling = false;
 };
 
 } // namespace brisca

@@ -1,10 +1,8 @@
 #include "editors/unit_editor.h"
 
-#include "base/app_state.h"
 #include "ui/dialogs.h"
 #include "store/profile_store.h"
 #include "base/text.h"
-#include "ui/mission_events.h"
 #include "ui/reporting.h"
 
 #include <QCheckBox>
@@ -49,9 +47,9 @@ QString nextIndexText(QString digits)
 
 } // namespace
 
-UnitEditor::UnitEditor(QWidget *parent)
+UnitEditor::UnitEditor(std::shared_ptr<MissionDocument> document, QWidget *parent)
     : RecordEditor({windows::Unit, QStringLiteral("Units: "), f::prefix, QStringLiteral("Unit."), Placement::TopLeft},
-                   parent)
+                   std::move(document), parent)
 {
     // Load and save order are the same: the table order.
     addRows({
@@ -126,11 +124,6 @@ UnitEditor::UnitEditor(QWidget *parent)
     addButton(m_dup);
 
     connect(m_name, &QComboBox::activated, this, &UnitEditor::pickType);
-    auto onFileChanged = [this](const QString &path) {
-        if (SameMissionFile(path, appState().MissionFile))
-            refreshTypeList();
-    };
-    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, onFileChanged);
     connect(m_dup, &QPushButton::clicked, this, &UnitEditor::duplicate);
     m_typeId->installEventFilter(this);
 
@@ -148,9 +141,9 @@ QStringList UnitEditor::typeListItems() const
     QStringList items;
     for (int i = 0; i <= kLastListedUnitType; ++i) {
         const QString section = fmt::sectionName(fmt::unitType::prefix, i);
-        const QString typeId = ReadMissionKey(section, fmt::unitType::typeId);
+        const QString typeId = readKey(section, fmt::unitType::typeId);
         if (!typeId.isEmpty())
-            items.append(fmt::catalogue::unitTypeItemText(typeId, ReadMissionKey(section, fmt::unitType::name)));
+            items.append(fmt::catalogue::unitTypeItemText(typeId, readKey(section, fmt::unitType::name)));
     }
     std::stable_sort(items.begin(), items.end(),
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
@@ -160,6 +153,12 @@ QStringList UnitEditor::typeListItems() const
 void UnitEditor::fillTypeList()
 {
     FillList(m_name, typeListItems());
+}
+
+void UnitEditor::missionChanged()
+{
+    RecordEditor::missionChanged();
+    refreshTypeList();
 }
 
 void UnitEditor::refreshTypeList()
@@ -207,7 +206,7 @@ bool UnitEditor::hasPosition() const
 bool UnitEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_typeId && event->type() == QEvent::MouseButtonDblClick)
-        OpenReferencedRecord(windows::UnitTypes, fmt::reference::unitTypeOfUnit, m_typeId->text());
+        openReferenced(windows::UnitTypes, fmt::reference::unitTypeOfUnit, m_typeId->text());
     return RecordEditor::eventFilter(watched, event);
 }
 
@@ -215,7 +214,7 @@ void UnitEditor::duplicate()
 {
     const QString next = nextIndexText(recordIndexText().isEmpty() ? QStringLiteral("0") : recordIndexText());
     const QString target = fmt::sectionName(f::prefix, next);
-    if (!ReadMissionKey(target, u"").isEmpty()) {
+    if (!readKey(target, u"").isEmpty()) {
         // The second line says why the shown record cannot be copied there.
         const QString why = QStringLiteral("Duplicate copies into the record after the shown one, which must be free.");
         dialogs().message(target + QStringLiteral(" already exists!") + LineBreak + why, mb::Exclamation | mb::OkOnly,
@@ -233,12 +232,16 @@ void UnitEditor::duplicate()
         else if (key != f::isPlayerAircraft)
             copy.emplace_back(key, valueOf(i));
     }
-    {
-        ReportingWriteBatch batch(QStringLiteral("Duplicate ") + currentSection());
+    // The window hears its copy as anyone's change: the shown record and the type list follow.
+    const bool changed = changesFile([&] {
+        const std::unique_ptr<ReportingWriteBatch> batch =
+            writeBatch(QStringLiteral("Duplicate ") + currentSection());
         for (const auto &[key, value] : copy)
-            WriteMissionKey(target, key, value);
-        batch.finish();
-    }
+            writeKey(target, key, value);
+        batch->finish();
+    });
+    if (changed)
+        missionChanged();
     indexBox()->setText(next);
 }
 

@@ -17,7 +17,7 @@ class UnitEditor final : public RecordEditor, public PositionTarget
 {
     Q_OBJECT
 public:
-    explicit UnitEditor(QWidget *parent = nullptr);
+    explicit UnitEditor(std::shared_ptr<MissionDocument> document, QWidget *parent = nullptr);
 
     // A position picked on the map; counts as typing into PLat and PLong.
     void setPosition(const QString &latitude, const QString &longitude) override;
@@ -25,10 +25,11 @@ public:
     // The cDup button.
     void duplicate();
     // Lists the mission's unit types in UName again, keeping what the box shows and its edit
-    // flags. Runs when the current mission changes on the disk (missionFileChanged).
+    // flags. Runs when the mission changes on the disk (missionChanged).
     void refreshTypeList();
 
 protected:
+    void missionChanged() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

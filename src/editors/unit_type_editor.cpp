@@ -33,10 +33,10 @@ QString weaponsCaption(const QString &family)
 
 } // namespace
 
-UnitTypeEditor::UnitTypeEditor(QWidget *parent)
+UnitTypeEditor::UnitTypeEditor(std::shared_ptr<MissionDocument> document, QWidget *parent)
     : RecordEditor({windows::UnitTypes, QStringLiteral("Unit Types: "), f::prefix, QStringLiteral("Unit Type."),
                     Placement::TopRight},
-                   parent)
+                   std::move(document), parent)
 {
     // The family value itself is held in a hidden label; tFamily only shows its name.
     m_family = new QLabel(this);

@@ -15,7 +15,7 @@ class UnitTypeEditor final : public RecordEditor
 {
     Q_OBJECT
 public:
-    explicit UnitTypeEditor(QWidget *parent = nullptr);
+    explicit UnitTypeEditor(std::shared_ptr<MissionDocument> document, QWidget *parent = nullptr);
 
     // The family value (hidden lFamily); setting it applies the display rule and counts as
     // an edit of unit_family.

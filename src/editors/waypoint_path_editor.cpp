@@ -1,5 +1,4 @@
 #include "editors/waypoint_path_editor.h"
-#include "ui/mission_events.h"
 
 #include "base/app_state.h"
 #include "store/profile_store.h"
@@ -13,8 +12,6 @@
 #include "ui/listed_folder.h"
 #include "ui/reporting.h"
 
-#include <QBrush>
-#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -26,12 +23,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QApplication>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <algorithm>
 #include <array>
@@ -61,24 +57,6 @@ qint64 waypointNumber(const QString &digits)
     return ok && n < kLastWaypoint ? n : kLastWaypoint;
 }
 
-// The waypoint field each editable column of the table edits; -1 for the name and the
-// computed columns.
-int fieldOfColumn(int column)
-{
-    using F = WaypointField;
-    switch (column) {
-    case WaypointPathEditor::ColLat: return int(F::Latitude);
-    case WaypointPathEditor::ColLong: return int(F::Longitude);
-    case WaypointPathEditor::ColAlt: return int(F::Altitude);
-    case WaypointPathEditor::ColSpeed: return int(F::Speed);
-    case WaypointPathEditor::ColTime: return int(F::Time);
-    case WaypointPathEditor::ColAction: return int(F::Action);
-    case WaypointPathEditor::ColMap: return int(F::Map);
-    case WaypointPathEditor::ColCap: return int(F::Cap);
-    default: return -1;
-    }
-}
-
 QString fieldText(const fmt::Waypoint &w, int field)
 {
     const QString *fields[] = {&w.action, &w.map,     &w.latitude, &w.longitude, &w.altitude, &w.pitch,
@@ -92,12 +70,6 @@ QString waypointNumberRefusal(const QString &line, int field)
     return NumberRefusal(fieldText(fmt::parseWaypoint(line), field));
 }
 
-bool holdsNumber(int field)
-{
-    const std::span<const NumberField> fields = WaypointNumberFields();
-    return std::any_of(fields.begin(), fields.end(), [field](const NumberField &n) { return n.waypointField == field; });
-}
-
 CoordinateAxis axisOfField(int field)
 {
     return field == int(WaypointField::Latitude) ? CoordinateAxis::Latitude : CoordinateAxis::Longitude;
@@ -105,9 +77,6 @@ CoordinateAxis axisOfField(int field)
 
 // No path is this long; the table stops here rather than read without end.
 constexpr int kMaxTableRows = 100000;
-
-// The background of a Lat or Long cell the simulator cannot read.
-const QColor kRefusedCell(255, 205, 205);
 
 // Lat and Long cells are edited in coordinate boxes: decimal and degrees-minutes-seconds input
 // is stored in the file's form, and a pair typed into either cell fills both.
@@ -118,7 +87,6 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        ++m_open;
         if (index.column() != WaypointPathEditor::ColLat && index.column() != WaypointPathEditor::ColLong)
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto *box = new CoordinateBox(parent);
@@ -150,48 +118,36 @@ public:
         model->setData(index, box->text());
     }
 
-    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    // An open cell editor keeps what it was opened with and what is typed into it: the table
+    // may be filled again under it (the file changed elsewhere), and the typing then lands on
+    // the waypoint as the file now holds it when the editor closes.
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
-        m_open = std::max(0, m_open - 1);
-        QStyledItemDelegate::destroyEditor(editor, index);
+        if (editor->property(kOpened).toBool())
+            return;
+        editor->setProperty(kOpened, true);
+        QStyledItemDelegate::setEditorData(editor, index);
     }
 
-    // Whether a cell editor is open, holding typing that is not in the table yet.
-    bool editing() const { return m_open > 0; }
-
 private:
-    mutable int m_open = 0;
+    static constexpr const char *kOpened = "waypointCellOpened";
 };
-
-bool editingCell(const QTableWidget *table)
-{
-    const auto *d = table ? dynamic_cast<const WaypointCellDelegate *>(table->itemDelegate()) : nullptr;
-    return d && d->editing();
-}
 
 } // namespace
 
-WaypointPathEditor::WaypointPathEditor(QWidget *parent)
+WaypointPathEditor::WaypointPathEditor(std::shared_ptr<MissionDocument> document, QWidget *parent)
     : RecordEditor({windows::WyptPath, QStringLiteral("Waypoints: "), f::prefix, QStringLiteral("Waypoint Path."),
                     Placement::BottomRight, /*emptyIndexBeforePrompt=*/true},
-                   parent)
+                   std::move(document), parent)
 {
-    // A change of the file from anywhere (a save here or elsewhere, the map, an undo, another
-    // program) shows the waypoint again in every box without an edit of its own, its legs and
-    // the table.
-    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
-            &WaypointPathEditor::missionFileChanged);
-
     // The waypoint keys follow the waypoint being edited. Showing a stored value is no edit and
     // fills no tip; a path load shows waypoint 0 afterwards (afterLoad).
     auto waypointField = [this](ControlRow control, QStringView prefix, QLineEdit *const *box, int savePos) {
         return FieldRow{.control = std::move(control), .binding = Binding::Custom, .savePos = savePos,
                         .keyOf = [this, prefix] { return waypointKey(prefix, m_current); },
                         .show = [this, box](const QString &value) {
-                            if ((*box)->text() == value)
-                                return;
-                            const QScopedValueRollback showing(m_showing, true);
-                            (*box)->setText(value);
+                            if ((*box)->text() != value)
+                                showInBox(*box, value);
                         },
                         .value = [box] { return (*box)->text(); }};
     };
@@ -392,7 +348,7 @@ QString WaypointPathEditor::waypointKey(QStringView prefix, qint64 index) const
 QString WaypointPathEditor::pathName() const
 {
     // Designers know a path by its id (formations name it so); one without an id by its section.
-    const QString id = ReadMissionKey(currentSection(), f::id).trimmed();
+    const QString id = readKey(currentSection(), f::id).trimmed();
     return id.isEmpty() ? currentSection() : QStringLiteral("path ") + id;
 }
 
@@ -417,9 +373,6 @@ void WaypointPathEditor::afterLoad()
 
 void WaypointPathEditor::waypointEdited(int field)
 {
-    // Showing a stored value is no edit.
-    if (m_showing)
-        return;
     markChanged(field);
     if (m_idPending) {
         markChanged(m_idField);
@@ -430,7 +383,7 @@ void WaypointPathEditor::waypointEdited(int field)
 void WaypointPathEditor::tipChanged(const QString &text)
 {
     // A lone space asks for the leg as the tip, built from what the leg boxes show now.
-    if (m_showing || text != u" ")
+    if (text != u" ")
         return;
     m_tip->setText(QStringLiteral("Head ") + m_hdg->text() + QStringLiteral(" for ") + m_for->text() +
                    QLatin1Char('/') + m_miles->text() + QStringLiteral(" miles"));
@@ -471,44 +424,61 @@ void WaypointPathEditor::showWaypoint()
     m_current = waypointNumber(m_wpIx->text());
     m_shownWaypoint = m_wpIx->text();
     const QString section = currentSection();
-    const QString name = ReadMissionKey(section, waypointKey(f::waypointName, m_current));
-    const QString settings = ReadMissionKey(section, waypointKey(f::waypoint, m_current));
-    const QString tip = ReadMissionKey(section, waypointKey(f::waypointTip, m_current));
+    const QString name = readKey(section, waypointKey(f::waypointName, m_current));
+    const QString settings = readKey(section, waypointKey(f::waypoint, m_current));
+    const QString tip = readKey(section, waypointKey(f::waypointTip, m_current));
     // What a Save compares with the file, to see whether another program changed the waypoint.
     noteShown(m_nameField, name);
     noteShown(m_posField, settings);
     noteShown(m_tipField, tip);
-    m_showing = true;
-    m_name->setText(name);
-    m_pos->setText(settings);
-    m_tip->setText(tip);
-    m_showing = false;
+    showInBox(m_name, name);
+    showInBox(m_pos, settings);
+    showInBox(m_tip, tip);
     showLegs();
     settleWaypointEdits();
     refreshTable();
 }
 
-void WaypointPathEditor::missionFileChanged(const QString &path)
+void WaypointPathEditor::showInBox(QLineEdit *box, const QString &text)
 {
-    if (m_writing || currentSection().isEmpty() || !SameMissionFile(path, appState().MissionFile))
+    // Showing a stored value is no edit, fills no tip and is no typing the table has to follow;
+    // only the box's number mark reads the new text.
+    {
+        const QSignalBlocker quiet(box);
+        box->setText(text);
+    }
+    UpdateRefusedNumberMark(box);
+}
+
+void WaypointPathEditor::missionChanged()
+{
+    RecordEditor::missionChanged();
+    showFileWaypoint();
+}
+
+void WaypointPathEditor::afterSave()
+{
+    showFileWaypoint();
+}
+
+void WaypointPathEditor::showFileWaypoint()
+{
+    if (currentSection().isEmpty())
         return;
     // After this window's own save as well, which the base leaves alone: the waypoint boxes then
     // read as the file does (without the blanks and outer quotes a read drops).
     const int waypointFields[] = {m_nameField, m_posField, m_tipField};
     showStoredValues(waypointFields);
     showLegs();
-    // A cell being typed into keeps its typing: the table follows once its editor closes.
-    if (editingCell(m_table))
-        m_tableStale = true;
-    else
-        refreshTable();
+    // A cell being typed into keeps its typing (the delegate leaves an open editor alone).
+    refreshTable();
 }
 
 void WaypointPathEditor::showLegs()
 {
     const QString section = currentSection();
     const WaypointLeg leg =
-        LegBetween(m_pos->text(), ReadMissionKey(section, waypointKey(f::waypoint, m_current + 1)));
+        LegBetween(m_pos->text(), readKey(section, waypointKey(f::waypoint, m_current + 1)));
     if (leg.hasNext)
         m_hdg->setText(leg.heading);
     else
@@ -524,14 +494,14 @@ void WaypointPathEditor::showLegs()
     }
     // The time to this waypoint is the same however the user got here, and it is the ETA the
     // flight plan prints for it.
-    m_running = RunningMinutesTo(appState().MissionFile, section, m_current);
+    m_running = RunningMinutesTo(missionPath(), section, m_current);
     m_eta->setText(MinutesText(m_running));
 }
 
 qint64 WaypointPathEditor::pathEnd(qint64 from) const
 {
     qint64 e = from;
-    while (e < kLastWaypoint && !ReadMissionKey(currentSection(), waypointKey(f::waypoint, e)).isEmpty())
+    while (e < kLastWaypoint && !readKey(currentSection(), waypointKey(f::waypoint, e)).isEmpty())
         ++e;
     return e;
 }
@@ -540,22 +510,28 @@ void WaypointPathEditor::copyWaypoint(qint64 from, qint64 to)
 {
     const QString section = currentSection();
     for (QStringView prefix : kWaypointKeys)
-        WriteMissionKey(section, waypointKey(prefix, to), ReadMissionKey(section, waypointKey(prefix, from)));
+        writeKey(section, waypointKey(prefix, to), readKey(section, waypointKey(prefix, from)));
 }
 
 void WaypointPathEditor::insertWaypoint()
 {
     const qint64 shown = m_current;
     const qint64 end = pathEnd(shown);
-    {
-        // The waypoint is shown again below. When a save question comes first, the window
-        // follows the file at once, so the question is asked over the path as it now is.
-        const QScopedValueRollback writing(m_writing, !isDirty());
-        ReportingWriteBatch batch(QStringLiteral("Insert waypoint %1 of %2").arg(shown).arg(pathName()));
+    const bool edited = isDirty();
+    const bool changed = changesFile([&] {
+        const std::unique_ptr<ReportingWriteBatch> batch =
+            writeBatch(QStringLiteral("Insert waypoint %1 of %2").arg(shown).arg(pathName()));
         for (qint64 n = end; n > shown; --n)
             copyWaypoint(n - 1, n);
-        batch.finish();
-    }
+        batch->finish();
+    });
+    // The waypoint is shown again below. When a save question comes first (the window holds
+    // unsaved edits), the window follows the file at once as it would anyone's change, so the
+    // question is asked over the path as it now is; otherwise only the fields follow it now.
+    if (changed && edited)
+        missionChanged();
+    else if (changed)
+        RecordEditor::missionChanged();
     // Unsaved edits are offered now, so they can go into the copy at the shown index.
     waypointIndexChanged();
 }
@@ -570,16 +546,19 @@ void WaypointPathEditor::deleteWaypoint()
     settleWaypointEdits();
     const qint64 shown = m_current;
     const qint64 end = pathEnd(shown);
-    {
-        const QScopedValueRollback writing(m_writing, true);
-        ReportingWriteBatch batch(QStringLiteral("Delete waypoint %1 of %2").arg(shown).arg(pathName()));
+    const bool changed = changesFile([&] {
+        const std::unique_ptr<ReportingWriteBatch> batch =
+            writeBatch(QStringLiteral("Delete waypoint %1 of %2").arg(shown).arg(pathName()));
         for (qint64 i = shown; i < end; ++i)
             copyWaypoint(i + 1, i);
         const QString section = currentSection();
         for (QStringView prefix : kWaypointKeys)
-            WriteMissionKey(section, waypointKey(prefix, end), u"");
-        batch.finish();
-    }
+            writeKey(section, waypointKey(prefix, end), u"");
+        batch->finish();
+    });
+    // The fields follow the file now; the waypoint, its legs and the table are shown once, below.
+    if (changed)
+        RecordEditor::missionChanged();
     waypointIndexChanged();
 }
 
@@ -587,10 +566,9 @@ void WaypointPathEditor::importWaypoints()
 {
     const CapturedWaypointList &captured = CapturedWaypoints();
     const QString section = currentSection();
-    {
+    const bool changed = changesFile([&] {
         // The boxes take each captured waypoint on the way; the window is shown once, below.
-        const QScopedValueRollback writing(m_writing, true);
-        ReportingWriteBatch batch;
+        const std::unique_ptr<ReportingWriteBatch> batch = writeBatch();
         if (m_id->text().isEmpty()) {
             const qint64 path = recordNumber();
             const qint64 id = path <= std::numeric_limits<qint64>::max() - f::idBase ? f::idBase + path : path;
@@ -598,21 +576,24 @@ void WaypointPathEditor::importWaypoints()
         }
         if (isChanged(f::id.toString()) || m_idPending) {
             m_idPending = false;
-            WriteMissionKey(section, f::id, m_id->text());
+            writeKey(section, f::id, m_id->text());
         }
         // Named after the id written just above, when the import gave the path its first one.
-        batch.setLabel(QStringLiteral("Import captured waypoints into ") + pathName());
+        batch->setLabel(QStringLiteral("Import captured waypoints into ") + pathName());
         qint64 w = m_current;
         for (int k = 1; k <= captured.count && k <= CapturedWaypointList::kSlots; ++k, ++w) {
             const CapturedWaypoint &entry = captured.slot(k);
             m_pos->setText(ImportedWaypointSettings(entry));
-            WriteMissionKey(section, waypointKey(f::waypoint, w), m_pos->text());
-            WriteMissionKey(section, waypointKey(f::waypointName, w), ImportedWaypointName(entry));
+            writeKey(section, waypointKey(f::waypoint, w), m_pos->text());
+            writeKey(section, waypointKey(f::waypointName, w), ImportedWaypointName(entry));
             m_tip->setText(entry.note); // a lone space becomes the leg text first
-            WriteMissionKey(section, waypointKey(f::waypointTip, w), m_tip->text());
+            writeKey(section, waypointKey(f::waypointTip, w), m_tip->text());
         }
-        batch.finish();
-    }
+        batch->finish();
+    });
+    // The fields follow the file now; the waypoint, its legs and the table are shown once, below.
+    if (changed)
+        RecordEditor::missionChanged();
     m_current = 0;
     m_idPending = false;
     clearChanges();
@@ -624,50 +605,29 @@ void WaypointPathEditor::printAll()
 {
     if (appState().PrintFile.isEmpty())
         return;
-    AppendToPrintFile(FlightPlanLines());
+    AppendToPrintFile(FlightPlanLinesOf(missionPath()));
 }
 
 void WaypointPathEditor::buildTable()
 {
-    struct ColumnInfo
-    {
-        const char *title;
-        const char *tip;
-    };
-    static const ColumnInfo columns[ColumnCount] = {
-        {"#", "Number of the waypoint; the selected row is the waypoint shown above"},
-        {"Name", "Name of the waypoint (waypointname.), as Name: above"},
-        {"Lat", "Latitude, field 3 of the settings, as N51 30.500; decimal degrees and degrees, minutes and "
-                "seconds are stored in that form"},
-        {"Long", "Longitude, field 4 of the settings, as W1 0.250; decimal degrees and degrees, minutes and "
-                 "seconds are stored in that form"},
-        {"Alt", "Altitude, field 5 of the settings, a whole number, feet"},
-        {"Speed", "Speed, field 9 of the settings, a whole number, km/h"},
-        {"Time", "Time, field 10 of the settings, may be empty"},
-        {"Action", "Action flag, field 1 of the settings, 0 or 1"},
-        {"Map", "Map flag, field 2 of the settings, 0 or 1"},
-        {"CAP", "CAP flag, field 11 of the settings, 0 or 1"},
-        {"Hdg", "Heading to the next waypoint, whole degrees from north"},
-        {"Dist (mi)", "Distance to the next waypoint, whole miles (statute miles)"},
-        {"Leg", "Flying time to the next waypoint at this waypoint's speed, minutes:seconds (the speed in km/h)"},
-        {"ETA", "Flying time from waypoint 0 to this waypoint, minutes:seconds"},
-    };
-    m_table = new QTableWidget(0, ColumnCount, this);
+    m_model = new WaypointTableModel(this);
+    m_table = new WaypointTableView(this);
+    m_table->setModel(m_model);
     m_table->setObjectName(QStringLiteral("WaypointTable"));
     m_table->setAccessibleName(QStringLiteral("Waypoints"));
     m_table->setToolTip(QStringLiteral("Every waypoint of the path, one row each; choosing a row shows that "
                                        "waypoint, and editing a cell changes only that field of its settings. "
                                        "Save writes the edit as it writes Settings:"));
-    for (int c = 0; c < ColumnCount; ++c) {
-        auto *header = new QTableWidgetItem(QString::fromUtf8(columns[c].title));
-        header->setToolTip(QString::fromUtf8(columns[c].tip));
-        m_table->setHorizontalHeaderItem(c, header);
-    }
     m_table->verticalHeader()->setVisible(false);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setItemDelegate(new WaypointCellDelegate(m_table));
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Columns fit what the visible rows hold when the table is filled, not at every change of a
+    // cell: measuring every row of a long path again for each key typed above is what a
+    // keystroke would cost.
+    for (QHeaderView *header : {m_table->horizontalHeader(), m_table->verticalHeader()})
+        header->setResizeContentsPrecision(0);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setMinimumHeight(twips(2400));
 
@@ -686,20 +646,9 @@ void WaypointPathEditor::buildTable()
     grid->addWidget(m_totals, 4, 0);
     grid->setRowStretch(3, 1);
 
-    connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row) { tableRowChosen(row); });
-    connect(m_table, &QTableWidget::itemChanged, this, &WaypointPathEditor::cellEdited);
-    // The file changed while a cell was being edited: the table shows it once the edit is in.
-    connect(m_table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
-        if (!m_tableStale)
-            return;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_tableStale && !editingCell(m_table))
-                    refreshTable();
-            },
-            Qt::QueuedConnection);
-    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { tableRowChosen(current.row()); });
+    connect(m_model, &WaypointTableModel::cellEdited, this, &WaypointPathEditor::cellEdited);
 }
 
 void WaypointPathEditor::refreshTable()
@@ -708,184 +657,78 @@ void WaypointPathEditor::refreshTable()
         return;
     // The file's waypoints up to the first empty one, with the shown waypoint as its boxes hold it.
     const QString section = currentSection();
-    m_rowValues.clear();
-    m_rowNames.clear();
+    std::vector<WaypointTableModel::Waypoint> rows;
     for (int k = 0; k < kMaxTableRows; ++k) {
-        const QString value = ReadMissionKey(section, waypointKey(f::waypoint, k));
+        const QString value = readKey(section, waypointKey(f::waypoint, k));
         if (value.isEmpty())
             break;
-        m_rowValues << value;
-        m_rowNames << ReadMissionKey(section, waypointKey(f::waypointName, k));
+        rows.push_back({value, readKey(section, waypointKey(f::waypointName, k))});
     }
-    m_fileRows = m_rowValues.size();
-    if (m_current < m_fileRows) {
-        m_rowValues[m_current] = m_pos->text();
-        m_rowNames[m_current] = m_name->text();
-    } else if (hasRowAfterPath()) {
-        m_rowValues << m_pos->text();
-        m_rowNames << m_name->text();
-    }
-    const int rows = int(m_rowValues.size());
-    m_rowLegs.resize(std::size_t(rows));
-    for (int k = 0; k < rows; ++k)
-        m_rowLegs[std::size_t(k)] = legOfRow(k);
+    const qsizetype fileRows = qsizetype(rows.size());
+    const WaypointTableModel::Waypoint shown{m_pos->text(), m_name->text()};
+    if (m_current < fileRows)
+        rows[std::size_t(m_current)] = shown;
+    else if (m_current == fileRows && !shown.settings.isEmpty() && fileRows < kMaxTableRows)
+        rows.push_back(shown);
 
-    m_tableStale = false;
-    m_filling = true;
-    m_table->setRowCount(rows);
-    setCells([&] {
-        for (int k = 0; k < rows; ++k)
-            showRow(k);
-        showRunningTimes(0);
-    });
+    // A current row that is going away is let go first, so that it does not move to another
+    // row, which would show that waypoint.
+    if (m_table->currentIndex().row() >= int(rows.size()))
+        m_table->selectionModel()->clearCurrentIndex();
+    m_model->setRows(rows, fileRows);
+    m_table->resizeColumnsToContents();
+    showTotals();
     selectShownRow();
-    m_filling = false;
 }
 
 void WaypointPathEditor::showBoxesInTable()
 {
-    if (m_showing || m_writing || !m_table)
+    if (!m_table)
         return;
-    // A change of the file the table has not taken in yet, or a row after the path's end that
-    // comes or goes with the settings box: the table is filled again.
-    if (m_tableStale || m_fileRows + (hasRowAfterPath() ? 1 : 0) != m_rowValues.size()) {
+    // A row after the path's end that comes or goes with the settings box: the table is filled
+    // again.
+    if (m_model->fileRows() + (hasRowAfterPath() ? 1 : 0) != m_model->rowCount()) {
         refreshTable();
         return;
     }
-    m_filling = true;
-    if (m_current < m_rowValues.size()) {
-        const int row = int(m_current);
-        m_rowNames[row] = m_name->text();
-        const bool moved = m_rowValues[row] != m_pos->text();
-        setCells([&] {
-            if (moved) {
-                // The legs into and out of the waypoint change, and with them the running times
-                // after it.
-                m_rowValues[row] = m_pos->text();
-                m_rowLegs[std::size_t(row)] = legOfRow(row);
-                if (row > 0) {
-                    m_rowLegs[std::size_t(row - 1)] = legOfRow(row - 1);
-                    showLeg(row - 1);
-                }
-            }
-            showRow(row);
-            if (moved)
-                showRunningTimes(row);
-        });
+    if (m_current < m_model->rowCount()) {
+        m_model->setRow(int(m_current), {m_pos->text(), m_name->text()});
+        showTotals();
     }
     selectShownRow();
-    m_filling = false;
 }
 
 bool WaypointPathEditor::hasRowAfterPath() const
 {
-    return m_current == m_fileRows && !m_pos->text().isEmpty() && m_fileRows < kMaxTableRows;
+    return m_current == m_model->fileRows() && !m_pos->text().isEmpty() && m_model->fileRows() < kMaxTableRows;
 }
 
-WaypointLeg WaypointPathEditor::legOfRow(int row) const
+void WaypointPathEditor::showTotals()
 {
-    return LegBetween(m_rowValues[row], row + 1 < m_rowValues.size() ? m_rowValues[row + 1] : QString());
-}
-
-void WaypointPathEditor::setCells(const std::function<void()> &set)
-{
-    // Told of each cell on its own, a table whose columns fit their contents measures every row
-    // again for each one: the view hears once of the cells that changed.
-    QAbstractItemModel *model = m_table->model();
-    m_changedCells = QRect();
-    {
-        const QSignalBlocker quiet(model);
-        set();
-    }
-    if (m_changedCells.isValid())
-        emit model->dataChanged(model->index(m_changedCells.top(), m_changedCells.left()),
-                                model->index(m_changedCells.bottom(), m_changedCells.right()));
-}
-
-void WaypointPathEditor::setCell(int row, int column, const QString &text, bool editable, const QString &refusal)
-{
-    const Qt::ItemFlags flags = editable ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable
-                                         : Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    const QVariant background = refusal.isEmpty() ? QVariant() : QVariant(QBrush(kRefusedCell));
-    QTableWidgetItem *item = m_table->item(row, column);
-    // Only a cell that differs is set.
-    if (item && item->text() == text && item->flags() == flags && item->toolTip() == refusal &&
-        item->data(Qt::BackgroundRole) == background)
-        return;
-    if (!item) {
-        item = new QTableWidgetItem;
-        m_table->setItem(row, column, item);
-    }
-    item->setText(text);
-    if (item->flags() != flags)
-        item->setFlags(flags);
-    item->setToolTip(refusal);
-    item->setData(Qt::BackgroundRole, background);
-    m_changedCells |= QRect(column, row, 1, 1);
-}
-
-void WaypointPathEditor::showRow(int row)
-{
-    const fmt::Waypoint w = fmt::parseWaypoint(m_rowValues[row]);
-    setCell(row, ColNumber, QString::number(row), false);
-    setCell(row, ColName, m_rowNames[row], true);
-    for (int c = ColLat; c <= ColCap; ++c) {
-        const int field = fieldOfColumn(c);
-        const QString text = fieldText(w, field);
-        QString refusal;
-        if (c == ColLat || c == ColLong) {
-            const CoordinateReading r = ReadCoordinateInput(text, axisOfField(field));
-            if (!r.accepted())
-                refusal = MarkedCoordinateTip({}, r.reason);
-        } else if (holdsNumber(field)) {
-            if (const QString why = NumberRefusal(text); !why.isEmpty())
-                refusal = MarkedNumberTip({}, why);
-        }
-        setCell(row, c, text, true, refusal);
-    }
-    showLeg(row);
-}
-
-void WaypointPathEditor::showLeg(int row)
-{
-    const WaypointLeg &leg = m_rowLegs[std::size_t(row)];
-    setCell(row, ColHdg, leg.heading, false);
-    setCell(row, ColDist, leg.miles, false);
-    setCell(row, ColLeg, leg.time, false);
-}
-
-void WaypointPathEditor::showRunningTimes(int from)
-{
-    double running = 0, metres = 0;
-    for (int k = 0; k < int(m_rowLegs.size()); ++k) {
-        if (k >= from)
-            setCell(k, ColEta, MinutesText(running), false);
-        running += m_rowLegs[std::size_t(k)].minutes;
-        metres += m_rowLegs[std::size_t(k)].metres;
-    }
+    const double metres = m_model->totalMetres();
     ShowLabelValue(m_totals, QStringLiteral("Total: %1 mi (%2 km), %3")
                                  .arg(MilesText(metres), QString::number(metres / 1000, 'f', 1),
-                                      MinutesText(running)));
+                                      MinutesText(m_model->totalMinutes())));
 }
 
 void WaypointPathEditor::selectShownRow()
 {
-    if (m_current < m_rowValues.size()) {
+    if (m_current < m_model->rowCount()) {
         // The current cell moves only when it is on another row: moving it would close a cell
         // editor whose edit is being taken in.
-        const QModelIndex at = m_table->model()->index(int(m_current), std::max(0, m_table->currentColumn()));
-        if (m_table->currentRow() != m_current)
+        const QModelIndex at = m_model->index(int(m_current), std::max(0, m_table->currentIndex().column()));
+        if (m_table->currentIndex().row() != m_current)
             m_table->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
         m_table->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     } else {
-        m_table->setCurrentCell(-1, -1);
+        m_table->setCurrentIndex({});
         m_table->clearSelection();
     }
 }
 
 void WaypointPathEditor::tableRowChosen(int row)
 {
-    if (m_filling || row < 0 || row == m_current)
+    if (row < 0 || row == m_current)
         return;
     // The row becomes the shown waypoint as if it had been chosen with VScroll2.
     if (row <= kMaxIndex)
@@ -895,36 +738,27 @@ void WaypointPathEditor::tableRowChosen(int row)
         m_wpIx->setText(text);
 }
 
-void WaypointPathEditor::cellEdited(QTableWidgetItem *item)
+void WaypointPathEditor::cellEdited(int row, int column, const QString &text)
 {
-    if (m_filling || !item)
+    // Only the shown waypoint is edited; any other row keeps showing the file.
+    if (row != m_current)
         return;
-    const int row = item->row();
-    if (row != m_current) {
-        // Only the shown waypoint is edited; any other row shows the file again.
-        refreshTable();
-        return;
-    }
-    if (item->column() == ColName) {
-        m_name->setText(item->text());
+    if (column == ColName) {
+        m_name->setText(text);
         return;
     }
-    const int field = fieldOfColumn(item->column());
+    const int field = WaypointTableModel::fieldOfColumn(column);
     if (field < 0)
         return;
-    const auto line = ReplaceWaypointField(m_pos->text(), field, item->text());
+    const auto line = ReplaceWaypointField(m_pos->text(), field, text);
     if (!line) {
         // A comma, a quote or a line break would move the other fields.
         dialogs().beep();
-        refreshTable();
         return;
     }
     if (field == int(WaypointField::Latitude) || field == int(WaypointField::Longitude))
         m_cellPositions.insert(field);
-    if (*line == m_pos->text())
-        refreshTable();
-    else
-        m_pos->setText(*line);
+    m_pos->setText(*line);
 }
 
 QString WaypointPathEditor::cellPositionQuestion() const
@@ -943,7 +777,7 @@ QString WaypointPathEditor::cellPositionQuestion() const
 void WaypointPathEditor::dropCellPositions()
 {
     // The refused Lat or Long goes back to what the file holds; the line's other edits stay.
-    const QString stored = ReadMissionKey(currentSection(), waypointKey(f::waypoint, m_current));
+    const QString stored = readKey(currentSection(), waypointKey(f::waypoint, m_current));
     const fmt::Waypoint old = fmt::parseWaypoint(stored);
     QString line = m_pos->text();
     for (int field : {int(WaypointField::Latitude), int(WaypointField::Longitude)}) {
@@ -972,7 +806,7 @@ const QString kPdfFilter = QStringLiteral("PDF files (*.pdf);;All files (*)");
 void WaypointPathEditor::dropRefusedNumber(int field)
 {
     // The refused field goes back to what the file holds; the line's other edits stay.
-    const QString stored = ReadMissionKey(currentSection(), waypointKey(f::waypoint, m_current));
+    const QString stored = readKey(currentSection(), waypointKey(f::waypoint, m_current));
     const fmt::Waypoint old = fmt::parseWaypoint(stored);
     QString line = m_pos->text();
     if (waypointNumberRefusal(line, field).isEmpty())
@@ -1024,12 +858,15 @@ void WaypointPathEditor::importRouteFrom(const QString &file)
     }
     RouteImportResult result;
     bool written = false;
-    {
+    const bool changed = changesFile([&] {
         // The import names its own step.
-        ReportingWriteBatch batch;
-        result = ImportRoute(file, appState().MissionFile, int(path));
-        written = batch.finish();
-    }
+        const std::unique_ptr<ReportingWriteBatch> batch = writeBatch();
+        result = ImportRoute(file, missionPath(), int(path));
+        written = batch->finish();
+    });
+    // Heard as anyone's change: the fields without edits, the boxes and the table follow the file.
+    if (changed)
+        missionChanged();
     if (result.status != RouteImportResult::Status::Written)
         dialogs().message(result.message, mb::Exclamation | mb::OkOnly, AppTitle);
     else if (written)
@@ -1039,7 +876,7 @@ void WaypointPathEditor::importRouteFrom(const QString &file)
 
 QString WaypointPathEditor::suggestedKneeboard() const
 {
-    const QString mission = appState().MissionFile;
+    const QString mission = missionPath();
     const QFileInfo info(mission);
     return mission.isEmpty() ? QString()
                              : info.dir().filePath(info.completeBaseName() + QStringLiteral("-kneeboard.pdf"));
@@ -1073,7 +910,7 @@ void WaypointPathEditor::writeKneeboardTo(const QString &pdf)
 {
     // Laying out the cards of a large mission takes seconds.
     dialogs().setPointer(Pointer::Busy);
-    const Result<> written = WriteKneeboard(appState().MissionFile, pdf);
+    const Result<> written = WriteKneeboard(missionPath(), pdf);
     dialogs().setPointer(Pointer::Normal);
     if (!written) {
         dialogs().message(written.reason(), mb::Exclamation | mb::OkOnly, AppTitle);

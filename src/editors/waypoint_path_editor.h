@@ -5,9 +5,9 @@
 // the flight plan of every path. The table "Waypoints" lists the whole path and edits one field
 // of a waypoint at a time; routes come in from map tools, kneeboard cards go out as PDF.
 #include "editors/record_editor.h"
+#include "editors/waypoint_table_model.h"
 #include "route/flight_plan.h"
 
-#include <QRect>
 #include <QSet>
 #include <QStringList>
 
@@ -17,8 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
-class QTableWidget;
-class QTableWidgetItem;
+class QTableView;
 
 namespace brisca {
 
@@ -26,7 +25,7 @@ class WaypointPathEditor final : public RecordEditor
 {
     Q_OBJECT
 public:
-    explicit WaypointPathEditor(QWidget *parent = nullptr);
+    explicit WaypointPathEditor(std::shared_ptr<MissionDocument> document, QWidget *parent = nullptr);
 
     // The waypoint that Save, Insert, Delete and Import act on.
     qint64 currentWaypoint() const { return m_current; }
@@ -54,26 +53,13 @@ public:
     void browseKneeboard();
 
     // The columns of the waypoint table, in order.
-    enum Column {
-        ColNumber,
-        ColName,
-        ColLat,
-        ColLong,
-        ColAlt,
-        ColSpeed,
-        ColTime,
-        ColAction,
-        ColMap,
-        ColCap,
-        ColHdg,
-        ColDist,
-        ColLeg,
-        ColEta,
-        ColumnCount
-    };
+    using enum WaypointTableModel::Column;
 
 protected:
     void afterLoad() override;
+    void afterSave() override;
+    // The mission file changed: the fields, the waypoint boxes without edits and the table show it.
+    void missionChanged() override;
     QString editedRecordName() const override;
 
 private:
@@ -81,8 +67,10 @@ private:
     void showWaypoint();
     // The heading, leg and running time boxes for the shown waypoint as WPos holds it.
     void showLegs();
-    // The mission file changed: the waypoint boxes without edits and the table show it again.
-    void missionFileChanged(const QString &path);
+    // The waypoint boxes without edits, the legs and the table show the file again.
+    void showFileWaypoint();
+    // Shows a stored text in a waypoint box; that is no edit.
+    void showInBox(QLineEdit *box, const QString &text);
     void waypointEdited(int field);
     void tipChanged(const QString &text);
     void settleWaypointEdits();
@@ -104,17 +92,12 @@ private:
     // Whether the table has a row for a shown waypoint just after the path's end (its boxes hold
     // settings that are not saved yet).
     bool hasRowAfterPath() const;
-    WaypointLeg legOfRow(int row) const;
-    // Runs `set`, which sets cells with setCell, and then tells the view of the cells that changed.
-    void setCells(const std::function<void()> &set);
-    void setCell(int row, int column, const QString &text, bool editable, const QString &refusal = {});
-    void showRow(int row);
-    void showLeg(int row);
-    // The ETA column from row `from` on and the totals, from the rows' legs.
-    void showRunningTimes(int from);
+    // The path's distance and flying time under the table, from the rows' legs.
+    void showTotals();
     void selectShownRow();
     void tableRowChosen(int row);
-    void cellEdited(QTableWidgetItem *item);
+    // The user edited a cell: the shown waypoint's boxes take it.
+    void cellEdited(int row, int column, const QString &text);
     QString cellPositionQuestion() const;
     void dropCellPositions();
     // A prompted save answered No about field `field` (Alt or Speed) of the settings: that field
@@ -127,7 +110,8 @@ private:
     QScrollBar *m_scroll2;
     QPushButton *m_insert, *m_delete, *m_import, *m_print, *m_importRoute, *m_kneeboard;
     QPushButton *m_importRouteBrowse, *m_kneeboardBrowse;
-    QTableWidget *m_table = nullptr;
+    QTableView *m_table = nullptr;
+    WaypointTableModel *m_model = nullptr;
     QLabel *m_totals = nullptr;
     int m_idField = -1, m_nameField = -1, m_posField = -1, m_tipField = -1;
 
@@ -136,20 +120,6 @@ private:
     double m_running = 0;
     // An Id edit outlives a "No" at the waypoint prompt: it is saved with the next edit.
     bool m_idPending = false;
-    bool m_showing = false;
-    // Insert, Delete or Import is writing: the window shows the waypoint again once it is done,
-    // not for the file's change notice as well.
-    bool m_writing = false;
-    bool m_filling = false;
-    // The file changed while a cell editor was open; the table is filled again when it closes.
-    bool m_tableStale = false;
-    // What the table shows: each row's settings and name (the shown waypoint's as its boxes hold
-    // them) and its leg to the next row. The file held the first m_fileRows of them.
-    QStringList m_rowValues, m_rowNames;
-    std::vector<WaypointLeg> m_rowLegs;
-    qsizetype m_fileRows = 0;
-    // The cells setCell changed: columns across, rows down.
-    QRect m_changedCells;
     // Lat and Long fields of WPos edited in the table since the waypoint was shown; Save asks
     // about them when they do not read as coordinates.
     QSet<int> m_cellPositions;

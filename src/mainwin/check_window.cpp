@@ -1,9 +1,9 @@
 #include "mainwin/check_window.h"
 
-#include "base/app_state.h"
+#include "mainwin/findings_model.h"
+#include "store/mission_document.h"
 #include "ui/dialogs.h"
 #include "ui/twips.h"
-#include "ui/mission_events.h"
 #include "ui/window_geometry.h"
 
 #include <QHBoxLayout>
@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,7 +19,7 @@
 
 namespace brisca {
 
-CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent)
+CheckWindow::CheckWindow(std::shared_ptr<MissionDocument> document, QWidget *parent) : QWidget(parent)
 {
     setObjectName(CheckWindowName);
     setWindowTitle(QStringLiteral("Mission Check"));
@@ -29,16 +29,16 @@ CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent)
     m_summary->setTextFormat(Qt::PlainText);
     m_summary->setWordWrap(true);
 
-    m_list = new QTreeWidget(this);
+    m_model = new FindingsModel(this);
+    m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("lstFindings"));
     m_list->setAccessibleName(QStringLiteral("Findings"));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
-    m_list->setHeaderLabels({QStringLiteral("Severity"), QStringLiteral("Record"), QStringLiteral("Key"),
-                             QStringLiteral("Finding")});
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setModel(m_model);
     m_list->header()->setStretchLastSection(true);
-    connect(m_list, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem *item) { openFinding(m_list->indexOfTopLevelItem(item)); });
+    connect(m_list, &QTreeView::activated, this, [this](const QModelIndex &index) { openFinding(index.row()); });
 
     auto *again = new QPushButton(QStringLiteral("Check Again"), this);
     again->setObjectName(QStringLiteral("cRecheck"));
@@ -57,64 +57,66 @@ CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent)
     layout->addLayout(buttons);
     resize(twips(11000), twips(5000));
     SetDefaultSpot(this, WindowSpot::Centre);
-    recheck();
+    setDocument(document);
+}
 
+void CheckWindow::setDocument(const std::shared_ptr<MissionDocument> &document)
+{
+    if (m_document)
+        disconnect(m_document.get(), nullptr, this, nullptr);
+    m_document = document;
     // Findings of a mission as it was, or of the mission before, would send the user astray.
-    auto onFileChanged = [this](const QString &path) {
-        if (SameMissionFile(path, appState().MissionFile))
-            recheck();
-    };
-    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, onFileChanged);
-    connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this, &CheckWindow::recheck);
+    // The window only reads, so every change is another's.
+    if (m_document)
+        connect(m_document.get(), &MissionDocument::changed, this, &CheckWindow::recheck);
+    recheck();
+}
+
+const std::vector<Finding> &CheckWindow::findings() const
+{
+    return m_model->findings();
 }
 
 void CheckWindow::recheck()
 {
-    const QString file = appState().MissionFile;
+    const QString file = m_document ? m_document->path() : QString();
+    const std::vector<Finding> &before = m_model->findings();
     // The user's place among the findings: the one chosen, and how far the list was scrolled.
-    const int chosenRow = m_list->indexOfTopLevelItem(m_list->currentItem());
+    const int chosenRow = m_list->currentIndex().isValid() ? m_list->currentIndex().row() : -1;
     const std::optional<Finding> chosen =
-        chosenRow >= 0 && chosenRow < int(m_findings.size()) && file == m_checkedFile
-            ? std::optional<Finding>(m_findings[size_t(chosenRow)])
+        chosenRow >= 0 && chosenRow < int(before.size()) && file == m_checkedFile
+            ? std::optional<Finding>(before[size_t(chosenRow)])
             : std::nullopt;
     const int scrolled = m_list->verticalScrollBar()->value();
     dialogs().setPointer(Pointer::Busy);
-    m_findings = file.isEmpty() ? std::vector<Finding>{} : CheckMission(file);
+    std::vector<Finding> found = file.isEmpty() ? std::vector<Finding>{} : CheckMission(file);
     dialogs().setPointer(Pointer::Normal);
 
-    m_list->clear();
+    m_model->setFindings(std::move(found));
+    const std::vector<Finding> &now = m_model->findings();
     int errors = 0;
-    QList<QTreeWidgetItem *> items;
-    items.reserve(qsizetype(m_findings.size()));
-    for (const Finding &f : m_findings) {
+    for (const Finding &f : now)
         errors += f.severity == Finding::Severity::Error;
-        auto *item = new QTreeWidgetItem({SeverityText(f.severity), f.section, f.key, f.message});
-        item->setToolTip(3, f.message);
-        items.append(item);
-    }
-    // One insertion for all: a large mission can have tens of thousands of findings.
-    m_list->addTopLevelItems(items);
     if (file == m_checkedFile) {
         m_list->doItemsLayout(); // the scroll bar's range is the new rows'
         m_list->verticalScrollBar()->setValue(scrolled);
     }
-    if (chosen && !m_findings.empty()) {
+    if (chosen && !now.empty()) {
         // The same finding if it is still there, else the one that took its row.
-        const auto same = std::find_if(m_findings.begin(), m_findings.end(), [&](const Finding &f) {
+        const auto same = std::find_if(now.begin(), now.end(), [&](const Finding &f) {
             return f.section == chosen->section && f.key == chosen->key && f.message == chosen->message;
         });
-        const int row = same != m_findings.end() ? int(same - m_findings.begin())
-                                                 : std::min(chosenRow, int(m_findings.size()) - 1);
-        m_list->setCurrentItem(m_list->topLevelItem(row));
-        m_list->scrollToItem(m_list->currentItem());
+        const int row = same != now.end() ? int(same - now.begin()) : std::min(chosenRow, int(now.size()) - 1);
+        m_list->setCurrentIndex(m_model->index(row, 0));
+        m_list->scrollTo(m_list->currentIndex());
     }
     m_checkedFile = file;
     for (int c = 0; c < 3; ++c)
         m_list->resizeColumnToContents(c);
-    const int warnings = int(m_findings.size()) - errors;
+    const int warnings = int(now.size()) - errors;
     if (file.isEmpty())
         m_summary->setText(QStringLiteral("No mission is chosen."));
-    else if (m_findings.empty())
+    else if (now.empty())
         m_summary->setText(QStringLiteral("%1: no problems found.").arg(file));
     else
         m_summary->setText(QStringLiteral("%1: %2 error(s), %3 warning(s). Double-click a finding to open its record.")
@@ -125,9 +127,12 @@ void CheckWindow::recheck()
 
 bool CheckWindow::openFinding(int row)
 {
-    if (row < 0 || row >= int(m_findings.size()))
+    const std::vector<Finding> &all = m_model->findings();
+    if (row < 0 || row >= int(all.size()))
         return false;
-    return OpenRecordOfSection(m_findings[size_t(row)].section);
+    // A copy: opening the record may check the mission again.
+    const QString section = all[size_t(row)].section;
+    return OpenRecordOfSection(section);
 }
 
 } // namespace brisca

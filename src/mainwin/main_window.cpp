@@ -1,9 +1,11 @@
 #include "mainwin/main_window.h"
 
 #include "mainwin/check_window.h"
+#include "mainwin/mission_list_model.h"
 #include "mainwin/record_finder.h"
 
 #include "base/app_state.h"
+#include "store/mission_document.h"
 #include "ui/dialogs.h"
 #include "ui/listed_folder.h"
 #include "format/formats.h"
@@ -24,9 +26,10 @@
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
 
+#include "build_info.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,8 +38,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
-#include <QLocale>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -51,7 +53,7 @@
 namespace brisca {
 namespace {
 
-const QString kVersion = QStringLiteral("0.97");
+const QString kVersion = QStringLiteral(BRISCA_VERSION);
 
 // The windows the edit buttons open, by button index, and their captions.
 struct EditButton {
@@ -82,13 +84,10 @@ const std::vector<QString> &editorWindows()
     return names;
 }
 
-// The day this file was compiled, as the build's release note.
+// The day the build's sources are from, as the build's release note.
 QString releaseNote()
 {
-    const QString compiled = QString::fromLatin1(__DATE__).simplified();
-    const QDate day = QLocale::c().toDate(compiled, QStringLiteral("MMM d yyyy"));
-    return QStringLiteral(" (built ") + (day.isValid() ? day.toString(Qt::ISODate) : compiled) +
-           QLatin1Char(')');
+    return QStringLiteral(" (built " BRISCA_BUILD_DATE ")");
 }
 
 // The whole text is in the tooltip, for when the window is too narrow to show it.
@@ -132,24 +131,52 @@ protected:
     void drawBranches(QPainter *, const QRect &, const QModelIndex &) const override {}
 };
 
-// The mission list. Taking the focus with no mission current (the window activated, Tab)
-// marks no row: a marked row is a choice, and only the user's click or key makes one.
-class MissionList final : public QListWidget
+// A list of one column of the mission model. Choosing a row selects it alone, as a click does;
+// the view tells of each change of the current row itself, so blocking the view's signals
+// blocks that too.
+class MissionList final : public QListView
 {
     Q_OBJECT
 public:
-    using QListWidget::QListWidget;
+    MissionList(MissionListModel *model, int column, QWidget *parent) : QListView(parent)
+    {
+        setModel(model);
+        setModelColumn(column);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+
+    int currentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+    void setCurrentRow(int row)
+    {
+        selectionModel()->setCurrentIndex(model()->index(row, modelColumn()), QItemSelectionModel::ClearAndSelect);
+    }
+
+signals:
+    void currentRowChanged(int row);
 
 protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QListView::currentChanged(current, previous);
+        emit currentRowChanged(current.isValid() ? current.row() : -1);
+    }
+
+    // Taking the focus with no mission current (the window activated, Tab) marks no row: a
+    // marked row is a choice, and only the user's click or key makes one.
     void focusInEvent(QFocusEvent *event) override
     {
         const bool none = currentRow() < 0;
         const QSignalBlocker block(this);
-        QListWidget::focusInEvent(event);
+        QListView::focusInEvent(event);
         if (none && currentRow() >= 0)
             setCurrentRow(-1);
     }
 };
+
+MissionList *asList(QListView *view)
+{
+    return static_cast<MissionList *>(view);
+}
 
 } // namespace
 
@@ -196,20 +223,26 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     showDirectory(here);
     setFilePath(here);
 
+    // The main window follows the current mission as the windows the registry made do, also
+    // when it is made current elsewhere.
+    WindowRegistry::instance().follow(this);
+    setDocument(WindowRegistry::instance().document());
+
     AppState &state = appState();
+    std::shared_ptr<MissionDocument> argument;
     if (!state.CommandArgument.isEmpty()) {
-        state.MissionFile = state.CommandArgument;
-        setLabel(m_title, ReadMissionKey(fmt::mission::section, fmt::mission::title));
-        rememberRecent(state.MissionFile);
+        argument = MissionDocument::open(state.CommandArgument);
+        setLabel(m_title, argument->read(fmt::mission::section, fmt::mission::title));
     } else {
         refreshRecentList();
     }
     setUpPrintFile();
-    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
-            &MainWindow::missionFileChanged);
-    // Told as any other choice is, so the mission is watched for other programs' edits.
-    if (!state.MissionFile.isEmpty())
-        NotifyCurrentMissionChanged(state.MissionFile);
+    // Made current as any other choice is, so every window is given it.
+    if (argument) {
+        const QString path = argument->path();
+        WindowRegistry::instance().setDocument(std::move(argument));
+        rememberRecent(path);
+    }
 
     mainWindowLink().fileName = [this] { return m_fileName->text(); };
     mainWindowLink().setTitle = [this](const QString &title) { setLabel(m_title, title); };
@@ -263,15 +296,17 @@ void MainWindow::buildControls()
     m_dirs->setMinimumHeight(twips(1380));
     connect(m_dirs, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { dirActivated(item); });
 
-    m_files = new MissionList(this);
+    m_missions = new MissionListModel(this);
+    auto *files = new MissionList(m_missions, MissionListModel::ShownColumn, this);
+    m_files = files;
     m_files->setObjectName(QStringLiteral("Files"));
     m_files->setAccessibleName(QStringLiteral("Mission files"));
     m_files->setMinimumHeight(twips(1395));
-    connect(m_files, &QListWidget::currentRowChanged, this, &MainWindow::missionRowChanged);
-    connect(m_files, &QListWidget::itemClicked, this, [this] { missionClicked(); });
+    connect(files, &MissionList::currentRowChanged, this, &MainWindow::missionRowChanged);
+    connect(m_files, &QListView::clicked, this, [this] { missionClicked(); });
 
     // Only enumerates the folder's mission files; never shown.
-    m_fileList = new QListWidget(this);
+    m_fileList = new MissionList(m_missions, MissionListModel::FileColumn, this);
     m_fileList->setObjectName(QStringLiteral("File1"));
     m_fileList->setAccessibleName(QStringLiteral("Mission file names"));
     m_fileList->hide();
@@ -305,17 +340,12 @@ void MainWindow::buildControls()
     m_undo->setObjectName(QStringLiteral("cUndo"));
     m_redo = new QPushButton(QStringLiteral("Redo"), this);
     m_redo->setObjectName(QStringLiteral("cRedo"));
-    connect(m_undo, &QPushButton::clicked, this, [] { UndoMission(false); });
-    connect(m_redo, &QPushButton::clicked, this, [] { UndoMission(true); });
+    for (QPushButton *b : {m_undo, m_redo})
+        connect(b, &QPushButton::clicked, this, [this, redo = b == m_redo] {
+            if (m_document)
+                UndoMission(*m_document, redo, this);
+        });
     AddMissionUndoRedoKeys(this);
-    connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this,
-            [this] { updateUndoButtons(); });
-    connect(&MissionEvents::instance(), &MissionEvents::historyDropped, this, [this](const QString &path) {
-        m_status->setStatus(QStringLiteral("Another program changed ") + QDir::toNativeSeparators(path) +
-                            QStringLiteral("; the steps before that can no longer be undone."));
-        updateUndoButtons();
-        followImportStep(path);
-    });
     connect(&MissionEvents::instance(), &MissionEvents::statusMessage, this,
             [this](const QString &text) { m_status->setStatus(text); });
 
@@ -496,22 +526,22 @@ void MainWindow::setFilePath(const QString &path)
     // An empty list would say the folder holds no missions; say that it could not be read.
     if (const Result<> listable = CheckFolderListable(path); !listable)
         PostStatus(listable.reason());
-    m_fileList->clear();
-    m_fileList->addItems(missionNamesIn(path));
     fillMissionList();
 }
 
 void MainWindow::fillMissionList()
 {
+    const QStringList names = missionNamesIn(m_filePath);
     dialogs().setPointer(Pointer::Busy);
+    QStringList shown;
+    shown.reserve(names.size());
+    for (const QString &name : names) {
+        // The platform's own name part: here a "\" is an ordinary character of a name.
+        shown.append(QFileInfo(LongPathName(JoinPath(m_filePath, name))).fileName());
+    }
     {
         const QSignalBlocker block(m_files);
-        m_files->clear();
-        for (int i = 0; i < m_fileList->count(); ++i) {
-            const QString full = JoinPath(m_filePath, m_fileList->item(i)->text());
-            // The platform's own name part: here a "\" is an ordinary character of a name.
-            m_files->addItem(QFileInfo(LongPathName(full)).fileName());
-        }
+        m_missions->setMissions(names, shown);
     }
     dialogs().setPointer(Pointer::Normal);
 }
@@ -524,15 +554,15 @@ QString MainWindow::missionPathOf(const QString &name) const
 void MainWindow::missionRowChanged(int row)
 {
     if (row >= 0)
-        chooseMission(m_files->item(row)->text());
+        chooseMission(m_missions->shownName(row));
 }
 
 void MainWindow::missionClicked()
 {
     // A click on the entry already selected makes it current again (after a New Mission).
-    QListWidgetItem *item = m_files->currentItem();
-    if (item && missionPathOf(item->text()) != appState().MissionFile)
-        chooseMission(item->text());
+    const int row = asList(m_files)->currentRow();
+    if (row >= 0 && missionPathOf(m_missions->shownName(row)) != currentPath())
+        chooseMission(m_missions->shownName(row));
 }
 
 bool MainWindow::closeEditors()
@@ -557,12 +587,11 @@ void MainWindow::chooseMission(const QString &longName)
 
 void MainWindow::makeCurrent(const QString &path, const QString &shownName)
 {
-    AppState &state = appState();
-    state.MissionFile = path;
+    std::shared_ptr<MissionDocument> document = MissionDocument::open(path);
     setLabel(m_fileName, shownName);
-    setLabel(m_title, ReadMissionKey(fmt::mission::section, fmt::mission::title));
+    setLabel(m_title, document->read(fmt::mission::section, fmt::mission::title));
+    WindowRegistry::instance().setDocument(std::move(document));
     rememberRecent(path);
-    NotifyCurrentMissionChanged(path);
 }
 
 void MainWindow::newMission()
@@ -573,10 +602,10 @@ void MainWindow::newMission()
     if (!closeEditors())
         return;
     setLabel(m_fileName, answer);
-    appState().MissionFile = JoinPath(m_filePath, MissionFileName(answer));
+    std::shared_ptr<MissionDocument> document = MissionDocument::open(JoinPath(m_filePath, MissionFileName(answer)));
     setLabel(m_title, QString());
-    rememberRecent(appState().MissionFile);
-    NotifyCurrentMissionChanged(appState().MissionFile);
+    WindowRegistry::instance().setDocument(document);
+    rememberRecent(document->path());
 }
 
 void MainWindow::importMission()
@@ -604,8 +633,8 @@ void MainWindow::browseImportMission()
 
 void MainWindow::runImport(const QString &source)
 {
-    const QString dest = appState().MissionFile;
-    const ImportResult result = RunImportMission(source);
+    const QString dest = currentPath();
+    const ImportResult result = RunImportMission(m_document.get(), source);
     const QString text = ImportStatusText(result, source);
     m_status->setStatus(text);
     // When the import wrote the mission, its step is the newest of the mission's history.
@@ -665,7 +694,7 @@ void MainWindow::showRecentList(const QStringList &paths)
     }
     int current = -1;
     for (int i = 0; i < m_recent->count() && current < 0; ++i)
-        if (SameMissionFile(m_recent->itemData(i).toString(), appState().MissionFile))
+        if (SameMissionFile(m_recent->itemData(i).toString(), currentPath()))
             current = i;
     m_recent->setCurrentIndex(current);
 }
@@ -686,7 +715,7 @@ void MainWindow::recentChosen(int index)
     }
     // As a click in the mission list: the editors close first (a click on the current one
     // closes nothing), and the choice waits until all did.
-    if (!SameMissionFile(path, appState().MissionFile) && !closeEditors()) {
+    if (!SameMissionFile(path, currentPath()) && !closeEditors()) {
         refreshRecentList();
         return;
     }
@@ -698,11 +727,13 @@ void MainWindow::recentChosen(int index)
 void MainWindow::selectCurrentRow()
 {
     const QSignalBlocker block(m_files);
-    m_files->setCurrentRow(-1);
-    for (int i = 0; i < m_files->count(); ++i) {
-        if (SameMissionFile(missionPathOf(m_fileList->item(i)->text()), appState().MissionFile) ||
-            SameMissionFile(missionPathOf(m_files->item(i)->text()), appState().MissionFile)) {
-            m_files->setCurrentRow(i);
+    MissionList *files = asList(m_files);
+    files->setCurrentRow(-1);
+    const QString current = currentPath();
+    for (int i = 0; i < m_missions->rowCount(); ++i) {
+        if (SameMissionFile(missionPathOf(m_missions->name(i)), current) ||
+            SameMissionFile(missionPathOf(m_missions->shownName(i)), current)) {
+            files->setCurrentRow(i);
             break;
         }
     }
@@ -710,7 +741,7 @@ void MainWindow::selectCurrentRow()
 
 void MainWindow::refreshMissionList()
 {
-    const QString &current = appState().MissionFile;
+    const QString current = currentPath();
     const bool wasListed = isListed(current);
     setFilePath(m_filePath);
     selectCurrentRow();
@@ -724,18 +755,15 @@ void MainWindow::refreshMissionList()
 
 void MainWindow::folderSettled()
 {
-    QStringList names;
-    for (int i = 0; i < m_fileList->count(); ++i)
-        names.append(m_fileList->item(i)->text());
     // A save of a listed mission changes no name: its row, and what marks it, stay.
-    if (names != missionNamesIn(m_filePath))
+    if (m_missions->names() != missionNamesIn(m_filePath))
         refreshMissionList();
     // A watch on a folder that went and came back is gone; set it again.
     if (m_folderWatch->directories().isEmpty() && QFileInfo(m_filePath).isDir())
         m_folderWatch->addPath(m_filePath);
 
     const QString vanished = std::exchange(m_vanished, QString());
-    const QString &current = appState().MissionFile;
+    const QString current = currentPath();
     if (!vanished.isEmpty() && SameMissionFile(vanished, current) && !QFileInfo(current).isFile() &&
         !isListed(current))
         currentMissionVanished();
@@ -747,8 +775,8 @@ void MainWindow::folderSettled()
 // is current any more, so nothing is read from or written to a file that does not exist.
 void MainWindow::currentMissionVanished()
 {
-    const QString path = appState().MissionFile;
-    if (CanRedoProfile(path))
+    const QString path = currentPath();
+    if (m_document && m_document->canRedo())
         return;
     const QString shown = QDir::toNativeSeparators(path);
     if (anyEditorOpen()) {
@@ -756,12 +784,11 @@ void MainWindow::currentMissionVanished()
                                                    "of the open editors, and a save makes it again."));
         return;
     }
-    appState().MissionFile.clear();
+    WindowRegistry::instance().setDocument(nullptr);
     setLabel(m_fileName, QString());
     setLabel(m_title, QString());
     refreshRecentList();
     m_status->setStatus(shown + QStringLiteral(" is no longer in the folder; no mission is current."));
-    NotifyCurrentMissionChanged(QString());
 }
 
 bool MainWindow::anyEditorOpen() const
@@ -772,22 +799,49 @@ bool MainWindow::anyEditorOpen() const
 
 void MainWindow::updateUndoButtons()
 {
-    const QString &path = appState().MissionFile;
-    const QString undo = UndoProfileText(path), redo = RedoProfileText(path);
-    m_undo->setEnabled(CanUndoProfile(path));
-    m_redo->setEnabled(CanRedoProfile(path));
+    const MissionDocument *d = m_document.get();
+    const QString undo = d ? d->undoText() : QString(), redo = d ? d->redoText() : QString();
+    m_undo->setEnabled(d && d->canUndo());
+    m_redo->setEnabled(d && d->canRedo());
     m_undo->setToolTip(undo.isEmpty() ? QStringLiteral("Nothing to undo") : QStringLiteral("Undo: ") + undo);
     m_redo->setToolTip(redo.isEmpty() ? QStringLiteral("Nothing to redo") : QStringLiteral("Redo: ") + redo);
 }
 
-void MainWindow::missionFileChanged(const QString &path)
+QString MainWindow::currentPath() const
 {
+    return m_document ? m_document->path() : QString();
+}
+
+void MainWindow::setDocument(const std::shared_ptr<MissionDocument> &document)
+{
+    if (m_document)
+        disconnect(m_document.get(), nullptr, this, nullptr);
+    m_document = document;
+    if (m_document) {
+        // Every change counts, the main window's own undo and import too: the title, the
+        // buttons and the list show the file as it is now.
+        connect(m_document.get(), &MissionDocument::changed, this, &MainWindow::documentChanged);
+        connect(m_document.get(), &MissionDocument::historyDropped, this, [this] {
+            const QString path = currentPath();
+            m_status->setStatus(QStringLiteral("Another program changed ") + QDir::toNativeSeparators(path) +
+                                QStringLiteral("; the steps before that can no longer be undone."));
+            updateUndoButtons();
+            followImportStep(path);
+        });
+    }
+    updateUndoButtons();
+    m_find->setDocument(m_document);
+}
+
+void MainWindow::documentChanged()
+{
+    const QString path = currentPath();
     updateUndoButtons();
     followImportStep(path);
     // The title shown is the file's as it is now (an undo, another program). While the
     // mission header editor is open it shows the title its box holds, edits and all.
-    if (SameMissionFile(path, appState().MissionFile) && !WindowRegistry::instance().find(windows::Mission))
-        setLabel(m_title, ReadMissionKey(fmt::mission::section, fmt::mission::title));
+    if (!WindowRegistry::instance().find(windows::Mission))
+        setLabel(m_title, m_document->read(fmt::mission::section, fmt::mission::title));
     if (!SameMissionFile(QFileInfo(path).absolutePath(), m_filePath))
         return;
     // New bytes in a listed file leave the folder's list as it is; a mission file that
@@ -799,8 +853,8 @@ void MainWindow::missionFileChanged(const QString &path)
 
 bool MainWindow::isListed(const QString &path) const
 {
-    for (int i = 0; i < m_fileList->count(); ++i)
-        if (SameMissionFile(missionPathOf(m_fileList->item(i)->text()), path))
+    for (int i = 0; i < m_missions->rowCount(); ++i)
+        if (SameMissionFile(missionPathOf(m_missions->name(i)), path))
             return true;
     return false;
 }

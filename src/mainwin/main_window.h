@@ -3,18 +3,21 @@
 // follows them as other programs add or remove some), makes the chosen one the current mission, opens the editor windows, and offers New Mission
 // and Import Mission, and finds records of the current mission by name or id. Closing it
 // closes every other window.
+#include "ui/window_links.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QComboBox;
 class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
@@ -22,10 +25,12 @@ class QTreeWidgetItem;
 
 namespace brisca {
 
+class MissionDocument;
+class MissionListModel;
 class RecordFinder;
 class StatusLine;
 
-class MainWindow : public QWidget
+class MainWindow : public QWidget, public DocumentWindow
 {
     Q_OBJECT
 public:
@@ -40,10 +45,14 @@ public:
     // The folder whose missions are listed (the path of File1).
     QString listedDirectory() const { return m_filePath; }
 
+    // The current mission, as the window registry gives it to every window that follows it
+    // (the main window chooses it; a test may too). nullptr: none is current.
+    void setDocument(const std::shared_ptr<MissionDocument> &document) override;
+
 public slots:
     // Lists the listed folder's missions again from the disk (a mission saved there for the
-    // first time appears), keeping the current mission selected. Called on missionFileChanged
-    // for a file of the listed folder, and when the folder's watch sees files come or go.
+    // first time appears), keeping the current mission selected. Called when the current
+    // mission's file comes or goes, and when the folder's watch sees files come or go.
     // Never a choice: the editors stay open.
     void refreshMissionList();
     // Fills the Recent list again from the user's settings.
@@ -97,7 +106,11 @@ private:
     void showRecentList(const QStringList &paths);
     void recentChosen(int index);
     void selectCurrentRow();
-    void missionFileChanged(const QString &path);
+    // The current mission's file holds new bytes (a save from any window, an undo, an import,
+    // another program).
+    void documentChanged();
+    // The current mission's path, "" when none is.
+    QString currentPath() const;
     // Whether File1 lists the file at `path`.
     bool isListed(const QString &path) const;
     // Undo and Redo enabled and named after the current mission's history.
@@ -112,8 +125,9 @@ private:
     std::array<QPushButton *, 8> m_edit{}; // Command1(0..7)
     QComboBox *m_drives = nullptr; // Drive1
     QTreeWidget *m_dirs = nullptr; // Dir1
-    QListWidget *m_files = nullptr; // Files
-    QListWidget *m_fileList = nullptr; // File1 (hidden)
+    MissionListModel *m_missions = nullptr; // the rows of File1 and Files
+    QListView *m_files = nullptr; // Files
+    QListView *m_fileList = nullptr; // File1 (hidden)
     QPushButton *m_import = nullptr; // cImportMiss
     QPushButton *m_importBrowse = nullptr; // cImportBrowse
     QPushButton *m_new = nullptr;    // Command2
@@ -141,6 +155,8 @@ private:
         QString text;
         bool cleared = false;
     } m_importStep;
+
+    std::shared_ptr<MissionDocument> m_document; // the current mission
 
     QString m_dirPath;  // Dir1's path
     QString m_filePath; // File1's path

@@ -2,7 +2,7 @@
 
 #include "base/app_state.h"
 #include "mainwin/record_place.h"
-#include "ui/mission_events.h"
+#include "store/mission_document.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,9 +10,10 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QShortcut>
 #include <QStringList>
+#include <QStringListModel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,8 +43,12 @@ RecordFinder::RecordFinder(QWidget *parent) : QWidget(parent)
         m_text->selectAll();
     });
 
-    m_list = new QListWidget(this);
+    m_lines = new QStringListModel(this);
+    m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("lstFind"));
+    m_list->setModel(m_lines);
+    // The lines are found, not typed: a double-click opens the record.
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setAccessibleName(QStringLiteral("Find results"));
     m_list->setToolTip(QStringLiteral("Double-click a record, or press Enter, to open it in its editor"));
     // Every line is one line of text: the view need not measure each of thousands of them.
@@ -51,8 +56,7 @@ RecordFinder::RecordFinder(QWidget *parent) : QWidget(parent)
     // Six lines tall: the folder and mission lists above keep the room a taller window gives.
     m_list->setMinimumHeight(6 * m_list->fontMetrics().lineSpacing() + 2 * m_list->frameWidth() + 4);
     m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    connect(m_list, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem *item) { openMatch(m_list->row(item)); });
+    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { openMatch(index.row()); });
 
     // Typing restarts the wait; the search runs once the keys pause.
     m_timer = new QTimer(this);
@@ -68,20 +72,6 @@ RecordFinder::RecordFinder(QWidget *parent) : QWidget(parent)
     connect(m_text, &QLineEdit::returnPressed, this, &RecordFinder::openChosen);
     m_text->installEventFilter(this);
 
-    // The lines describe the mission as it is on the disk, never as it was: the store announces
-    // every change of the file, its own writes and those of other programs.
-    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this,
-            [this](const QString &path) {
-                if (!SameMissionFile(path, appState().MissionFile))
-                    return;
-                m_recordsStale = true;
-                search();
-            });
-    connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this, [this] {
-        m_recordsStale = true;
-        search();
-    });
-
     auto *row = new QHBoxLayout;
     row->addWidget(m_label);
     row->addWidget(m_text, 1);
@@ -89,6 +79,23 @@ RecordFinder::RecordFinder(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(row);
     layout->addWidget(m_list, 1);
+}
+
+void RecordFinder::setDocument(const std::shared_ptr<MissionDocument> &document)
+{
+    if (m_document)
+        disconnect(m_document.get(), nullptr, this, nullptr);
+    m_document = document;
+    // The lines describe the mission as it is on the disk, never as it was: the document
+    // announces every change of the file, its own writes and those of other programs. The box
+    // only reads, so every change is another's.
+    if (m_document)
+        connect(m_document.get(), &MissionDocument::changed, this, [this] {
+            m_recordsStale = true;
+            search();
+        });
+    m_recordsStale = true;
+    search();
 }
 
 void RecordFinder::setDelay(int milliseconds)
@@ -99,19 +106,17 @@ void RecordFinder::setDelay(int milliseconds)
 void RecordFinder::search()
 {
     m_timer->stop();
-    const QString kept = m_list->currentRow() >= 0 && m_list->currentRow() < int(m_matches.size())
-                             ? m_matches[size_t(m_list->currentRow())].section
-                             : QString();
+    const int current = currentRow();
+    const QString kept =
+        current >= 0 && current < int(m_matches.size()) ? m_matches[size_t(current)].section : QString();
     const QString text = m_text->text();
-    const AppState &state = appState();
+    const QString &settings = appState().SettingsFile;
     if (text.isEmpty()) {
         m_matches.clear();
     } else {
-        if (m_recordsStale || m_recordsMission != state.MissionFile ||
-            m_recordsSettings != state.SettingsFile) {
-            m_records = SearchableRecords(state.MissionFile, state.SettingsFile);
-            m_recordsMission = state.MissionFile;
-            m_recordsSettings = state.SettingsFile;
+        if (m_recordsStale || m_recordsSettings != settings) {
+            m_records = SearchableRecords(m_document ? m_document->path() : QString(), settings);
+            m_recordsSettings = settings;
             m_recordsStale = false;
         }
         m_matches = MatchRecords(m_records, text);
@@ -125,11 +130,21 @@ void RecordFinder::search()
             keep = int(lines.size());
         lines.append(RecordMatchLine(m));
     }
-    m_list->clear();
-    // One insertion for all lines: a short text can match most of a large mission.
-    m_list->addItems(lines);
+    // One reset for all lines: a short text can match most of a large mission.
+    m_lines->setStringList(lines);
     if (keep >= 0)
-        m_list->setCurrentRow(keep);
+        setCurrentRow(keep);
+}
+
+int RecordFinder::currentRow() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void RecordFinder::setCurrentRow(int row)
+{
+    m_list->selectionModel()->setCurrentIndex(m_lines->index(row), QItemSelectionModel::ClearAndSelect);
 }
 
 bool RecordFinder::openMatch(int row)
@@ -144,7 +159,7 @@ void RecordFinder::openChosen()
     // Enter right after typing searches first, so it never opens a line of the text before.
     if (m_timer->isActive())
         search();
-    const int row = m_list->currentRow() >= 0 ? m_list->currentRow() : (m_list->count() > 0 ? 0 : -1);
+    const int row = currentRow() >= 0 ? currentRow() : (m_lines->rowCount() > 0 ? 0 : -1);
     openMatch(row);
 }
 
@@ -155,10 +170,10 @@ bool RecordFinder::eventFilter(QObject *watched, QEvent *event)
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down) {
         if (m_timer->isActive())
             search();
-        if (m_list->count() > 0) {
+        if (m_lines->rowCount() > 0) {
             m_list->setFocus(Qt::TabFocusReason);
-            if (m_list->currentRow() < 0)
-                m_list->setCurrentRow(0);
+            if (currentRow() < 0)
+                setCurrentRow(0);
             return true;
         }
     }

@@ -3,23 +3,31 @@
 // type id contains the text, one line each; a double-click or Enter opens a record in its
 // editor.
 #include "mission/record_search.h"
+#include "ui/window_links.h"
 
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
+class QStringListModel;
 class QTimer;
 
 namespace brisca {
 
-class RecordFinder : public QWidget
+class MissionDocument;
+
+class RecordFinder : public QWidget, public DocumentWindow
 {
     Q_OBJECT
 public:
     explicit RecordFinder(QWidget *parent = nullptr);
+
+    // The mission searched (none: nothing is found); the lines follow each change of its file.
+    void setDocument(const std::shared_ptr<MissionDocument> &document) override;
 
     // Milliseconds between the last change of the text and the search, so typing into a large
     // mission does not wait for a search at every key; 0 searches at each change.
@@ -37,15 +45,20 @@ protected:
 
 private:
     void openChosen();
+    // The chosen line, -1 when none; choosing one selects it alone, as a click does.
+    int currentRow() const;
+    void setCurrentRow(int row);
 
     QLabel *m_label = nullptr;     // lFind
     QLineEdit *m_text = nullptr;   // txtFind
-    QListWidget *m_list = nullptr; // lstFind
+    QListView *m_list = nullptr;   // lstFind
+    QStringListModel *m_lines = nullptr;
     QTimer *m_timer = nullptr;
+    std::shared_ptr<MissionDocument> m_document;
     std::vector<RecordMatch> m_matches;
     // The records searched, read once per change of the file, so a key costs no read of it.
     std::vector<RecordMatch> m_records;
-    QString m_recordsMission, m_recordsSettings;
+    QString m_recordsSettings;
     bool m_recordsStale = true;
 };
 

@@ -960,7 +960,8 @@ RedrawResult PaintMap(QPainter &painter, const QSizeF &surface, DrawMode mode, c
 }
 
 RedrawResult RedrawMap(QPainter &painter, const QSizeF &surface, DrawMode mode, const MapState &state,
-                       MapOutline *outline, const MapOptions &options, PictureCache *pictures)
+                       const MissionDocument &mission, MapOutline *outline, const MapOptions &options,
+                       PictureCache *pictures)
 {
     // Nothing is read for a view that draws nothing.
     if (!ChartFrame(state.currentView, surface, options.trueProportions).isValid()) {
@@ -968,7 +969,7 @@ RedrawResult RedrawMap(QPainter &painter, const QSizeF &surface, DrawMode mode, 
         none.projection = ChartFrame(state.currentView, surface, options.trueProportions);
         return none;
     }
-    return PaintMap(painter, surface, mode, state, GatherScene(), outline, OutlineSource::FileOrCache, options,
+    return PaintMap(painter, surface, mode, state, GatherScene(mission), outline, OutlineSource::FileOrCache, options,
                     pictures);
 }
 

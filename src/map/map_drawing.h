@@ -124,9 +124,10 @@ RedrawResult PaintMap(QPainter &painter, const QSizeF &surface, DrawMode mode, c
                       const MapScene &scene, MapOutline *outline, OutlineSource source, const MapOptions &options,
                       PictureCache *pictures = nullptr);
 
-// Gathers the current mission's scene and paints it, reading the outline file or its cache.
+// Gathers the mission's scene and paints it, reading the outline file or its cache.
 RedrawResult RedrawMap(QPainter &painter, const QSizeF &surface, DrawMode mode, const MapState &state,
-                       MapOutline *outline, const MapOptions &options, PictureCache *pictures = nullptr);
+                       const MissionDocument &mission, MapOutline *outline, const MapOptions &options,
+                       PictureCache *pictures = nullptr);
 
 // The line widths of the chart in surface units: 1, 2 and 3 on screen are pixels; on paper
 // they are dots of a 300 dpi printer, so they keep their weight at any printer resolution.

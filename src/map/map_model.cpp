@@ -1,6 +1,7 @@
 #include "map/map_model.h"
 
 #include "format/formats.h"
+#include "store/mission_document.h"
 #include "store/profile_store.h"
 #include "base/text.h"
 #include "ui/reporting.h"
@@ -35,13 +36,12 @@ qint16 CatalogueInteger(const QString &text)
     return static_cast<qint16>(std::clamp(v, -32768.0, 32767.0));
 }
 
-void ReadMissionMap(MapState &state)
+void ReadMissionMap(MapState &state, const MissionDocument &mission)
 {
     namespace m = fmt::mission;
-    state.mapName = ReadMissionKey(m::section, m::map);
-    state.currentView =
-        boundsOf(ReadMissionKey(m::section, m::mapTop), ReadMissionKey(m::section, m::mapLeft),
-                 ReadMissionKey(m::section, m::mapBottom), ReadMissionKey(m::section, m::mapRight));
+    state.mapName = mission.read(m::section, m::map);
+    state.currentView = boundsOf(mission.read(m::section, m::mapTop), mission.read(m::section, m::mapLeft),
+                                 mission.read(m::section, m::mapBottom), mission.read(m::section, m::mapRight));
 }
 
 bool IsEmptyArea(const MapBounds &v)

@@ -12,6 +12,8 @@
 
 namespace brisca {
 
+class MissionDocument;
+
 // An airfield or landmark of the catalogues, drawn with its symbol and name.
 struct MapFeature
 {
@@ -49,7 +51,7 @@ struct MapState
 };
 
 // The mission's map name and area from section "mission"; absent keys read as 0.
-void ReadMissionMap(MapState &state);
+void ReadMissionMap(MapState &state, const MissionDocument &mission);
 // A view with no height or no width: the window stays empty and inert.
 bool IsEmptyArea(const MapBounds &view);
 // Looks `name` up in the maps catalogue; none when the catalogue has no value for it.

@@ -47,9 +47,9 @@ bool sameFile(const QString &a, const QString &b)
 
 // Why Print does not write `file` ("" when it may): the printer once wrote any typed file in
 // place, the mission being edited or the settings included, outside the store and undo.
-QString pdfRefusal(const QString &file)
+QString pdfRefusal(const QString &file, const QString &missionPath)
 {
-    if (sameFile(file, appState().MissionFile))
+    if (sameFile(file, missionPath))
         return file + QStringLiteral(" is the current mission; the map is not printed over it.");
     if (sameFile(file, appState().SettingsFile))
         return file + QStringLiteral(" is the settings file; the map is not printed over it.");
@@ -59,8 +59,8 @@ QString pdfRefusal(const QString &file)
 }
 
 PrintOutcome paintPage(QPagedPaintDevice &device, int resolution, const QSizeF &screenSurface,
-                       const MapState &state, MapOutline *outline, const MapOptions &options,
-                       OutlineSource source)
+                       const MapState &state, const MapScene &scene, MapOutline *outline,
+                       const MapOptions &options, OutlineSource source)
 {
     PrintOutcome outcome;
     const bool wide = screenSurface.width() > screenSurface.height();
@@ -79,8 +79,7 @@ PrintOutcome paintPage(QPagedPaintDevice &device, int resolution, const QSizeF &
     QFont font = painter.font();
     font.setPointSizeF(8);
     painter.setFont(font);
-    // The mission is read now, as the page shows it at the moment of printing.
-    outcome.chart = PaintMap(painter, chart, DrawMode::Print, state, GatherScene(), outline, source, options);
+    outcome.chart = PaintMap(painter, chart, DrawMode::Print, state, scene, outline, source, options);
     painter.end();
     return outcome;
 }
@@ -104,7 +103,7 @@ QString PdfPrompt()
     return QStringLiteral("No printer is installed. Print the map into this PDF file:");
 }
 
-PrintTarget ChoosePrintTarget(const QString &suggestedPdf)
+PrintTarget ChoosePrintTarget(const QString &suggestedPdf, const QString &missionPath)
 {
     PrintTarget target;
     if (SystemHasPrinter()) {
@@ -116,23 +115,23 @@ PrintTarget ChoosePrintTarget(const QString &suggestedPdf)
         return target;
     }
     return PdfTarget(InListedFolder(dialogs().input(PdfPrompt(), AppTitle, suggestedPdf).trimmed()),
-                     AskToReplace::Yes);
+                     AskToReplace::Yes, missionPath);
 }
 
-PrintTarget BrowsePdfTarget(const QString &suggestedPdf)
+PrintTarget BrowsePdfTarget(const QString &suggestedPdf, const QString &missionPath)
 {
     // The platform's save dialog asks itself before it hands back a file that exists.
     return PdfTarget(dialogs().chooseFile(QStringLiteral("Print to PDF"), suggestedPdf,
                                           QStringLiteral("PDF files (*.pdf);;All files (*)"), FileChoice::Save),
-                     AskToReplace::No);
+                     AskToReplace::No, missionPath);
 }
 
-PrintTarget PdfTarget(const QString &file, AskToReplace ask)
+PrintTarget PdfTarget(const QString &file, AskToReplace ask, const QString &missionPath)
 {
     PrintTarget target;
     if (file.isEmpty())
         return target;
-    if (const QString refusal = pdfRefusal(file); !refusal.isEmpty()) {
+    if (const QString refusal = pdfRefusal(file, missionPath); !refusal.isEmpty()) {
         dialogs().message(refusal, mb::Exclamation | mb::OkOnly, AppTitle);
         return target;
     }
@@ -144,13 +143,15 @@ PrintTarget PdfTarget(const QString &file, AskToReplace ask)
 }
 
 PrintOutcome PrintChart(QPrinter &printer, const QSizeF &screenSurface, const MapState &state,
-                        MapOutline *outline, const MapOptions &options, OutlineSource source)
+                        const MapScene &scene, MapOutline *outline, const MapOptions &options,
+                        OutlineSource source)
 {
-    return paintPage(printer, printer.resolution(), screenSurface, state, outline, options, source);
+    return paintPage(printer, printer.resolution(), screenSurface, state, scene, outline, options, source);
 }
 
 PrintOutcome PrintChartToPdf(QByteArray &pdf, const QSizeF &screenSurface, const MapState &state,
-                             MapOutline *outline, const MapOptions &options, OutlineSource source)
+                             const MapScene &scene, MapOutline *outline, const MapOptions &options,
+                             OutlineSource source)
 {
     // The page the PDF printer would use (its paper size follows the system's locale).
     QPrinter printer(QPrinter::HighResolution);
@@ -165,7 +166,7 @@ PrintOutcome PrintChartToPdf(QByteArray &pdf, const QSizeF &screenSurface, const
         writer.setPageLayout(printer.pageLayout());
         writer.setTitle(AppTitle);
         writer.setCreator(AppTitle);
-        outcome = paintPage(writer, writer.resolution(), screenSurface, state, outline, options, source);
+        outcome = paintPage(writer, writer.resolution(), screenSurface, state, scene, outline, options, source);
     }
     if (pdf.isEmpty())
         outcome.started = false;

@@ -29,16 +29,16 @@ struct PrintTarget
 
 // The system's default printer, or else the PDF file asked for with PdfPrompt(); a name without
 // a folder is a file of the listed folder. Nothing is chosen when the user gives no name,
-// declines to replace an existing file, or names a file Print never writes over (the current
-// mission, the settings file, a folder), which a message box then says.
-PrintTarget ChoosePrintTarget(const QString &suggestedPdf);
+// declines to replace an existing file, or names a file Print never writes over (the mission
+// at `missionPath` being charted, the settings file, a folder), which a message box then says.
+PrintTarget ChoosePrintTarget(const QString &suggestedPdf, const QString &missionPath);
 // The PDF file chosen in the platform's save dialog, opened at `suggestedPdf` (printer or not);
 // refused as above, and not asked about again when it exists, as the dialog has asked.
-PrintTarget BrowsePdfTarget(const QString &suggestedPdf);
+PrintTarget BrowsePdfTarget(const QString &suggestedPdf, const QString &missionPath);
 // `file` as the PDF to print into, refused as above; `ask` whether to ask before replacing a
 // file that exists.
 enum class AskToReplace { No, Yes };
-PrintTarget PdfTarget(const QString &file, AskToReplace ask);
+PrintTarget PdfTarget(const QString &file, AskToReplace ask, const QString &missionPath);
 
 // The prompt that asks for the PDF file.
 QString PdfPrompt();
@@ -51,14 +51,16 @@ struct PrintOutcome
 
 // One page: the chart with the on-screen surface's proportions, as large as the page allows,
 // turned to landscape when the surface is wider than high.
-// The outline is read from the file or its cache unless `source` says it is in memory.
+// `scene` is the mission's objects as the page shows them, gathered by the caller at the moment
+// of printing; the outline is read from the file or its cache unless `source` says it is in
+// memory.
 PrintOutcome PrintChart(QPrinter &printer, const QSizeF &screenSurface, const MapState &state,
-                        MapOutline *outline, const MapOptions &options,
+                        const MapScene &scene, MapOutline *outline, const MapOptions &options,
                         OutlineSource source = OutlineSource::FileOrCache);
 // The same page as a PDF in memory, laid out as the PDF printer lays it out, so the caller
 // writes the file only once it is whole (and writes into a FIFO or device rather than over it).
 PrintOutcome PrintChartToPdf(QByteArray &pdf, const QSizeF &screenSurface, const MapState &state,
-                             MapOutline *outline, const MapOptions &options,
+                             const MapScene &scene, MapOutline *outline, const MapOptions &options,
                              OutlineSource source = OutlineSource::FileOrCache);
 
 } // namespace brisca

@@ -3,6 +3,7 @@
 #include "route/flight_plan.h"
 #include "format/formats.h"
 #include "mission/mission_check.h"
+#include "store/mission_document.h"
 #include "store/profile_store.h"
 #include "base/text.h"
 
@@ -45,10 +46,10 @@ bool ReadableCoordinate(const QString &text, bool latitude)
     return ClassifyCoordinate(text, latitude) == CoordinateForm::Readable;
 }
 
-QString WaypointEta(int pathIndex, int waypointIndex)
+QString WaypointEta(const MissionDocument &mission, int pathIndex, int waypointIndex)
 {
     const QString section = f::sectionName(f::waypointPath::prefix, pathIndex);
-    return MinutesText(RunningMinutesTo(appState().MissionFile, section, waypointIndex));
+    return MinutesText(RunningMinutesTo(mission.path(), section, waypointIndex));
 }
 
 QString NotDrawnText(const MapScene &scene)
@@ -74,7 +75,7 @@ namespace {
 class Gatherer
 {
 public:
-    explicit Gatherer(MapScene &scene) : m_scene(scene), m_file(appState().MissionFile)
+    Gatherer(const MissionDocument &mission, MapScene &scene) : m_scene(scene), m_file(mission.reader())
     {
         m_scene.missionAllegiance = read(f::mission::section, f::mission::allegiance);
     }
@@ -214,51 +215,52 @@ private:
 namespace {
 
 // A stored value that may name an entry of section strings instead of holding the text.
-bool mayBeReference(QStringView section, QStringView key)
+bool mayBeReference(const MissionDocument &mission, QStringView section, QStringView key)
 {
-    return ReadMissionKeyRaw(section, key, u"").startsWith(QLatin1Char('%'));
+    return mission.readRaw(section, key, u"").startsWith(QLatin1Char('%'));
 }
 
 } // namespace
 
-bool RereadUnitPosition(MapScene &scene, size_t unit)
+bool RereadUnitPosition(const MissionDocument &mission, MapScene &scene, size_t unit)
 {
     SceneUnit &u = scene.units[unit];
     const QString section = f::sectionName(f::unit::prefix, u.index);
-    if (mayBeReference(section, f::unit::positionLat) || mayBeReference(section, f::unit::positionLon))
+    if (mayBeReference(mission, section, f::unit::positionLat) ||
+        mayBeReference(mission, section, f::unit::positionLon))
         return false;
-    const QString latText = ReadMissionKey(section, f::unit::positionLat);
-    const QString lonText = ReadMissionKey(section, f::unit::positionLon);
+    const QString latText = mission.read(section, f::unit::positionLat);
+    const QString lonText = mission.read(section, f::unit::positionLon);
     if (!ReadableCoordinate(latText, true) || !ReadableCoordinate(lonText, false))
         return false;
     u.lat = ParseLatitude(latText);
     u.lon = ParseLongitude(lonText);
-    scene.file = StampOf(appState().MissionFile);
+    scene.file = StampOf(mission.path());
     return true;
 }
 
-bool RereadWaypointPosition(MapScene &scene, size_t path, size_t waypoint)
+bool RereadWaypointPosition(const MissionDocument &mission, MapScene &scene, size_t path, size_t waypoint)
 {
     const ScenePath &p = scene.paths[path];
     SceneWaypoint &w = scene.paths[path].waypoints[waypoint];
     const QString section = f::sectionName(f::waypointPath::prefix, p.index);
     const QString key = f::numberedKey(f::waypointPath::waypoint, w.index);
-    if (mayBeReference(section, key))
+    if (mayBeReference(mission, section, key))
         return false;
-    const f::Waypoint read = f::parseWaypoint(ReadMissionKey(section, key));
+    const f::Waypoint read = f::parseWaypoint(mission.read(section, key));
     if (!ReadableCoordinate(read.latitude, true) || !ReadableCoordinate(read.longitude, false))
         return false;
     w.lat = double(ParseLatitude(read.latitude));
     w.lon = double(ParseLongitude(read.longitude));
-    scene.file = StampOf(appState().MissionFile);
+    scene.file = StampOf(mission.path());
     return true;
 }
 
-MapScene GatherScene()
+MapScene GatherScene(const MissionDocument &mission)
 {
     MapScene scene;
-    scene.file = StampOf(appState().MissionFile);
-    Gatherer g(scene);
+    scene.file = StampOf(mission.path());
+    Gatherer g(mission, scene);
     g.units();
     g.paths();
     return scene;

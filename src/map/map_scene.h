@@ -9,6 +9,8 @@
 
 namespace brisca {
 
+class MissionDocument;
+
 struct SceneUnit
 {
     int index = 0; // N of section "unit." + N
@@ -72,28 +74,28 @@ struct MapScene
     int unreadableWaypoints() const;
 };
 
-// Gathers the scene of the current mission, walking the sections as the chart always has:
-// units up to the first without type_id, paths up to the first without id, waypoints up to
-// the first empty one.
-MapScene GatherScene();
+// Gathers the scene of the mission, walking the sections as the chart always has: units up
+// to the first without type_id, paths up to the first without id, waypoints up to the first
+// empty one.
+MapScene GatherScene(const MissionDocument &mission);
 
 // Reads one ground unit's position (scene.units[unit]) or one waypoint's
-// (scene.paths[path].waypoints[waypoint]) again from the current mission, after a write that
+// (scene.paths[path].waypoints[waypoint]) again from the mission, after a write that
 // changed only that position, and stamps the scene with the file as it is now. False, leaving
 // the scene as it was, where only gathering anew gives the file's scene: the position no
 // longer reads, or it is held in section strings, where other records may share it.
-bool RereadUnitPosition(MapScene &scene, size_t unit);
-bool RereadWaypointPosition(MapScene &scene, size_t path, size_t waypoint);
+bool RereadUnitPosition(const MissionDocument &mission, MapScene &scene, size_t unit);
+bool RereadWaypointPosition(const MissionDocument &mission, MapScene &scene, size_t path, size_t waypoint);
 
 // The coordinate form the mission checker accepts: the hemisphere letter (capital N or S for
 // a latitude, E or W for a longitude), whole degrees, optionally blanks and minutes below 60,
 // and at most 90 or 180 degrees in all.
 bool ReadableCoordinate(const QString &text, bool latitude);
 
-// The ETA at waypoint K of section "waypoint_path." + N of the current mission, as the waypoint
-// path editor and the flight plan give it: the flying time of the legs from waypoint 0, in
-// minutes and seconds ("12:30").
-QString WaypointEta(int pathIndex, int waypointIndex);
+// The ETA at waypoint K of section "waypoint_path." + N of the mission, as the waypoint path
+// editor and the flight plan give it: the flying time of the legs from waypoint 0, in minutes
+// and seconds ("12:30").
+QString WaypointEta(const MissionDocument &mission, int pathIndex, int waypointIndex);
 
 // "Not drawn: 2 units, 1 waypoint (position unreadable)", or "" when everything was placed.
 QString NotDrawnText(const MapScene &scene);

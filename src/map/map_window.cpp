@@ -1,10 +1,11 @@
 #include "map/map_window.h"
-#include "ui/mission_events.h"
+#include "ui/mission_events.h" // PostStatus
 
 #include "base/app_state.h"
 #include "base/file_safety.h"
 #include "format/formats.h"
 #include "geo/geodesy.h"
+#include "store/mission_document.h"
 #include "store/profile_store.h"
 #include "base/text.h"
 #include "format/waypoint_line.h"
@@ -44,6 +45,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -115,21 +117,13 @@ QString RulerText(double lat1, double lon1, double lat2, double lon2)
            QChar(0x00B0);
 }
 
-MapWindow::MapWindow(QWidget *parent) : QMainWindow(parent)
+MapWindow::MapWindow(std::shared_ptr<MissionDocument> document, QWidget *parent)
+    : QMainWindow(parent), m_document(std::move(document))
 {
-    // The chart follows the current mission and every change of its file; Ctrl+Z and
-    // Ctrl+Shift+Z (or Ctrl+Y) take back and do again the mission's newest step.
-    connect(&MissionEvents::instance(), &MissionEvents::currentMissionChanged, this, [this] { missionChanged(); });
-    connect(&MissionEvents::instance(), &MissionEvents::missionFileChanged, this, &MapWindow::onMissionFileChanged);
-    // An undo in the middle of a drag would change the file under the record being moved; the
-    // keys wait until the drop or Escape.
-    auto unlessDragging = [this](bool redo) {
-        if (m_drag)
-            dialogs().beep();
-        else
-            UndoMission(redo);
-    };
-    AddUndoRedoKeys(this, [unlessDragging] { unlessDragging(false); }, [unlessDragging] { unlessDragging(true); });
+    // The chart follows every change of its mission's file, and the current mission
+    // (setDocument).
+    watchDocument();
+    AddUndoRedoKeys(this, [this] { undoKey(false); }, [this] { undoKey(true); });
 
     setObjectName(QStringLiteral("Map2"));
     buildControls();
@@ -139,6 +133,60 @@ MapWindow::MapWindow(QWidget *parent) : QMainWindow(parent)
 }
 
 MapWindow::~MapWindow() = default;
+
+void MapWindow::setDocument(const std::shared_ptr<MissionDocument> &document)
+{
+    if (document != m_document) {
+        if (m_document)
+            disconnect(m_document.get(), nullptr, this, nullptr);
+        m_document = document;
+        watchDocument();
+    }
+    // Made current again or anew, the chart starts afresh on it.
+    missionChanged();
+}
+
+void MapWindow::watchDocument()
+{
+    if (!m_document)
+        return;
+    connect(m_document.get(), &MissionDocument::changed, this, [this](const QObject *origin) {
+        // A drop has gathered or read back its own move, and the undo keys follow their own step.
+        if (origin != this)
+            followFile();
+    });
+}
+
+QString MapWindow::read(QStringView section, QStringView key) const
+{
+    return m_document ? m_document->read(section, key) : QString();
+}
+
+QString MapWindow::missionPath() const
+{
+    return m_document ? m_document->path() : QString();
+}
+
+void MapWindow::undoKey(bool redo)
+{
+    // An undo in the middle of a drag would change the file under the record being moved; the
+    // keys wait until the drop or Escape.
+    if (dragging()) {
+        dialogs().beep();
+        return;
+    }
+    if (!m_document)
+        return;
+    // The step is announced as the map's own; the chart follows once whatever the store
+    // announced meanwhile (the step, or another program's change found on the way).
+    bool announced = false;
+    const QMetaObject::Connection heard = connect(m_document.get(), &MissionDocument::changed, this,
+                                                  [&announced](const QObject *) { announced = true; });
+    UndoMission(*m_document, redo, this);
+    disconnect(heard);
+    if (announced)
+        followFile();
+}
 
 void MapWindow::buildControls()
 {
@@ -469,8 +517,8 @@ void MapWindow::load()
     m_state.features.clear();
     setWindowTitle(QStringLiteral("Map"));
 
-    ReadMissionMap(m_state);
-    m_missionPath = appState().MissionFile;
+    if (m_document)
+        ReadMissionMap(m_state, *m_document);
     if (IsEmptyArea(m_state.currentView))
         return;
     loadChart();
@@ -542,7 +590,7 @@ void MapWindow::showEvent(QShowEvent *event)
 
 void MapWindow::gatherScene()
 {
-    m_scene = GatherScene();
+    m_scene = m_document ? GatherScene(*m_document) : MapScene{};
     // The symbols of the last drawing index into the scene just replaced; until the next
     // drawing (which a view without area never makes) there is nothing to hover or pick up.
     m_lastRedraw.targets.clear();
@@ -556,10 +604,15 @@ void MapWindow::missionChanged()
     cancelDrag();
     endBurst();
     clearBand();
-    m_panning = false;
+    m_pan.reset();
     BeginAction();
-    m_missionPath = appState().MissionFile;
-    ReadMissionMap(m_state);
+    if (m_document)
+        ReadMissionMap(m_state, *m_document);
+    else {
+        // No mission: no map name and an area without size, as an unnamed file reads.
+        m_state.mapName.clear();
+        m_state.currentView = {};
+    }
     setWindowTitle(QStringLiteral("Map"));
     m_state.bitmapFile.clear();
     m_state.pictureBounds = {};
@@ -568,7 +621,7 @@ void MapWindow::missionChanged()
     // A measurement belongs to the mission it was made on.
     m_rulerFrom.reset();
     m_rulerTo.reset();
-    m_rulerDragging = false;
+    m_gesture = {};
     updateRuler();
     if (IsEmptyArea(m_state.currentView)) {
         // A mission without an area: an empty, inert chart, as when the window opens on one.
@@ -587,14 +640,8 @@ void MapWindow::missionChanged()
     }
 }
 
-void MapWindow::onMissionFileChanged(const QString &path)
+void MapWindow::followFile()
 {
-    if (!SameMissionFile(path, appState().MissionFile))
-        return;
-    if (!SameMissionFile(m_missionPath, appState().MissionFile)) {
-        missionChanged();
-        return;
-    }
     // A mission without an area shows no chart; an area saved into it since brings one.
     if (!m_loaded) {
         missionChanged();
@@ -602,8 +649,8 @@ void MapWindow::onMissionFileChanged(const QString &path)
     }
     // A drag in progress keeps its picture; the drop reads the file again anyway, and an
     // Escape then shows the file as it is.
-    if (m_drag) {
-        m_drag->fileChanged = true;
+    if (MoveDrag *drag = moveDrag()) {
+        drag->fileChanged = true;
         return;
     }
     BeginAction();
@@ -620,14 +667,12 @@ void MapWindow::changeEvent(QEvent *event)
     if (event->type() == QEvent::WindowStateChange && !isMinimized() && m_firstDrawn && m_loaded &&
         projection().isValid() && projection().surface() != surfaceSize())
         surfaceResized(m_canvas->size());
-    // Coming back to the map: another mission may have been made current, or this one saved,
-    // since the chart was drawn.
+    // Coming back to the map: its mission may have been saved since the chart was drawn
+    // without the store having announced it yet.
     if (event->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
-    if (!SameMissionFile(m_missionPath, appState().MissionFile) && m_missionPath != appState().MissionFile)
-        missionChanged();
-    else if (m_loaded && !m_drag && StampOf(appState().MissionFile) != m_scene.file)
-        onMissionFileChanged(appState().MissionFile);
+    if (m_document && m_loaded && !dragging() && StampOf(m_document->path()) != m_scene.file)
+        followFile();
 }
 
 QSizeF MapWindow::surfaceSize() const
@@ -675,10 +720,12 @@ void MapWindow::printTo(const PrintTarget &target)
     // A PDF is made in memory and written once whole: a new copy renamed over a file, so a
     // failed print leaves it as it was; a FIFO or a device is written into.
     QByteArray pdf;
+    // The mission is read now, as the page shows it at the moment of printing.
+    const MapScene scene = m_document ? GatherScene(*m_document) : MapScene{};
     const PrintOutcome out =
         target.printer
-            ? PrintChart(*target.printer, surfaceSize(), m_state, &m_outline, options(), OutlineSource::Memory)
-            : PrintChartToPdf(pdf, surfaceSize(), m_state, &m_outline, options(), OutlineSource::Memory);
+            ? PrintChart(*target.printer, surfaceSize(), m_state, scene, &m_outline, options(), OutlineSource::Memory)
+            : PrintChartToPdf(pdf, surfaceSize(), m_state, scene, &m_outline, options(), OutlineSource::Memory);
     const bool written = out.started && (target.printer || writeOutputFile(target.pdfFile, pdf));
     if (out.chart.drawn) {
         showValue(m_hScale, out.chart.scale.horizontal);
@@ -701,7 +748,7 @@ void MapWindow::redrawMap(DrawMode mode, OutlineSource source)
         return;
 
     if (mode == DrawMode::Print) {
-        printTo(ChoosePrintTarget(QDir::home().filePath(pdfName())));
+        printTo(ChoosePrintTarget(QDir::home().filePath(pdfName()), missionPath()));
         return;
     }
 
@@ -726,10 +773,10 @@ void MapWindow::redrawMap(DrawMode mode, OutlineSource source)
     updateRuler();
     // A zoom rectangle being dragged out keeps its corners on the map when the view moves
     // under it (a wheel turn or an arrow key meanwhile), so it shows the area it zooms to.
-    if (m_startSet) {
-        m_startOnSurface = projection().toSurface(m_start.y(), m_start.x());
-        if (m_cornerSet && m_canvas->bandVisible())
-            m_canvas->showBand(m_startOnSurface, projection().toSurface(m_corner.y(), m_corner.x()));
+    if (ZoomBand *b = band()) {
+        b->startOnSurface = projection().toSurface(b->start.y(), b->start.x());
+        if (b->corner && m_canvas->bandVisible())
+            m_canvas->showBand(b->startOnSurface, projection().toSurface(b->corner->y(), b->corner->x()));
     }
     m_canvas->update();
     // The surface itself always carries the crosshair; the busy pointer ends here.
@@ -788,15 +835,17 @@ void MapWindow::surfaceMoved(const QPointF &position)
         return;
     const QPointF map = projection().toMap(position);
     showPosition(map);
-    if (m_drag) {
+    // A drag goes before a pan with the middle button held too, which goes before the ruler
+    // or the zoom rectangle, which then wait where they were.
+    if (dragging()) {
         dragTo(position);
         return;
     }
-    if (m_panning) {
-        const QPointF grabbed = m_panFrame.toMap(position);
-        const double dLon = grabbed.x() - m_panFrom.x();
-        const double dLat = grabbed.y() - m_panFrom.y();
-        MapBounds v = m_panView;
+    if (m_pan) {
+        const QPointF grabbed = m_pan->frame.toMap(position);
+        const double dLon = grabbed.x() - m_pan->from.x();
+        const double dLat = grabbed.y() - m_pan->from.y();
+        MapBounds v = m_pan->view;
         v.left -= dLon;
         v.right -= dLon;
         v.top -= dLat;
@@ -806,18 +855,17 @@ void MapWindow::surfaceMoved(const QPointF &position)
         redrawFrame();
         return;
     }
-    if (m_rulerDragging) {
-        if (!m_rulerTo || m_rulerFrom != m_rulerPress)
-            m_rulerFrom = m_rulerPress;
+    if (const RulerDrag *ruler = std::get_if<RulerDrag>(&m_gesture)) {
+        if (!m_rulerTo || m_rulerFrom != ruler->press)
+            m_rulerFrom = ruler->press;
         m_rulerTo = map;
         updateRuler();
         return;
     }
-    if (m_startSet) {
-        m_corner = map;
-        m_cornerSet = true;
+    if (ZoomBand *b = band()) {
+        b->corner = map;
         if (m_enableZoom->isChecked())
-            m_canvas->showBand(m_startOnSurface, position);
+            m_canvas->showBand(b->startOnSurface, position);
     }
 }
 
@@ -833,30 +881,24 @@ void MapWindow::surfacePressed(Qt::MouseButton button, const QPointF &position, 
             // What is picked up is what the file holds now: a change another program made
             // that the watcher has not reported yet redraws the chart first.
             BeginAction();
-            CheckProfileFile(appState().MissionFile);
+            if (m_document)
+                m_document->checkFile();
             if (const ChartTarget *t = projection().isValid() ? targetAt(position, Reach::Pick) : nullptr) {
                 DragRecord grabbed = dragRecord(*t, m_scene);
                 if (!grabbed.held.isEmpty()) {
                     // The grabbed point of the symbol follows the pointer from here on.
-                    m_drag = Drag{*t, t->at - position, position, false, m_scene, std::move(grabbed), false};
+                    m_gesture = MoveDrag{*t, t->at - position, position, false, m_scene, std::move(grabbed), false};
                     return;
                 }
             }
         }
         if (m_rulerItem->isChecked()) {
-            m_rulerPress = map;
-            m_rulerDragging = true;
+            m_gesture = RulerDrag{map};
             return;
         }
-        m_start = map;
-        m_startOnSurface = position;
-        m_startSet = true;
-        m_cornerSet = false;
+        m_gesture = ZoomBand{map, std::nullopt, position};
     } else if (button == Qt::MiddleButton) {
-        m_panning = true;
-        m_panView = m_state.currentView;
-        m_panFrame = projection();
-        m_panFrom = map;
+        m_pan = Pan{m_state.currentView, projection(), map};
         beginViewMove();
     } else if (button == Qt::RightButton) {
         if (m_waypoints->isChecked())
@@ -868,54 +910,55 @@ void MapWindow::surfacePressed(Qt::MouseButton button, const QPointF &position, 
 
 void MapWindow::clearBand()
 {
-    m_startSet = false;
-    m_cornerSet = false;
-    m_start = m_corner = {};
+    if (band())
+        m_gesture = {};
     m_canvas->hideBand();
 }
 
 void MapWindow::surfaceReleased(Qt::MouseButton button, const QPointF &position)
 {
     if (button == Qt::MiddleButton) {
-        m_panning = false;
+        m_pan.reset();
         return;
     }
     if (button != Qt::LeftButton)
         return;
-    if (m_drag) {
+    if (dragging()) {
         finishDrag(position);
         return;
     }
-    if (m_rulerDragging) {
-        m_rulerDragging = false;
+    if (std::holds_alternative<RulerDrag>(m_gesture)) {
+        m_gesture = {};
         return;
     }
-    if (!m_startSet)
+    const ZoomBand *b = band();
+    if (!b)
         return;
     // A click without a drag, or a drag along one line that has no area, zooms nowhere.
-    if (!m_cornerSet || m_corner.x() == m_start.x() || m_corner.y() == m_start.y()) {
+    if (!b->corner || b->corner->x() == b->start.x() || b->corner->y() == b->start.y()) {
         clearBand();
         return;
     }
+    const QPointF start = b->start, corner = *b->corner;
     const int answer = dialogs().message(kZoomQuestion, mb::Question | mb::YesNo, kZoomTitle);
     m_canvas->hideBand();
     if (answer == mb::IdYes) {
         endBurst();
         m_state.previousView = m_state.currentView;
         MapBounds &v = m_state.currentView;
-        if (m_corner.y() > m_start.y()) {
-            v.top = m_corner.y();
-            v.bottom = m_start.y();
+        if (corner.y() > start.y()) {
+            v.top = corner.y();
+            v.bottom = start.y();
         } else {
-            v.bottom = m_corner.y();
-            v.top = m_start.y();
+            v.bottom = corner.y();
+            v.top = start.y();
         }
-        if (m_corner.x() > m_start.x()) {
-            v.right = m_corner.x();
-            v.left = m_start.x();
+        if (corner.x() > start.x()) {
+            v.right = corner.x();
+            v.left = start.x();
         } else {
-            v.left = m_corner.x();
-            v.right = m_start.x();
+            v.left = corner.x();
+            v.right = start.x();
         }
         CapturedWaypoints().forget();
         // Zoomed views always show the outline; the picture returns with a map choice.
@@ -929,7 +972,7 @@ void MapWindow::surfaceReleased(Qt::MouseButton button, const QPointF &position)
 
 void MapWindow::surfaceWheeled(const QPointF &position, double notches)
 {
-    if (!m_loaded || !projection().isValid() || m_drag)
+    if (!m_loaded || !projection().isValid() || dragging())
         return;
     // Away from the user zooms in, about the position under the pointer.
     const QPointF centre = projection().toMap(position);
@@ -954,11 +997,10 @@ void MapWindow::surfaceWheeled(const QPointF &position, double notches)
 void MapWindow::surfaceKey(int key, Qt::KeyboardModifiers)
 {
     if (key == Qt::Key_Escape) {
-        if (m_drag)
-            cancelDrag();
+        cancelDrag();
         return;
     }
-    if (!m_loaded || !projection().isValid() || m_drag)
+    if (!m_loaded || !projection().isValid() || dragging())
         return;
     // A quarter of the view in the arrow's direction: east and north are the larger numbers.
     const double dLon = std::abs(m_state.currentView.right - m_state.currentView.left) / 4;
@@ -993,7 +1035,7 @@ void MapWindow::beginViewMove()
 {
     // The first move of a burst remembers the view before it, once, for Zoom Back; a drag
     // with the middle button is one burst however long it pauses.
-    const bool newBurst = !m_burst.isValid() || (!m_panning && m_burst.elapsed() >= kBurstPause);
+    const bool newBurst = !m_burst.isValid() || (!m_pan && m_burst.elapsed() >= kBurstPause);
     if (newBurst) {
         m_state.previousView = m_state.currentView;
         m_zoomBack->setEnabled(true);
@@ -1079,18 +1121,17 @@ MapWindow::DragRecord MapWindow::dragRecord(const ChartTarget &target, const Map
     DragRecord r;
     if (target.kind == ChartTarget::Kind::Unit) {
         r.section = f::sectionName(f::unit::prefix, scene.units[size_t(target.item)].index);
-        if (ReadMissionKey(r.section, f::unit::typeId).isEmpty())
+        if (read(r.section, f::unit::typeId).isEmpty())
             return r;
-        r.held = QStringList{ReadMissionKey(r.section, f::unit::id),
-                             ReadMissionKey(r.section, f::unit::positionLat),
-                             ReadMissionKey(r.section, f::unit::positionLon)};
+        r.held = QStringList{read(r.section, f::unit::id), read(r.section, f::unit::positionLat),
+                             read(r.section, f::unit::positionLon)};
         return r;
     }
     const ScenePath &path = scene.paths[size_t(target.item)];
     r.section = f::sectionName(f::waypointPath::prefix, path.index);
     r.key = f::numberedKey(f::waypointPath::waypoint, path.waypoints[size_t(target.waypoint)].index);
-    const QString id = ReadMissionKey(r.section, f::waypointPath::id);
-    const QString line = ReadMissionKey(r.section, r.key);
+    const QString id = read(r.section, f::waypointPath::id);
+    const QString line = read(r.section, r.key);
     if (id.isEmpty() || line.isEmpty())
         return r;
     const f::Waypoint w = f::parseWaypoint(line);
@@ -1100,8 +1141,9 @@ MapWindow::DragRecord MapWindow::dragRecord(const ChartTarget &target, const Map
 
 void MapWindow::dragTo(const QPointF &surfacePoint)
 {
-    const QPointF map = projection().toMap(surfacePoint + m_drag->offset);
-    const ChartTarget &t = m_drag->target;
+    MoveDrag &drag = *moveDrag();
+    const QPointF map = projection().toMap(surfacePoint + drag.offset);
+    const ChartTarget &t = drag.target;
     if (t.kind == ChartTarget::Kind::Unit) {
         SceneUnit &u = m_scene.units[size_t(t.item)];
         u.lat = map.y();
@@ -1111,20 +1153,19 @@ void MapWindow::dragTo(const QPointF &surfacePoint)
         w.lat = map.y();
         w.lon = map.x();
     }
-    m_drag->moved = m_drag->moved || surfacePoint != m_drag->pressedAt;
+    drag.moved = drag.moved || surfacePoint != drag.pressedAt;
     redrawFrame();
 }
 
 void MapWindow::finishDrag(const QPointF &surfacePoint)
 {
-    // The drag stays set until the move is written, so the store's notice of that write only
-    // marks the file changed, and the drop gathers and redraws once for both.
-    const Drag &drag = *m_drag;
+    // The drag ends here; its write is announced as the map's own, so the drop alone gathers
+    // or reads back and redraws once.
+    const MoveDrag drag = std::move(*moveDrag());
+    m_gesture = {};
     // A Ctrl+click that never moved changes nothing, not even the coordinate's spelling.
-    if (!drag.moved && surfacePoint == drag.pressedAt) {
-        m_drag.reset();
+    if (!drag.moved && surfacePoint == drag.pressedAt)
         return;
-    }
     const QPointF map = projection().toMap(surfacePoint + drag.offset);
     const QString lat = FormatLatitude(float(map.y()));
     const QString lon = FormatLongitude(float(map.x()));
@@ -1134,7 +1175,6 @@ void MapWindow::finishDrag(const QPointF &surfacePoint)
     // bytes come back and no half record is made.
     const DragRecord now = dragRecord(drag.target, drag.before);
     if (now.held.isEmpty() || now.held != drag.grabbed.held) {
-        m_drag.reset();
         gatherScene();
         redrawFrame();
         const QString what = now.key.isEmpty() ? now.section : now.section + QLatin1Char(' ') + now.key;
@@ -1145,29 +1185,29 @@ void MapWindow::finishDrag(const QPointF &surfacePoint)
     }
     // Nothing but this move changed the file since the scene was gathered: reading the moved
     // position back gives the file's scene without gathering the whole mission again.
-    const bool sceneCurrent = !drag.fileChanged && StampOf(appState().MissionFile) == drag.before.file;
-    const ChartTarget target = drag.target;
+    MissionDocument &mission = *m_document;
+    const bool sceneCurrent = !drag.fileChanged && StampOf(mission.path()) == drag.before.file;
+    const ChartTarget &target = drag.target;
     {
         // Both coordinates in one batch: the file is written once, as one step, and a write
         // that fails at the end is reported like any other.
-        ReportingWriteBatch batch(QStringLiteral("Move on the map"));
+        ReportingWriteBatch batch(mission, this, QStringLiteral("Move on the map"));
         if (now.key.isEmpty()) {
-            WriteMissionKey(now.section, fmt::unit::positionLat, lat);
-            WriteMissionKey(now.section, fmt::unit::positionLon, lon);
+            WriteMissionKey(mission, now.section, fmt::unit::positionLat, lat);
+            WriteMissionKey(mission, now.section, fmt::unit::positionLon, lon);
         } else {
             // Only the latitude and longitude fields change; the rest of the line stays as it is.
-            QString value = ReadMissionKey(now.section, now.key);
+            QString value = mission.read(now.section, now.key);
             value = ReplaceWaypointField(value, WaypointField::Latitude, lat).value_or(value);
             value = ReplaceWaypointField(value, WaypointField::Longitude, lon).value_or(value);
-            WriteMissionKey(now.section, now.key, value);
+            WriteMissionKey(mission, now.section, now.key, value);
         }
         batch.finish();
     }
-    m_drag.reset();
     BeginAction();
     const bool reread = sceneCurrent && (target.kind == ChartTarget::Kind::Unit
-                                             ? RereadUnitPosition(m_scene, size_t(target.item))
-                                             : RereadWaypointPosition(m_scene, size_t(target.item),
+                                             ? RereadUnitPosition(mission, m_scene, size_t(target.item))
+                                             : RereadWaypointPosition(mission, m_scene, size_t(target.item),
                                                                       size_t(target.waypoint)));
     if (!reread)
         gatherScene();
@@ -1176,14 +1216,15 @@ void MapWindow::finishDrag(const QPointF &surfacePoint)
 
 void MapWindow::cancelDrag()
 {
-    if (!m_drag)
+    MoveDrag *drag = moveDrag();
+    if (!drag)
         return;
     // The chart as before the drag, unless the file changed meanwhile: then as it is now.
-    if (m_drag->fileChanged)
+    if (drag->fileChanged)
         gatherScene();
     else
-        m_scene = std::move(m_drag->before);
-    m_drag.reset();
+        m_scene = std::move(drag->before);
+    m_gesture = {};
     if (m_loaded && isVisible())
         redrawFrame();
 }
@@ -1192,7 +1233,8 @@ void MapWindow::cancelDrag()
 
 void MapWindow::rulerToggled(bool on)
 {
-    m_rulerDragging = false;
+    if (std::holds_alternative<RulerDrag>(m_gesture))
+        m_gesture = {};
     if (!on) {
         m_rulerFrom.reset();
         m_rulerTo.reset();
@@ -1244,26 +1286,27 @@ QString MapWindow::toolTipAt(const QPointF &surfacePoint) const
         switch (hit->kind) {
         case ChartTarget::Kind::Unit: {
             const QString s = f::sectionName(f::unit::prefix, m_scene.units[size_t(hit->item)].index);
-            return s + line(QStringLiteral("Id"), ReadMissionKey(s, f::unit::id)) +
-                   line(QStringLiteral("Name"), ReadMissionKey(s, f::unit::name)) +
-                   line(QStringLiteral("Type"), ReadMissionKey(s, f::unit::typeId)) +
-                   line(QStringLiteral("Altitude"), ReadMissionKey(s, f::unit::positionAlt));
+            return s + line(QStringLiteral("Id"), read(s, f::unit::id)) +
+                   line(QStringLiteral("Name"), read(s, f::unit::name)) +
+                   line(QStringLiteral("Type"), read(s, f::unit::typeId)) +
+                   line(QStringLiteral("Altitude"), read(s, f::unit::positionAlt));
         }
         case ChartTarget::Kind::Waypoint: {
             const ScenePath &path = m_scene.paths[size_t(hit->item)];
             const int k = path.waypoints[size_t(hit->waypoint)].index;
             const QString s = f::sectionName(f::waypointPath::prefix, path.index);
             const QString key = f::numberedKey(f::waypointPath::waypoint, k);
-            const f::Waypoint w = f::parseWaypoint(ReadMissionKey(s, key));
+            const f::Waypoint w = f::parseWaypoint(read(s, key));
             QString text = s + QStringLiteral(", ") + key + line(QStringLiteral("Path"), path.id) +
                            line(QStringLiteral("Index"), QString::number(k));
-            const QString name = ReadMissionKey(s, f::numberedKey(f::waypointPath::waypointName, k));
+            const QString name = read(s, f::numberedKey(f::waypointPath::waypointName, k));
             if (!name.isEmpty())
                 text += line(QStringLiteral("Name"), name);
             // The ETA is the flying time the path editor and the flight plan give; the waypoint's
             // own time field is shown beside it when it holds anything.
+            const QString eta = m_document ? WaypointEta(*m_document, path.index, k) : QString();
             text += line(QStringLiteral("Altitude"), w.altitude) + line(QStringLiteral("Speed"), w.speed) +
-                    line(QStringLiteral("ETA"), WaypointEta(path.index, k));
+                    line(QStringLiteral("ETA"), eta);
             if (!w.time.isEmpty())
                 text += line(QStringLiteral("Time"), w.time);
             return text;
@@ -1299,7 +1342,7 @@ void MapWindow::printBrowse()
     // As Print: no print of a background picture, nor of a view without area.
     if (!m_state.bitmapFile.isEmpty() || !MapProjection(m_state.currentView, surfaceSize()).isValid())
         return;
-    printTo(BrowsePdfTarget(QDir(ListedFolder()).filePath(pdfName())));
+    printTo(BrowsePdfTarget(QDir(ListedFolder()).filePath(pdfName()), missionPath()));
 }
 
 void MapWindow::refresh()
@@ -1383,19 +1426,19 @@ void MapWindow::notDrawnClicked()
 
 void MapWindow::speedChanged(QLineEdit *changed)
 {
-    if (m_speedGuard)
-        return;
-    m_speedGuard = true;
     const SpeedTexts t = changed == m_kts   ? SpeedFromKnots(m_kts->text())
                          : changed == m_mph ? SpeedFromMph(m_mph->text())
                                             : SpeedFromKmh(m_speed->text());
-    if (changed != m_kts)
-        m_kts->setText(t.knots);
-    if (changed != m_mph)
-        m_mph->setText(t.mph);
-    if (changed != m_speed)
-        m_speed->setText(t.kmh);
-    m_speedGuard = false;
+    // The other two boxes take the converted figures without answering them in turn.
+    auto follow = [changed](QLineEdit *box, const QString &text) {
+        if (box == changed)
+            return;
+        const QSignalBlocker quiet(box);
+        box->setText(text);
+    };
+    follow(m_kts, t.knots);
+    follow(m_mph, t.mph);
+    follow(m_speed, t.kmh);
 }
 
 // --- Window -----------------------------------------------------------------------------------
@@ -1415,7 +1458,8 @@ void MapWindow::closeEvent(QCloseEvent *event)
 
 void RegisterMapWindow()
 {
-    WindowRegistry::instance().registerWindow(windows::Map2, [] { return new MapWindow; });
+    WindowRegistry::instance().registerWindow(
+        windows::Map2, [](const std::shared_ptr<MissionDocument> &document) { return new MapWindow(document); });
 }
 
 } // namespace brisca
@@ -1425,7 +1469,7 @@ namespace brisca {
 // The mission for map tools: the file's ending chooses GeoJSON, KML or GPX.
 void MapWindow::exportForMapTools()
 {
-    const QString mission = appState().MissionFile;
+    const QString mission = missionPath();
     const QString suggested = QFileInfo(mission).absoluteDir().filePath(QFileInfo(mission).completeBaseName() +
                                                                         QStringLiteral(".geojson"));
     // A name typed without a folder is a file of the listed folder, not of wherever the editor runs.
@@ -1434,7 +1478,7 @@ void MapWindow::exportForMapTools()
 
 void MapWindow::exportBrowse()
 {
-    const QString mission = appState().MissionFile;
+    const QString mission = missionPath();
     const QString suggested = QDir(ListedFolder()).filePath(QFileInfo(mission).completeBaseName() +
                                                             QStringLiteral(".geojson"));
     exportTo(dialogs().chooseFile(QStringLiteral("Export"), suggested,
@@ -1446,7 +1490,7 @@ void MapWindow::exportTo(const QString &target)
 {
     if (target.isEmpty())
         return;
-    const QString mission = appState().MissionFile;
+    const QString mission = missionPath();
     const QString ending = QFileInfo(target).suffix().toLower();
     const std::optional<ExchangeFormat> format =
         ending == QLatin1String("json") ? std::optional(ExchangeFormat::GeoJson) : ExchangeFormatFromName(ending);

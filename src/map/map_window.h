@@ -10,12 +10,15 @@
 #include "map/map_drawing.h"
 #include "map/map_model.h"
 #include "map/map_scene.h"
+#include "ui/window_links.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+#include <variant>
 
 class QAction;
 class QCheckBox;
@@ -31,12 +34,17 @@ namespace brisca {
 class MapCanvas;
 struct PrintTarget;
 
-class MapWindow final : public QMainWindow
+class MapWindow final : public QMainWindow, public DocumentWindow
 {
     Q_OBJECT
 public:
-    explicit MapWindow(QWidget *parent = nullptr);
+    // The chart of `document` (none: an empty, inert chart until a mission is given).
+    explicit MapWindow(std::shared_ptr<MissionDocument> document, QWidget *parent = nullptr);
     ~MapWindow() override;
+
+    // Another mission became current: the chart follows it (missionChanged).
+    void setDocument(const std::shared_ptr<MissionDocument> &document) override;
+    const std::shared_ptr<MissionDocument> &document() const { return m_document; }
 
     // RedrawMap onto the surface (Show) or the printer (Print), with the pointer, the scale
     // read-outs and the error summary around it. The outline comes from the file or its cache
@@ -58,11 +66,9 @@ public:
     QString rulerText() const;
 
 public slots:
-    // Another mission became current: its area, objects and chart, as when the window loads.
+    // The mission's area, objects and chart read afresh, as when the window loads: after
+    // another mission became current.
     void missionChanged();
-    // A mission file changed (a save, an undo, another program): the chart follows when it is
-    // the current mission's.
-    void onMissionFileChanged(const QString &path);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -71,6 +77,16 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Hears the document's changes; the map's own (a drop, its undo keys) it handles itself.
+    void watchDocument();
+    // The mission's file changed (a save elsewhere, an undo, another program): the chart follows.
+    void followFile();
+    // Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y) take back and do again the mission's newest step.
+    void undoKey(bool redo);
+    // A key of the mission, "" without one; the mission's path, "" without one.
+    QString read(QStringView section, QStringView key) const;
+    QString missionPath() const;
+
     void buildControls();
     void buildMenus();
     void load();
@@ -108,7 +124,6 @@ private:
     enum class Reach { Hover, Pick };
     const ChartTarget *targetAt(const QPointF &surfacePoint, Reach reach) const;
 
-    // Dragging a unit or waypoint with Ctrl held.
     // The dragged record as the file holds it now: its section and key, and what says it is
     // still the record that was picked up (a unit's id and position, a path's id and the
     // waypoint's position fields). Empty `held` when the record is no longer in the file.
@@ -159,31 +174,32 @@ private:
     PictureCache m_pictures;
     RedrawResult m_lastRedraw;
     QString m_positionText;
+    std::shared_ptr<MissionDocument> m_document; // the mission the chart shows
     bool m_loaded = false;      // the mission has an area to chart
     bool m_chartReady = false;  // outline file, maps list and features are set up
     bool m_firstDrawn = false;  // the chart has been drawn at its laid-out size
     bool m_inFrame = false;     // redrawing a frame of a zoom, pan or drag
-    QString m_missionPath;      // the mission the chart shows
 
-    // The zoom rectangle: start and current corner in map coordinates (x longitude, y latitude)
-    // and where they lie on the surface.
-    bool m_startSet = false;
-    bool m_cornerSet = false;
-    QPointF m_start, m_corner;
-    QPointF m_startOnSurface;
-
-    // A burst of view moves ends after half a second without one.
-    QElapsedTimer m_burst;
-    // Panning with the middle button: the view and the map position grabbed at the press.
-    bool m_panning = false;
-    MapBounds m_panView;
-    ChartFrame m_panFrame;
-    QPointF m_panFrom;
-
-    // A unit or waypoint being dragged: what, the pointer's offset from the symbol's centre,
-    // the scene as it was before the drag, the record as the file held it when it was picked
-    // up, and whether the file changed while it was dragged.
-    struct Drag
+    // What the left button is doing on the chart, from its press to its release: one gesture
+    // at a time, each with its own data, so no two can be half set at once.
+    //  - ZoomBand: a zoom rectangle being dragged out; its start and current corner in map
+    //    coordinates (x longitude, y latitude) and where the start lies on the surface.
+    //  - RulerDrag: the ruler measuring from the position pressed.
+    //  - MoveDrag: a unit or waypoint picked up with Ctrl held: what, the pointer's offset from
+    //    the symbol's centre, the scene as it was before the drag, the record as the file held
+    //    it when it was picked up, and whether another writer changed the file meanwhile.
+    // Right clicks (capturing a waypoint, placing a unit) act at once and hold no state.
+    struct ZoomBand
+    {
+        QPointF start;
+        std::optional<QPointF> corner;
+        QPointF startOnSurface;
+    };
+    struct RulerDrag
+    {
+        QPointF press;
+    };
+    struct MoveDrag
     {
         ChartTarget target;
         QPointF offset;
@@ -193,14 +209,27 @@ private:
         DragRecord grabbed;
         bool fileChanged = false;
     };
-    std::optional<Drag> m_drag;
+    using Gesture = std::variant<std::monostate, ZoomBand, RulerDrag, MoveDrag>;
+    Gesture m_gesture;
+    ZoomBand *band() { return std::get_if<ZoomBand>(&m_gesture); }
+    MoveDrag *moveDrag() { return std::get_if<MoveDrag>(&m_gesture); }
+    bool dragging() const { return std::holds_alternative<MoveDrag>(m_gesture); }
+
+    // Panning with the middle button: the view and the map position grabbed at the press. The
+    // middle button pans beside whatever the left button does, so it is a state of its own.
+    struct Pan
+    {
+        MapBounds view;
+        ChartFrame frame;
+        QPointF from;
+    };
+    std::optional<Pan> m_pan;
+
+    // A burst of view moves ends after half a second without one.
+    QElapsedTimer m_burst;
 
     // The ruler's ends in map coordinates; kept after the drag until the next or until off.
     std::optional<QPointF> m_rulerFrom, m_rulerTo;
-    QPointF m_rulerPress;
-    bool m_rulerDragging = false;
-
-    bool m_speedGuard = false;
 
     MapCanvas *m_canvas = nullptr;
     QLabel *m_hScale = nullptr;

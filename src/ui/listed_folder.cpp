@@ -1,6 +1,6 @@
 #include "ui/listed_folder.h"
 
-#include "base/app_state.h"
+#include "ui/window_registry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +25,7 @@ QString ListedFolder()
 {
     if (!listed().isEmpty())
         return listed();
-    const QString mission = appState().MissionFile;
+    const QString mission = WindowRegistry::instance().missionPath();
     return mission.isEmpty() ? QDir::currentPath() : QFileInfo(mission).absolutePath();
 }
 

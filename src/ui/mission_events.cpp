@@ -1,13 +1,7 @@
 #include "ui/mission_events.h"
 
-#include "base/app_state.h"
-#include "base/platform.h"
 #include "store/profile_notifier.h"
 #include "store/profile_store.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QFileSystemWatcher>
 
 namespace brisca {
 
@@ -17,40 +11,15 @@ MissionEvents &MissionEvents::instance()
     return events;
 }
 
-MissionEvents::MissionEvents() : m_watcher(new QFileSystemWatcher(this))
+MissionEvents::MissionEvents()
 {
     // The store announces each change once: its own writes, undo and redo, and what another
-    // program did as soon as a read or the watcher sees it.
+    // program did as soon as a read or a document's watch sees it.
     ProfileNotifier &store = ProfileNotifier::instance();
-    connect(&store, &ProfileNotifier::fileChanged, this, [this](const QString &path) {
-        NotifyMissionChanged(path);
-        watch(appState().MissionFile);
-    });
+    connect(&store, &ProfileNotifier::fileChanged, this, [](const QString &path) { NotifyMissionChanged(path); });
     connect(&store, &ProfileNotifier::historyDropped, this, &MissionEvents::historyDropped);
     // A save that had to give up the file's owner or group: done, but the user should know.
     connect(&store, &ProfileNotifier::writeNotice, this, [](const QString &, const QString &text) { PostStatus(text); });
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString &path) {
-        CheckProfileFile(path);
-        watch(appState().MissionFile);
-    });
-    connect(this, &MissionEvents::currentMissionChanged, this, &MissionEvents::watch);
-}
-
-void MissionEvents::watch(const QString &path)
-{
-    platform::FileIdentity now;
-    const bool isFile = !path.isEmpty() && platform::fileIdentity(path, now) && now.isFile;
-    const QStringList watched = m_watcher->files();
-    if (isFile && watched.size() == 1 && watched.front() == path && now.device == m_device &&
-        now.inode == m_inode)
-        return;
-    if (!watched.isEmpty())
-        m_watcher->removePaths(watched);
-    m_device = m_inode = 0;
-    if (isFile && m_watcher->addPath(path)) {
-        m_device = now.device;
-        m_inode = now.inode;
-    }
 }
 
 void NotifyMissionChanged(const QString &path)
@@ -68,19 +37,6 @@ void NotifyCurrentMissionChanged(const QString &path)
 void PostStatus(const QString &text)
 {
     emit MissionEvents::instance().statusMessage(text);
-}
-
-bool SameMissionFile(const QString &a, const QString &b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-#ifdef Q_OS_WIN
-    constexpr Qt::CaseSensitivity cs = Qt::CaseInsensitive;
-#else
-    constexpr Qt::CaseSensitivity cs = Qt::CaseSensitive;
-#endif
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath())
-               .compare(QDir::cleanPath(QFileInfo(b).absoluteFilePath()), cs) == 0;
 }
 
 } // namespace brisca

@@ -1,13 +1,12 @@
 #pragma once
-// The one place that tells the windows a mission file changed on the disk, so every list of
-// its records can be filled again from the file. One call of NotifyMissionChanged is one
-// signal: each connected window refreshes once per change.
+// The main window's status line as every window reaches it, and the store's change notices for
+// the windows that are not yet given a MissionDocument of their own (each document tells its
+// own windows, and watches its own file for other programs' changes). One call of
+// NotifyMissionChanged is one signal: each connected window refreshes once per change.
+#include "store/mission_document.h"
+
 #include <QObject>
 #include <QString>
-
-QT_BEGIN_NAMESPACE
-class QFileSystemWatcher;
-QT_END_NAMESPACE
 
 namespace brisca {
 
@@ -31,24 +30,11 @@ signals:
 
 private:
     MissionEvents();
-    // Watches the current mission for changes other programs make; a save replaces the file
-    // by a rename, so the watch is set again after each change on whatever file now has the
-    // name (the system watches a file, not its name).
-    void watch(const QString &path);
-
-    QFileSystemWatcher *m_watcher = nullptr;
-    // The file the watch is on: while a reader holds a replaced copy open, the system keeps
-    // watching that copy, and only its device and inode tell it from the new one.
-    quint64 m_device = 0;
-    quint64 m_inode = 0;
 };
 
 void NotifyMissionChanged(const QString &path);
 void NotifyCurrentMissionChanged(const QString &path);
 // Shows text on the main window's status line.
 void PostStatus(const QString &text);
-
-// Whether two paths name the same mission file (the file system's letter-case rule).
-bool SameMissionFile(const QString &a, const QString &b);
 
 } // namespace brisca

@@ -71,9 +71,9 @@ bool ReportWrites(const std::vector<Refusal> &refusals)
     return refusals.empty();
 }
 
-int WriteMissionKey(QStringView section, QStringView key, QStringView value)
+int WriteMissionKey(MissionDocument &document, QStringView section, QStringView key, QStringView value)
 {
-    const Result<Written> r = WriteMissionKeyAt(appState().MissionFile, section, key, value);
+    const Result<Written> r = document.write(section, key, value);
     ReportWrite(r);
     return r.ok() ? 1 : 0;
 }
@@ -117,13 +117,27 @@ QString AskImportSource(const QString &folder)
     }
 }
 
-ImportResult RunImportMission(const QString &source)
+namespace {
+
+ImportResult runImport(const QString &source, const QString &destination)
 {
     dialogs().setPointer(Pointer::Busy);
-    const ImportResult r = ImportMission(source);
+    const ImportResult r = ImportMission(source, destination);
     dialogs().setPointer(Pointer::Normal);
     ReportWrites(r.failures);
     return r;
+}
+
+} // namespace
+
+ImportResult RunImportMission(MissionDocument &document, const QString &source)
+{
+    return runImport(source, document.path());
+}
+
+ImportResult RunImportMission(MissionDocument *document, const QString &source)
+{
+    return runImport(source, document ? document->path() : QString());
 }
 
 QString ImportStatusText(const ImportResult &result, const QString &source)
@@ -178,6 +192,37 @@ void ReportStartUp(const StartUpResult &result)
 } // namespace brisca
 
 namespace brisca {
+
+bool UndoMission(MissionDocument &document, bool redo, const QObject *origin)
+{
+    // Nothing to take back is no error: the buttons are greyed out then, and the keys do nothing.
+    if (redo ? !document.canRedo() : !document.canUndo())
+        return false;
+    const MissionDocument::Writer writer(document, origin);
+    const Result<> done = redo ? document.redo() : document.undo();
+    if (!done && !done.reason().isEmpty())
+        dialogs().message((redo ? QStringLiteral("Cannot redo: ") : QStringLiteral("Cannot undo: ")) + done.reason(),
+                          mb::Exclamation | mb::OkOnly, AppTitle);
+    return done.ok();
+}
+
+} // namespace brisca
+
+// For the windows not yet given a document of their own: the same work on the shared current
+// mission. Nothing in src/ui or src/mainwin calls these.
+namespace brisca {
+
+int WriteMissionKey(QStringView section, QStringView key, QStringView value)
+{
+    const Result<Written> r = WriteMissionKeyAt(appState().MissionFile, section, key, value);
+    ReportWrite(r);
+    return r.ok() ? 1 : 0;
+}
+
+ImportResult RunImportMission(const QString &source)
+{
+    return runImport(source, appState().MissionFile);
+}
 
 bool UndoMission(bool redo)
 {

@@ -4,6 +4,7 @@
 // user knows ("Error  0 Writing to ...", "Cannot read ...").
 #include "mission/mission_import.h"
 #include "mission/print_file.h"
+#include "store/mission_document.h"
 #include "store/profile_store.h"
 #include "mission/startup.h"
 #include "ui/dialogs.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
 #include <vector>
 
 namespace brisca {
@@ -34,6 +36,8 @@ bool ReportWrites(const std::vector<Refusal> &refusals);
 // Writes a key of the current mission (WriteMissionKeyAt) and shows the write-error box when
 // it is refused. Returns the status: 1 written, 0 refused.
 int WriteMissionKey(QStringView section, QStringView key, QStringView value);
+// The same on a given mission.
+int WriteMissionKey(MissionDocument &document, QStringView section, QStringView key, QStringView value);
 
 // A key of the settings file (SettingsFile); when the file is not there, shows "Cannot read"
 // and gives the default.
@@ -47,6 +51,14 @@ public:
     ReportingWriteBatch();
     // The undo step the batch makes is named `label` ("Save unit.12").
     explicit ReportingWriteBatch(const QString &label) : ReportingWriteBatch() { m_batch.setLabel(label); }
+    // The batch's change of `document` is announced as made by `origin` (the window writing),
+    // so that window does not hear its own write as another's.
+    ReportingWriteBatch(MissionDocument &document, const QObject *origin, const QString &label = QString())
+        : m_writer(std::in_place, document, origin)
+    {
+        if (!label.isEmpty())
+            m_batch.setLabel(label);
+    }
     void setLabel(const QString &label) { m_batch.setLabel(label); }
     ~ReportingWriteBatch() { finish(); }
     // Writes the files now; false when any could not be written (the boxes are then shown).
@@ -55,6 +67,8 @@ public:
     ReportingWriteBatch &operator=(const ReportingWriteBatch &) = delete;
 
 private:
+    // Declared first, so it outlives the batch's end in the destructor.
+    std::optional<MissionDocument::Writer> m_writer;
     WriteBatch m_batch;
 };
 
@@ -66,6 +80,11 @@ QString AskImportSource(const QString &folder = QString());
 // Imports `source` into the current mission with the busy pointer, then shows each refused
 // write as WriteMissionKey shows it, and announces the change of the mission.
 ImportResult RunImportMission(const QString &source);
+// The same into a given mission.
+ImportResult RunImportMission(MissionDocument &document, const QString &source);
+// The same into `document`; nullptr (no mission is current) refuses the import as a write to
+// no file is refused, with its one box.
+ImportResult RunImportMission(MissionDocument *document, const QString &source);
 // What an import did, for the status line: "Imported 28 units, 9 unit types, 2 runways from
 // <full path>", or that nothing was imported when the mission's file was not written.
 QString ImportStatusText(const ImportResult &result, const QString &source);
@@ -81,6 +100,8 @@ bool MayReplaceFile(const QString &file);
 // Undoes (or with `redo`, redoes) the newest step of the current mission; a refusal is
 // shown with the store's reason. The store then announces the change.
 bool UndoMission(bool redo = false);
+// The same on a given mission, the change announced as made by `origin`.
+bool UndoMission(MissionDocument &document, bool redo = false, const QObject *origin = nullptr);
 
 // Shows what start-up met, in the order it met it.
 void ReportStartUp(const StartUpResult &result);

@@ -1,6 +1,7 @@
 #include "ui/undo_keys.h"
 
 #include "ui/reporting.h"
+#include "ui/window_registry.h"
 
 #include <QShortcut>
 #include <QWidget>
@@ -23,7 +24,11 @@ void AddUndoRedoKeys(QWidget *window, std::function<void()> undo, std::function<
 
 void AddMissionUndoRedoKeys(QWidget *window)
 {
-    AddUndoRedoKeys(window, [] { UndoMission(false); }, [] { UndoMission(true); });
+    const auto undo = [window](bool redo) {
+        if (const std::shared_ptr<MissionDocument> &document = WindowRegistry::instance().document())
+            UndoMission(*document, redo, window);
+    };
+    AddUndoRedoKeys(window, [undo] { undo(false); }, [undo] { undo(true); });
 }
 
 } // namespace brisca

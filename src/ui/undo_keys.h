@@ -19,7 +19,8 @@ QList<QKeySequence> RedoKeys();
 
 // Shortcuts of `window` (while it or one of its children has the keys) that call undo and redo.
 void AddUndoRedoKeys(QWidget *window, std::function<void()> undo, std::function<void()> redo);
-// The same for the newest step of the current mission, whichever window made it (UndoMission).
+// The same for the newest step of the current mission (the window registry's document),
+// whichever window made it; the change is announced as made by `window`.
 void AddMissionUndoRedoKeys(QWidget *window);
 
 } // namespace brisca

@@ -6,8 +6,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace brisca {
+
+class MissionDocument;
 
 namespace windows {
 inline const QString Mission = QStringLiteral("Mission");
@@ -27,6 +30,16 @@ class RecordIndexTarget
 public:
     virtual ~RecordIndexTarget() = default;
     virtual void setRecordIndex(const QString &index) = 0;
+};
+
+// A window that shows whichever mission the main window makes current: it is given that
+// mission's document when it opens and each time another mission becomes current (nullptr
+// when none is).
+class DocumentWindow
+{
+public:
+    virtual ~DocumentWindow() = default;
+    virtual void setDocument(const std::shared_ptr<MissionDocument> &document) = 0;
 };
 
 // The unit editor takes a position clicked on the map.

@@ -1,6 +1,10 @@
 #include "ui/window_registry.h"
 
+#include "base/app_state.h"
+#include "store/mission_document.h"
+#include "ui/mission_events.h"
 #include "ui/window_geometry.h"
+#include "ui/window_links.h"
 
 #include <algorithm>
 
@@ -14,7 +18,43 @@ WindowRegistry &WindowRegistry::instance()
 
 void WindowRegistry::registerWindow(const QString &name, Factory factory)
 {
+    m_factories.insert(name, [factory = std::move(factory)](const std::shared_ptr<MissionDocument> &) {
+        return factory();
+    });
+}
+
+void WindowRegistry::registerWindow(const QString &name, DocumentFactory factory)
+{
     m_factories.insert(name, std::move(factory));
+}
+
+void WindowRegistry::setDocument(std::shared_ptr<MissionDocument> document)
+{
+    m_document = std::move(document);
+    // Until every reader is given its document, the shared state names the same mission.
+    appState().MissionFile = missionPath();
+    m_followers.erase(std::remove(m_followers.begin(), m_followers.end(), nullptr), m_followers.end());
+    // A copy: a window given the document may open or close others.
+    const std::vector<QPointer<QWidget>> followers = m_followers;
+    for (const QPointer<QWidget> &w : followers)
+        if (auto *view = dynamic_cast<DocumentWindow *>(w.data()))
+            view->setDocument(m_document);
+    for (const QPointer<QWidget> &w : std::as_const(m_open))
+        if (auto *view = dynamic_cast<DocumentWindow *>(w.data()))
+            view->setDocument(m_document);
+    NotifyCurrentMissionChanged(appState().MissionFile);
+}
+
+void WindowRegistry::follow(QWidget *window)
+{
+    Q_ASSERT(dynamic_cast<DocumentWindow *>(window));
+    if (window && std::find(m_followers.begin(), m_followers.end(), window) == m_followers.end())
+        m_followers.emplace_back(window);
+}
+
+QString WindowRegistry::missionPath() const
+{
+    return m_document ? m_document->path() : QString();
 }
 
 QWidget *WindowRegistry::find(const QString &name) const
@@ -34,7 +74,7 @@ QWidget *WindowRegistry::show(const QString &name, bool restore)
         const auto f = m_factories.constFind(name);
         if (f == m_factories.constEnd())
             return nullptr;
-        w = f.value()();
+        w = f.value()(m_document);
         if (!w)
             return nullptr;
         w->setAttribute(Qt::WA_DeleteOnClose);

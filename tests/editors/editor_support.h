@@ -8,6 +8,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
 #include "ui/window_registry.h"
+#include "support/current_mission.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -67,7 +68,7 @@ protected:
         for (QWidget *w : QApplication::topLevelWidgets())
             w->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        appState().MissionFile.clear();
+        MakeCurrent(QString());
         ProfileCache::instance().clear();
     }
 
@@ -77,7 +78,7 @@ protected:
         mission = dir.write(QStringLiteral("test.mis"), bytes);
         ageFile(mission);
         original = bytes;
-        appState().MissionFile = mission;
+        MakeCurrent(mission);
         ProfileCache::instance().clear();
     }
 

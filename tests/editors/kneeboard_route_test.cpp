@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
 
 using namespace brisca;
 using namespace brisca::test;
@@ -181,7 +181,7 @@ TEST_F(ExchangeButtons, ImportRouteReplacesTheShownPathsWaypoints)
     // The shown waypoint is read again: the boxes and the table hold the imported route.
     EXPECT_EQ(text(w, QStringLiteral("WPos")), QStringLiteral("1,0,N51 17.646,E1 7.410,5000,,,,300,,0"));
     EXPECT_EQ(text(w, QStringLiteral("WPName")), QStringLiteral("Canterbury"));
-    EXPECT_EQ(child<QTableWidget>(w, QStringLiteral("WaypointTable"))->rowCount(), 2);
+    EXPECT_EQ(child<QTableView>(w, QStringLiteral("WaypointTable"))->model()->rowCount(), 2);
     // The second waypoint moved, keeping its altitude (the route has none) and speed.
     EXPECT_EQ(ReadMissionKey(u"waypoint_path.0", u"waypoint.1"),
               QStringLiteral("1,0,N50 57.000,W0 30.000,8000,,,,600,,0"));

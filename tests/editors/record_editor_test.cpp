@@ -386,15 +386,17 @@ TEST_F(ReferenceLookUp, FindsTheFirstMatchBeforeTheFirstGap)
         {"empty reference", fmt::reference::runwayOfFormation, QString(), -1},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(FindReferencedRecord(r.rule, r.reference), r.found) << r.what;
+        EXPECT_EQ(FindReferencedRecord(*WindowRegistry::instance().document(), r.rule, r.reference), r.found)
+            << r.what;
 }
 
 TEST_F(ReferenceLookUp, OpensTheTargetWindowAtTheRecordOrDoesNothing)
 {
     useMission("[unit_type.0]\r\ntype_id=1101\r\n[unit_type.2]\r\ntype_id=2201\r\n");
-    EXPECT_FALSE(OpenReferencedRecord(windows::UnitTypes, fmt::reference::unitTypeOfUnit, u"2201"));
+    const MissionDocument &mission = *WindowRegistry::instance().document();
+    EXPECT_FALSE(OpenReferencedRecord(mission, windows::UnitTypes, fmt::reference::unitTypeOfUnit, u"2201"));
     EXPECT_EQ(WindowRegistry::instance().find(windows::UnitTypes), nullptr);
-    EXPECT_TRUE(OpenReferencedRecord(windows::UnitTypes, fmt::reference::unitTypeOfUnit, u"1101"));
+    EXPECT_TRUE(OpenReferencedRecord(mission, windows::UnitTypes, fmt::reference::unitTypeOfUnit, u"1101"));
     QWidget *w = WindowRegistry::instance().find(windows::UnitTypes);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(indexBox(w)->text(), QStringLiteral("0"));

@@ -3,6 +3,7 @@
 #include "editor_support.h"
 
 #include "editors/waypoint_path_editor.h"
+#include "support/current_mission.h"
 
 #include <functional>
 
@@ -69,7 +70,7 @@ TEST_F(SaveQuestionDetail, TheSecondTextNamesTheWindowTheRecordAndTheMission)
         // Named as a designer names a mission, not as the fixture does.
         mission = dir.write(QStringLiteral("eagle.mis"), kMission);
         ageFile(mission);
-        appState().MissionFile = mission;
+        MakeCurrent(mission);
         QWidget *w = open(c.window);
         ASSERT_NE(w, nullptr);
         c.edit(w);

@@ -5,12 +5,13 @@
 
 #include "store/profile_store.h"
 #include "support/system_faults.h"
+#include "support/current_mission.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <functional>
 
@@ -79,11 +80,11 @@ public:
     // The cases' edits reach the window's boxes through these.
     using WaypointPathEditorTest::box;
     using WaypointPathEditorTest::typeWaypoint;
-    QTableWidget *table(QWidget *w) { return child<QTableWidget>(w, QStringLiteral("WaypointTable")); }
+    QTableView *table(QWidget *w) { return child<QTableView>(w, QStringLiteral("WaypointTable")); }
     // Double-clicks a cell of the waypoint table, types over it and presses Enter.
     void editCell(QWidget *w, int r, int c, const QString &typed)
     {
-        QTableWidget *t = table(w);
+        QTableView *t = table(w);
         const QPoint at = t->visualRect(t->model()->index(r, c)).center();
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, at);
@@ -499,7 +500,7 @@ INSTANTIATE_TEST_SUITE_P(Editors, VanishedMissionTest, ::testing::ValuesIn(kVani
 TEST_F(SaveSafetyTest, AMissionThatNeverExistedIsMadeWithoutAQuestion)
 {
     mission = dir.file(QStringLiteral("new.mis"));
-    appState().MissionFile = mission;
+    MakeCurrent(mission);
     ProfileCache::instance().clear();
     RecordEditor *w = openAt(windows::Unit, QStringLiteral("0"));
     typeOver(box(w, "PAlt"), QStringLiteral("1111"));

@@ -5,6 +5,7 @@
 
 #include "editors/record_editors.h"
 #include "store/profile_cache.h"
+#include "support/current_mission.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ TEST(MissionScreenshots, MissionEditors)
     const QString settings = QStringLiteral(BRISCA_BIN_DIR "/Brisca.ini");
     ASSERT_TRUE(QFile::exists(settings));
     ProfileCache::instance().clear();
-    appState().MissionFile = mission;
+    MakeCurrent(mission);
     appState().SettingsFile = settings;
     mainWindowLink().fileName = [&] { return mission; };
     RegisterRecordEditors();
@@ -62,7 +63,7 @@ TEST(MissionScreenshots, MissionEditors)
     }
     WindowRegistry::instance().forgetAll();
     mainWindowLink().fileName = nullptr;
-    appState().MissionFile.clear();
+    MakeCurrent(QString());
     ProfileCache::instance().clear();
 }
 

@@ -5,6 +5,7 @@
 #include "editors/record_editor.h"
 #include "store/profile_store.h"
 #include "ui/mission_events.h"
+#include "support/current_mission.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -232,15 +233,51 @@ TEST_P(EditorKeys, AChangeElsewhereShowsTheRecordAgainButKeepsEdits)
 {
     QLineEdit *b = box();
     changeOutside("OUTSIDE");
-    NotifyMissionChanged(appState().MissionFile);
+    AnnounceMissionChange(CurrentMission());
     EXPECT_EQ(b->text(), QStringLiteral("OUTSIDE"));
     EXPECT_FALSE(dirty()) << "showing the stored value is no edit";
 
     typeOver(b, QStringLiteral("MINE"));
     changeOutside("AGAIN");
-    NotifyMissionChanged(appState().MissionFile);
+    AnnounceMissionChange(CurrentMission());
     EXPECT_EQ(b->text(), QStringLiteral("MINE"));
     EXPECT_TRUE(dirty());
+}
+
+// The window's own save is no change from elsewhere: the box keeps the blanks and quotes it was
+// typed with, which a read of the file drops. Only the waypoint boxes read as the file does.
+TEST_P(EditorKeys, ItsOwnSaveLeavesTheTypedTextAsItIs)
+{
+    QLineEdit *b = box();
+    typeOver(b, QStringLiteral("  \"SAVED\"  "));
+    QTest::keyClick(b, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(stored(), QStringLiteral("SAVED"));
+    const bool readsAsTheFile = GetParam().window == windows::WyptPath;
+    EXPECT_EQ(b->text(), readsAsTheFile ? QStringLiteral("SAVED") : QStringLiteral("  \"SAVED\"  "));
+    EXPECT_FALSE(dirty());
+}
+
+// The window hears another writer of its own mission (the map, another window), and nothing of
+// another mission file that holds the same record.
+TEST_P(EditorKeys, HearsItsOwnMissionOnly)
+{
+    QLineEdit *b = box();
+    const QString shown = b->text();
+    const auto other = MissionDocument::open(dir.write(QStringLiteral("other.mis"), kKeysMission));
+    QObject map;
+    {
+        const MissionDocument::Writer writer(*other, &map);
+        ASSERT_TRUE(other->write(GetParam().section, GetParam().key, u"OTHER").ok());
+    }
+    EXPECT_EQ(b->text(), shown);
+
+    const auto own = MissionDocument::open(mission);
+    {
+        const MissionDocument::Writer writer(*own, &map);
+        ASSERT_TRUE(own->write(GetParam().section, GetParam().key, u"MAP").ok());
+    }
+    EXPECT_EQ(b->text(), QStringLiteral("MAP"));
+    EXPECT_FALSE(dirty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEditor, EditorKeys, ::testing::ValuesIn(kWindows),

@@ -4,6 +4,7 @@
 #include "waypoint_path_support.h"
 
 #include "route/flight_plan.h"
+#include "support/current_mission.h"
 
 #include <QMap>
 
@@ -66,7 +67,7 @@ TEST_F(WaypointPathEditorTest, TheRunningTimeIsTheSameWhateverOrderTheWaypointsA
 {
     useMission(kPath);
     QMap<QString, QString> printed; // "1" -> "10:00", from the flight plan's ETA lines
-    for (const QString &line : FlightPlanLinesOf(appState().MissionFile)) {
+    for (const QString &line : FlightPlanLinesOf(CurrentMission())) {
         const QStringList parts = line.simplified().split(QLatin1Char(' '));
         if (parts.size() == 3 && parts[0] == u"Waypoint" && parts[2].startsWith(u"ETA:"))
             printed.insert(parts[1], parts[2].mid(4));

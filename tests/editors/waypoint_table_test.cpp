@@ -6,9 +6,10 @@
 #include "route/captured_waypoints.h"
 #include "ui/mission_events.h"
 
+#include <QBrush>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 
 using namespace brisca;
 using namespace brisca::test;
@@ -38,11 +39,13 @@ const QByteArray kPath = "[waypoint_path.0]\r\n"
 class WaypointTable : public WaypointPathEditorTest
 {
 protected:
-    QTableWidget *table(QWidget *w) { return child<QTableWidget>(w, QStringLiteral("WaypointTable")); }
+    QTableView *table(QWidget *w) { return child<QTableView>(w, QStringLiteral("WaypointTable")); }
+    QModelIndex at(QWidget *w, int row, int column) { return table(w)->model()->index(row, column); }
+    int rows(QWidget *w) { return table(w)->model()->rowCount(); }
     QString cell(QWidget *w, int row, int column)
     {
-        QTableWidgetItem *item = table(w)->item(row, column);
-        return item ? item->text() : QStringLiteral("<none>");
+        const QModelIndex i = at(w, row, column);
+        return i.isValid() ? i.data().toString() : QStringLiteral("<none>");
     }
     // One row as "a|b|c|..." from column `from` to `to`.
     QString row(QWidget *w, int r, int from = W::ColNumber, int to = W::ColEta)
@@ -52,17 +55,17 @@ protected:
             parts << cell(w, r, c);
         return parts.join(QLatin1Char('|'));
     }
-    QPoint centre(QTableWidget *t, int r, int c) { return t->visualRect(t->model()->index(r, c)).center(); }
+    QPoint centre(QTableView *t, int r, int c) { return t->visualRect(t->model()->index(r, c)).center(); }
     void clickCell(QWidget *w, int r, int c)
     {
-        QTableWidget *t = table(w);
+        QTableView *t = table(w);
         t->scrollTo(t->model()->index(r, c));
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, centre(t, r, c));
     }
     // Double-clicks the cell, types over its text in the editor that opens, and presses Enter.
     void editCell(QWidget *w, int r, int c, const QString &typed)
     {
-        QTableWidget *t = table(w);
+        QTableView *t = table(w);
         t->scrollTo(t->model()->index(r, c));
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, centre(t, r, c));
         QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, centre(t, r, c));
@@ -84,16 +87,16 @@ TEST_F(WaypointTable, ListsThePathWithTheBoxesFiguresAndTotals)
 {
     useMission(kPath);
     WaypointPathEditor *w = openPaths();
-    QTableWidget *t = table(w);
+    QTableView *t = table(w);
     auto *label = child<QLabel>(w, QStringLiteral("lWaypoints"));
     EXPECT_EQ(label->text(), QStringLiteral("Waypoints"));
     EXPECT_EQ(label->buddy(), t);
     QStringList headers;
-    for (int c = 0; c < t->columnCount(); ++c)
-        headers << t->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < t->model()->columnCount(); ++c)
+        headers << t->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers.join(u','),
               QStringLiteral("#,Name,Lat,Long,Alt,Speed,Time,Action,Map,CAP,Hdg,Dist (mi),Leg,ETA"));
-    ASSERT_EQ(t->rowCount(), 4);
+    ASSERT_EQ(rows(w), 4);
     EXPECT_EQ(row(w, 0), QStringLiteral("0|Start|N50 0.000|E1 0.000|1500|300||1|0|0|0|31|10:00|0:00"));
     // Fields as the readers see them, without the blanks around them; no speed: no leg time.
     EXPECT_EQ(row(w, 2), QStringLiteral("2|Cruise|N50 26.971|E1 42.240|1500|||1|0|0|18|40||15:00"));
@@ -112,11 +115,11 @@ TEST_F(WaypointTable, ListsThePathWithTheBoxesFiguresAndTotals)
             EXPECT_EQ(box(w, "Miles")->text(), cell(w, k, W::ColDist));
         }
     }
-    EXPECT_EQ(t->rowCount(), 4);
+    EXPECT_EQ(rows(w), 4);
 
     // Path 1: two legs of 50001 m in 10 and 5 minutes; its short last line shows empty fields.
     typeIndex(w, QStringLiteral("1"));
-    ASSERT_EQ(t->rowCount(), 3);
+    ASSERT_EQ(rows(w), 3);
     EXPECT_EQ(row(w, 2), QStringLiteral("2||N50 53.942|E1 0.000|1500|||1|0|||||15:00"));
     EXPECT_EQ(child<QLabel>(w, QStringLiteral("WaypointTotals"))->text(),
               QStringLiteral("Total: 62 mi (100.0 km), 15:00"));
@@ -127,8 +130,8 @@ TEST_F(WaypointTable, TheSelectedRowIsTheShownWaypointBothWays)
 {
     useMission(kPath);
     WaypointPathEditor *w = openPaths();
-    QTableWidget *t = table(w);
-    EXPECT_EQ(t->currentRow(), 0);
+    QTableView *t = table(w);
+    EXPECT_EQ(t->currentIndex().row(), 0);
 
     clickCell(w, 2, W::ColName);
     EXPECT_EQ(wpIx(w)->text(), QStringLiteral("2"));
@@ -137,7 +140,7 @@ TEST_F(WaypointTable, TheSelectedRowIsTheShownWaypointBothWays)
     EXPECT_EQ(w->currentWaypoint(), 2);
 
     typeWaypoint(w, QStringLiteral("1"));
-    EXPECT_EQ(t->currentRow(), 1);
+    EXPECT_EQ(t->currentIndex().row(), 1);
     ASSERT_EQ(t->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(t->selectionModel()->selectedRows().front().row(), 1);
 
@@ -239,7 +242,7 @@ TEST_F(WaypointTable, AChangeOfTheFileShowsTheWaypointAgainButKeepsTyping)
         for (const auto &[from, to] : edits)
             bytes = firstReplaced(bytes, from, to);
         dir.write(QStringLiteral("test.mis"), bytes);
-        NotifyMissionChanged(mission);
+        AnnounceMissionChange(mission);
     };
 
     // Nothing edited: every box, the legs and the table follow; that is no edit.
@@ -264,7 +267,7 @@ TEST_F(WaypointTable, AChangeOfTheFileShowsTheWaypointAgainButKeepsTyping)
     EXPECT_TRUE(w->isDirty());
 
     // A cell being typed into when the file changes keeps its typing.
-    QTableWidget *t = table(w);
+    QTableView *t = table(w);
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, centre(t, 1, W::ColAlt));
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, centre(t, 1, W::ColAlt));
     QLineEdit *editor = t->viewport()->findChild<QLineEdit *>();
@@ -319,13 +322,13 @@ TEST_F(WaypointTable, InsertDeleteAndImportLeaveTheTableAsTheFileHoldsThePath)
         WaypointPathEditor *w = openPaths();
         typeWaypoint(w, QStringLiteral("1"));
         click(w, QString::fromLatin1(c.button));
-        QTableWidget *t = table(w);
+        QTableView *t = table(w);
         QStringList names;
-        for (int r = 0; r < t->rowCount(); ++r)
+        for (int r = 0; r < rows(w); ++r)
             names << cell(w, r, W::ColName);
         EXPECT_EQ(names.join(u','), QString::fromLatin1(c.names));
         EXPECT_EQ(row(w, 1, W::ColLat, W::ColSpeed), QString::fromLatin1(c.shown));
-        EXPECT_EQ(t->currentRow(), 1);
+        EXPECT_EQ(t->currentIndex().row(), 1);
         ASSERT_EQ(t->selectionModel()->selectedRows().size(), 1);
         EXPECT_EQ(t->selectionModel()->selectedRows().front().row(), 1);
         w->hide();
@@ -339,20 +342,21 @@ TEST_F(WaypointTable, InsertDeleteAndImportLeaveTheTableAsTheFileHoldsThePath)
 TEST_F(WaypointTable, TypingIntoTheBoxesShowsWhatAFullFillShows)
 {
     auto snapshot = [this](WaypointPathEditor *w) {
-        QTableWidget *t = table(w);
+        QTableView *t = table(w);
         QStringList cells;
-        for (int r = 0; r < t->rowCount(); ++r)
-            for (int c = 0; c < t->columnCount(); ++c) {
-                const QTableWidgetItem *item = t->item(r, c);
-                cells << (item ? QStringLiteral("%1/%2/%3/%4")
-                                     .arg(item->text(), QString::number(int(item->flags())), item->toolTip(),
-                                          item->background().color().name())
-                               : QStringLiteral("<none>"));
+        for (int r = 0; r < rows(w); ++r)
+            for (int c = 0; c < t->model()->columnCount(); ++c) {
+                const QModelIndex item = at(w, r, c);
+                cells << (item.isValid() ? QStringLiteral("%1/%2/%3/%4")
+                                               .arg(item.data().toString(), QString::number(int(item.flags())),
+                                                    item.data(Qt::ToolTipRole).toString(),
+                                                    item.data(Qt::BackgroundRole).value<QBrush>().color().name())
+                                         : QStringLiteral("<none>"));
             }
         QStringList selected;
         for (const QModelIndex &i : t->selectionModel()->selectedRows())
             selected << QString::number(i.row());
-        return cells.join(u'\n') + QStringLiteral("\nrows ") + QString::number(t->rowCount()) +
+        return cells.join(u'\n') + QStringLiteral("\nrows ") + QString::number(rows(w)) +
                QStringLiteral(" selected ") + selected.join(u',') + QLatin1Char(' ') +
                child<QLabel>(w, QStringLiteral("WaypointTotals"))->text();
     };
@@ -384,11 +388,28 @@ TEST_F(WaypointTable, TypingIntoTheBoxesShowsWhatAFullFillShows)
         }
         typeOver(box(w, e.box), QString::fromLatin1(e.typed));
         const QString typed = snapshot(w);
-        NotifyMissionChanged(mission); // fills the table again, keeping the boxes' edits
+        AnnounceMissionChange(mission); // fills the table again, keeping the boxes' edits
         EXPECT_EQ(typed.toStdString(), snapshot(w).toStdString());
     }
     EXPECT_EQ(writes(), 0u);
     EXPECT_TRUE(prompts.allAnswered());
+}
+
+// Columns fit their text when the table is filled, not at each key typed into a box above:
+// a longer name widens its column at the next fill.
+TEST_F(WaypointTable, AColumnWidensAtTheNextFillNotAtEachKey)
+{
+    useMission(kPath);
+    WaypointPathEditor *w = openPaths();
+    QTableView *t = table(w);
+    const int narrow = t->columnWidth(W::ColName);
+    const QString longName = QStringLiteral("A name far longer than any other waypoint of the path has");
+    typeOver(box(w, "WPName"), longName);
+    EXPECT_EQ(cell(w, 0, W::ColName), longName);
+    EXPECT_EQ(t->columnWidth(W::ColName), narrow);
+    AnnounceMissionChange(mission);
+    EXPECT_GT(t->columnWidth(W::ColName), narrow);
+    EXPECT_GE(t->columnWidth(W::ColName), t->fontMetrics().horizontalAdvance(longName));
 }
 
 TEST_F(WaypointTable, ACellTextThatWouldMoveOtherFieldsIsRefused)
@@ -411,9 +432,10 @@ TEST_F(WaypointTable, ACoordinateCellTheSimulatorCannotReadIsMarkedAndAskedAbout
     useMission(kPath);
     WaypointPathEditor *w = openPaths();
     editCell(w, 0, W::ColLat, QStringLiteral("n50 1.000"));
-    QTableWidgetItem *lat = table(w)->item(0, W::ColLat);
-    EXPECT_EQ(lat->text(), QStringLiteral("n50 1.000"));
-    EXPECT_TRUE(lat->toolTip().contains(QStringLiteral("lower-case"))) << lat->toolTip().toStdString();
+    const QModelIndex lat = at(w, 0, W::ColLat);
+    EXPECT_EQ(lat.data().toString(), QStringLiteral("n50 1.000"));
+    const QString latTip = lat.data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(latTip.contains(QStringLiteral("lower-case"))) << latTip.toStdString();
     const QString question =
         QStringLiteral("Position n50 1.000 is not a coordinate the simulator can read. Save anyway?");
 
@@ -476,10 +498,11 @@ TEST_F(WaypointTable, AltAndSpeedTextThatIsNoNumberIsMarkedAndAskedAbout)
     EXPECT_TRUE(pos->property("numberRefused").toBool());
     EXPECT_TRUE(pos->toolTip().startsWith(ownTip + QStringLiteral("\nAlt: \"angels 12\" is not a number")))
         << qPrintable(pos->toolTip());
-    QTableWidgetItem *altCell = table(w)->item(0, W::ColAlt);
-    EXPECT_TRUE(altCell->toolTip().contains(QStringLiteral("a number is expected"))) << qPrintable(altCell->toolTip());
-    EXPECT_TRUE(altCell->data(Qt::BackgroundRole).isValid());
-    EXPECT_FALSE(table(w)->item(0, W::ColSpeed)->data(Qt::BackgroundRole).isValid());
+    const QModelIndex altCell = at(w, 0, W::ColAlt);
+    const QString altTip = altCell.data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(altTip.contains(QStringLiteral("a number is expected"))) << qPrintable(altTip);
+    EXPECT_TRUE(altCell.data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(at(w, 0, W::ColSpeed).data(Qt::BackgroundRole).isValid());
 
     // The Save button, No: nothing is written and the edit stays.
     prompts.expectMessage(alt, 52, mb::IdNo);
@@ -500,7 +523,7 @@ TEST_F(WaypointTable, AltAndSpeedTextThatIsNoNumberIsMarkedAndAskedAbout)
     editCell(w, 0, W::ColSpeed, QStringLiteral("300"));
     EXPECT_FALSE(pos->property("numberRefused").toBool());
     EXPECT_EQ(pos->toolTip(), ownTip);
-    EXPECT_FALSE(table(w)->item(0, W::ColAlt)->data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(at(w, 0, W::ColAlt).data(Qt::BackgroundRole).isValid());
 }
 
 // Moving on with Yes to "Save Changes ?" and No about the speed gives up only the speed: the

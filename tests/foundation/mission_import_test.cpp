@@ -5,6 +5,7 @@
 #include "store/profile_cache.h"
 #include "store/profile_store.h"
 #include "support/temp_files.h"
+#include "support/current_mission.h"
 
 #include <QFile>
 
@@ -25,7 +26,7 @@ protected:
     void TearDown() override
     {
         ProfileCache::instance().clear();
-        appState() = AppState{};
+        ResetAppState();
     }
     QString file(const QByteArray &bytes)
     {
@@ -45,7 +46,7 @@ TEST_F(MissionImport, ReadsAndWritesTheNamedFilesOnly)
 {
     const QByteArray current = "[unit.0]\r\nid=1001\r\n";
     const QString elsewhere = file(current);
-    appState().MissionFile = elsewhere;
+    MakeCurrent(elsewhere);
     const QString src = file("[unit_type.0]\r\ntype_id=1101\r\n[unit.0]\r\nid=1005\r\n[runway.0]\r\nid=HAWK\r\n");
     const QString dest = file("[unit.0]\r\nid=1012\r\n");
     const ImportResult r = ImportMission(src, dest);
@@ -55,7 +56,7 @@ TEST_F(MissionImport, ReadsAndWritesTheNamedFilesOnly)
     EXPECT_EQ(r.units, 1);
     EXPECT_EQ(r.runways, 1);
     EXPECT_EQ(id(dest, 1), S("1013"));
-    EXPECT_EQ(appState().MissionFile, elsewhere) << "the current mission is never swapped";
+    EXPECT_EQ(CurrentMission(), elsewhere) << "the current mission is never swapped";
     EXPECT_EQ(readBytes(elsewhere), current);
     // The undo step counts in words that take the count's number.
     EXPECT_EQ(UndoProfileText(dest), S("Import Mission (1 unit, 1 unit type, 1 runway)"));
@@ -141,10 +142,10 @@ TEST(FlightPlan, OfANamedMissionIsTheCurrentOnesWhenItIsCurrent)
     const QStringList lines = FlightPlanLinesOf(m);
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[1], S("Waypoint Path 0:5000"));
-    EXPECT_TRUE(appState().MissionFile.isEmpty());
-    appState().MissionFile = m;
+    EXPECT_TRUE(CurrentMission().isEmpty());
+    MakeCurrent(m);
     EXPECT_EQ(FlightPlanLines(), lines);
-    appState() = AppState{};
+    ResetAppState();
 }
 
 } // namespace

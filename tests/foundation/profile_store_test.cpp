@@ -6,6 +6,7 @@
 #include "support/fake_probe.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
+#include "support/current_mission.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -36,7 +37,7 @@ protected:
     void TearDown() override
     {
         ProfileCache::instance().clear();
-        appState() = AppState{};
+        ResetAppState();
     }
     // A fresh file per case, so no cached copy can stand in for the disk.
     QString file(const QByteArray &bytes)
@@ -613,7 +614,7 @@ TEST_F(ProfileStoreTest, BatchGivesTheBytesOfItsWritesOneByOne)
 TEST_F(ProfileStoreTest, BatchWritesOnceAndReportsEachKey)
 {
     const QString p = file("[unit.0]\r\nid=1\r\n");
-    appState().MissionFile = p;
+    MakeCurrent(p);
     const auto writes = ProfileCache::instance().counters().writes;
     {
         WriteBatch batch;
@@ -648,7 +649,7 @@ TEST_F(ProfileStoreTest, BatchWhoseFolderVanishesReportsOnceAndKeepsNothing)
 {
     TempDir other;
     const QString p = other.write(QStringLiteral("m.mis"), "[a]\r\nk=1\r\n");
-    appState().MissionFile = p;
+    MakeCurrent(p);
     WriteBatch batch;
     EXPECT_TRUE(WriteMissionKeyAt(p, u"a", u"k", u"2").ok());
     EXPECT_TRUE(WriteMissionKeyAt(p, u"a", u"j", u"3").ok());
@@ -668,7 +669,7 @@ TEST_F(ProfileStoreTest, MissionKeysFollowStringsReferences)
 {
     const QString p = file("[mission]\r\ntitle=%s1%\r\nshort=%s1\r\ntwo=%%\r\nmissing=%nope%\r\n"
                            "chain=%s2%\r\n[strings]\r\n\"s1\"=Hello\r\n\"s\"=Ess\r\n\"s2\"=%s1%\r\n");
-    appState().MissionFile = p;
+    MakeCurrent(p);
     EXPECT_EQ(ReadMissionKey(u"mission", u"title"), S("Hello"));
     EXPECT_EQ(ReadMissionKey(u"mission", u"short"), S("Ess")) << "the last character is dropped whatever it is";
     EXPECT_EQ(ReadMissionKey(u"mission", u"two"), S("%%"));
@@ -690,12 +691,12 @@ TEST_F(ProfileStoreTest, MissionWritesGoToTheFileNamedNotTheCurrentOne)
 {
     const QString current = file("[a]\r\nk=1\r\n");
     const QString other = file("[a]\r\nk=%t%\r\n[strings]\r\n\"t\"=old\r\n");
-    appState().MissionFile = current;
+    MakeCurrent(current);
     EXPECT_TRUE(WriteMissionKeyAt(other, u"a", u"k", u"new").ok());
     EXPECT_EQ(readBytes(other), QByteArray("[a]\r\nk=%t%\r\n[strings]\r\n\"t\"=new\r\n"))
         << "the reference is followed in that file";
     EXPECT_EQ(readBytes(current), QByteArray("[a]\r\nk=1\r\n"));
-    EXPECT_EQ(appState().MissionFile, current);
+    EXPECT_EQ(CurrentMission(), current);
 }
 
 TEST_F(ProfileStoreTest, RefusedMissionWriteGivesTheStatusAndReason)
@@ -727,8 +728,8 @@ TEST_F(ProfileStoreTest, SettingsAreReadWithTheLargerBuffer)
 
 TEST_F(ProfileStoreTest, SectionSearchesLookAtTheFirst256Sections)
 {
-    appState().MissionFile = file("[runway.1]\r\nid=6\r\n[runway.3]\r\nid=7\r\n[runway.5]\r\nid=7\r\n"
-                                  "[runway.300]\r\nid=8\r\n[formation.2]\r\nwaypoint_path_id=5002,x\r\n");
+    MakeCurrent(file("[runway.1]\r\nid=6\r\n[runway.3]\r\nid=7\r\n[runway.5]\r\nid=7\r\n"
+                                  "[runway.300]\r\nid=8\r\n[formation.2]\r\nwaypoint_path_id=5002,x\r\n"));
     EXPECT_EQ(FindSectionIndex(u"runway", u"id", u"7"), S("3"));
     EXPECT_EQ(FindSectionIndex(u"runway", u"id", u"8"), S(""));
     EXPECT_EQ(FindSectionIndex(u"runway", u"ID", u"6"), S("1"));

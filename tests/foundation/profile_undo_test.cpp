@@ -5,6 +5,7 @@
 #include "store/profile_store.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
+#include "support/current_mission.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,7 +57,7 @@ protected:
     {
         ProfileCache::instance().clear();
         ProfileCache::instance().clearHistories();
-        appState() = AppState{};
+        ResetAppState();
     }
     QString file(const QByteArray &bytes)
     {

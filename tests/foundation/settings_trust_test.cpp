@@ -9,6 +9,7 @@
 #include "support/fifo_watchdog.h"
 #include "support/system_faults.h"
 #include "support/temp_files.h"
+#include "support/current_mission.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +60,7 @@ protected:
     void TearDown() override
     {
         QDir::setCurrent(m_cwd);
-        appState() = AppState{};
+        ResetAppState();
     }
     QString pack() const { return dir.file(S("pack")); }
     static void link(const QString &target, const QString &at)
@@ -180,7 +181,7 @@ TEST_F(SettingsTrust, StartUpTrustsOnlyTheFileBesideTheProgram)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        appState() = AppState{};
+        ResetAppState();
         appState().SettingsTrusted = !c.trusted;
         QDir::setCurrent(c.startedIn);
         StartUp(c.argument, program);

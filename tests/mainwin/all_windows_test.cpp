@@ -4,6 +4,7 @@
 #include "mainwin_fixture.h"
 #include "map/map_window.h"
 #include "editors/mission_editors.h"
+#include "support/current_mission.h"
 
 #include <QLineEdit>
 
@@ -61,7 +62,7 @@ TEST_F(AllWindows, EachEditButtonOpensItsWindowAndAllCloseCleanly)
         EXPECT_EQ(WindowRegistry::instance().find(n), nullptr) << qPrintable(n);
     EXPECT_NE(WindowRegistry::instance().find(windows::Map2), nullptr);
     EXPECT_NE(WindowRegistry::instance().find(windows::ErrLog), nullptr);
-    EXPECT_TRUE(appState().MissionFile.endsWith(S("/Dover Patrol.mis")));
+    EXPECT_TRUE(CurrentMission().endsWith(S("/Dover Patrol.mis")));
 
     // Closing the main window closes the rest; nothing was written by looking.
     EXPECT_TRUE(menu->close());

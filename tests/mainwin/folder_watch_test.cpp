@@ -6,6 +6,7 @@
 #include "mainwin_fixture.h"
 #include "ui/mission_events.h"
 #include "ui/status_line.h"
+#include "support/current_mission.h"
 
 #include <QFile>
 #include <QLabel>
@@ -43,7 +44,7 @@ protected:
     // limit only keeps a broken build from hanging.
     static bool eventually(const std::function<bool()> &done) { return QTest::qWaitFor(done, 10000); }
 
-    QString currentRowText() const { return files()->currentItem() ? files()->currentItem()->text() : QString(); }
+    QString currentRowText() const { return currentText(files()); }
     QString status() const { return control<StatusLine>("StatusLine")->status(); }
 
     // Makes a marker mission and waits until the list shows it: every change of the folder made
@@ -83,7 +84,7 @@ TEST_F(FolderWatchTest, MissionsMadeOrRemovedByAScriptComeAndGoWithoutClosingThe
     // A refresh is no choice: the editor was never asked to close and the mission did not change.
     EXPECT_EQ(units->closeRequests, 0);
     EXPECT_EQ(WindowRegistry::instance().find(windows::Unit), units);
-    EXPECT_EQ(appState().MissionFile, bravo);
+    EXPECT_EQ(CurrentMission(), bravo);
     EXPECT_TRUE(d.calls.isEmpty());
 
     // Another folder entered is followed instead of this one.
@@ -125,7 +126,7 @@ TEST_F(FolderWatchTest, AMissionReplacedByAnotherProgramsSaveStaysCurrentSelecte
         ASSERT_TRUE(eventually([&] { return control<QLabel>("MTitle")->text() == title; }))
             << qPrintable(control<QLabel>("MTitle")->text());
         ASSERT_NO_FATAL_FAILURE(waitForFolder(c.byRename ? "Marker1.mis" : "Marker2.mis"));
-        EXPECT_EQ(appState().MissionFile, alpha);
+        EXPECT_EQ(CurrentMission(), alpha);
         EXPECT_EQ(currentRowText(), S("Alpha.mis"));
         EXPECT_EQ(WindowRegistry::instance().find(windows::Unit), units) << "its editor stays open";
         EXPECT_TRUE(listed().contains(S("Alpha.mis")));
@@ -161,13 +162,13 @@ TEST_F(FolderWatchTest, ACurrentMissionRemovedForGoodIsCurrentOnlyWhileAnEditorN
         QSignalSpy currentChanges(&MissionEvents::instance(), &MissionEvents::currentMissionChanged);
 
         ASSERT_TRUE(QFile::remove(alpha));
-        ASSERT_TRUE(eventually([&] { return status().endsWith(S(c.statusEnd)); })) << qPrintable(status()) << qPrintable(listed().join(u' ')) << qPrintable(appState().MissionFile);
+        ASSERT_TRUE(eventually([&] { return status().endsWith(S(c.statusEnd)); })) << qPrintable(status()) << qPrintable(listed().join(u' ')) << qPrintable(CurrentMission());
         EXPECT_EQ(status(), QDir::toNativeSeparators(alpha) + S(c.statusEnd));
         EXPECT_EQ(listed(), QStringList{S("Bravo.mis")});
-        EXPECT_EQ(files()->currentRow(), -1);
+        EXPECT_EQ(currentRow(files()), -1);
         EXPECT_TRUE(d.calls.isEmpty()) << "nobody was asked anything";
         if (c.editorOpen) {
-            EXPECT_EQ(appState().MissionFile, alpha);
+            EXPECT_EQ(CurrentMission(), alpha);
             EXPECT_NE(WindowRegistry::instance().find(windows::Runway), nullptr);
             EXPECT_TRUE(currentChanges.isEmpty());
             // Its save makes the mission again, and the list shows it current once more.
@@ -176,7 +177,7 @@ TEST_F(FolderWatchTest, ACurrentMissionRemovedForGoodIsCurrentOnlyWhileAnEditorN
             EXPECT_TRUE(QFileInfo(alpha).isFile());
             EXPECT_EQ(currentRowText(), S("Alpha.mis"));
         } else {
-            EXPECT_EQ(appState().MissionFile, QString());
+            EXPECT_EQ(CurrentMission(), QString());
             EXPECT_EQ(control<QLabel>("FName")->text(), QString());
             EXPECT_EQ(control<QLabel>("MTitle")->text(), QString());
             ASSERT_EQ(currentChanges.size(), 1);
@@ -185,8 +186,8 @@ TEST_F(FolderWatchTest, ACurrentMissionRemovedForGoodIsCurrentOnlyWhileAnEditorN
             // The list taking the focus again marks no row: that would choose a mission.
             files()->clearFocus();
             files()->setFocus(Qt::TabFocusReason);
-            EXPECT_EQ(files()->currentRow(), -1);
-            EXPECT_EQ(appState().MissionFile, QString());
+            EXPECT_EQ(currentRow(files()), -1);
+            EXPECT_EQ(CurrentMission(), QString());
         }
         menu.reset();
         settle();

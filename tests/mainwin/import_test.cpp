@@ -6,6 +6,7 @@
 #include "editors/mission_editors.h"
 #include "ui/mission_events.h"
 #include "ui/status_line.h"
+#include "support/current_mission.h"
 
 #include <QFile>
 
@@ -79,7 +80,7 @@ TEST_F(ImportTest, UnitsGetTheNextIdsOfTheirBands)
     EXPECT_EQ(values(dest, "unit", "id", 13),
               (QStringList{S("1012"), S("900"), S("2999"), S("3500"), S("x7"), S("1013"), S("1900"),
                            S("4001"), S("900"), S("3000"), S("4002"), S("12"), S("1014")}));
-    EXPECT_EQ(appState().MissionFile, dest);
+    EXPECT_EQ(CurrentMission(), dest);
 }
 
 TEST_F(ImportTest, CopiesTheListedKeysOfEachKindAsReadWithTheirTexts)
@@ -215,7 +216,7 @@ TEST_F(ImportTest, AMissionThatCannotBeWrittenIsReportedOnce)
         click("cImportMiss");
     }
     EXPECT_EQ(readBytes(dest), before);
-    EXPECT_EQ(appState().MissionFile, dest);
+    EXPECT_EQ(CurrentMission(), dest);
 }
 
 TEST_F(ImportTest, WithoutACurrentMissionTheImportIsRefusedOnce)
@@ -227,7 +228,7 @@ TEST_F(ImportTest, WithoutACurrentMissionTheImportIsRefusedOnce)
     d.expectMessage(QStringLiteral("Error  0 Writing to \r\nNo mission file is chosen."),
                     mb::Exclamation | mb::OkOnly);
     click("cImportMiss");
-    EXPECT_EQ(appState().MissionFile, QString());
+    EXPECT_EQ(CurrentMission(), QString());
 }
 
 TEST_F(ImportTest, ASourceThatIsNoMissionImportsNothingAndTouchesNothing)
@@ -469,7 +470,7 @@ TEST_F(ImportTest, OtherWindowsFileDialogsOpenInTheListedFolder)
     RegisterMissionEditors();
     openOn(dest);
     enterFolder(other);
-    ASSERT_EQ(QDir::cleanPath(appState().MissionFile), QDir::cleanPath(dest)) << "entering a folder chooses nothing";
+    ASSERT_EQ(QDir::cleanPath(CurrentMission()), QDir::cleanPath(dest)) << "entering a folder chooses nothing";
     QWidget *w = WindowRegistry::instance().show(windows::WyptPath);
     ASSERT_NE(w, nullptr);
     ScriptedDialogs d;

@@ -2,11 +2,13 @@
 // print file, choosing a mission with editors open, New Mission, and closing.
 #include "mission/mission_import.h"
 #include "mainwin_fixture.h"
+#include "support/current_mission.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 
 using namespace brisca;
 using namespace brisca::test;
@@ -64,7 +66,25 @@ TEST_F(MainWindowTest, ListsMissionFilesByNameWithoutRegardToCase)
 
     // A name holding a "\" is one name here: choosing it makes that very file current.
     clickMission(S("back\\slash.mis"));
-    EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), S("back\\slash.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), S("back\\slash.mis")));
+}
+
+// The hidden File1 and the shown Files are two columns of one list of missions, so they never
+// disagree on a row; the names are chosen, never typed over.
+TEST_F(MainWindowTest, FileListAndMissionListShareTheirRowsAndAreNotEdited)
+{
+    openMenu(cfs());
+    auto *names = control<QListView>("File1");
+    ASSERT_EQ(names->model(), files()->model());
+    EXPECT_EQ(rowTexts(names), listed());
+    ASSERT_EQ(listed(), (QStringList{S("Alpha.mis"), S("Bravo.mis")}));
+
+    const QRect r = files()->visualRect(rowIndex(files(), 1));
+    QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::keyClick(files(), Qt::Key_F2);
+    EXPECT_TRUE(files()->findChildren<QLineEdit *>().isEmpty()) << "no editor opened on a name";
+    EXPECT_EQ(listed(), (QStringList{S("Alpha.mis"), S("Bravo.mis")}));
+    EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), S("Bravo.mis")));
 }
 
 TEST_F(MainWindowTest, ChoosingAMissionByMouseOrKeyboardMakesItCurrent)
@@ -72,13 +92,13 @@ TEST_F(MainWindowTest, ChoosingAMissionByMouseOrKeyboardMakesItCurrent)
     openMenu(cfs());
     clickMission(QStringLiteral("Alpha.mis"));
     const QString here = QDir::currentPath();
-    EXPECT_EQ(appState().MissionFile, JoinPath(here, QStringLiteral("Alpha.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(here, QStringLiteral("Alpha.mis")));
     EXPECT_EQ(label("FName"), JoinPath(here, QStringLiteral("Alpha.mis")));
     EXPECT_EQ(label("MTitle"), QStringLiteral("Alpha raid"));
     EXPECT_EQ(MainWindowFileName(), label("FName"));
 
     QTest::keyClick(files(), Qt::Key_Down);
-    EXPECT_EQ(appState().MissionFile, JoinPath(here, QStringLiteral("Bravo.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(here, QStringLiteral("Bravo.mis")));
     EXPECT_EQ(label("MTitle"), QStringLiteral("Bravo patrol"));
 
     // The mission header editor types the title live into MTitle.
@@ -96,14 +116,14 @@ TEST_F(MainWindowTest, AMissionWithoutTitleOrFileShowsAnEmptyTitle)
     QFile::remove(a);
     clickMission(QStringLiteral("Alpha.mis"));
     EXPECT_EQ(label("MTitle"), QString());
-    EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), QStringLiteral("Alpha.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), QStringLiteral("Alpha.mis")));
 }
 
 TEST_F(MainWindowTest, ACommandLineMissionIsCurrentAtOnceWithItsTitleButNoFileName)
 {
     appState().CommandArgument = b;
     openMenu(cfs());
-    EXPECT_EQ(appState().MissionFile, b);
+    EXPECT_EQ(CurrentMission(), b);
     EXPECT_EQ(label("MTitle"), QStringLiteral("Bravo patrol"));
     EXPECT_EQ(label("FName"), QString());
 }
@@ -226,7 +246,7 @@ TEST_F(MainWindowTest, ChoosingAnotherMissionClosesTheEditorsInOrderSavingIntoTh
     ProfileCache::instance().clear();
     EXPECT_EQ(ReadProfileString(a, u"unit.0", u"name", u"", kMissionBuffer), QStringLiteral("saved by Unit"));
     EXPECT_EQ(ReadProfileString(b, u"unit.0", u"name", u"", kMissionBuffer), QString());
-    EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), QStringLiteral("Bravo.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), QStringLiteral("Bravo.mis")));
     EXPECT_EQ(label("MTitle"), QStringLiteral("Bravo patrol"));
     // The map and the error log stay open.
     EXPECT_NE(WindowRegistry::instance().find(windows::Map2), nullptr);
@@ -247,7 +267,7 @@ TEST_F(MainWindowTest, AnswerNoLeavesTheOldMissionAsItWas)
         clickMission(QStringLiteral("Bravo.mis"));
     }
     EXPECT_EQ(readBytes(a), before);
-    EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), QStringLiteral("Bravo.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), QStringLiteral("Bravo.mis")));
 }
 
 TEST_F(MainWindowTest, AnEditorThatStaysOpenKeepsTheMissionCurrent)
@@ -260,27 +280,30 @@ TEST_F(MainWindowTest, AnEditorThatStaysOpenKeepsTheMissionCurrent)
     units->refuse = true;
     clickMission(QStringLiteral("Bravo.mis"));
     settle();
-    EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), QStringLiteral("Alpha.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), QStringLiteral("Alpha.mis")));
     EXPECT_EQ(label("MTitle"), QStringLiteral("Alpha raid"));
     // One click asks the editor once; the list goes on marking the mission that is current,
     // not the one the click asked for.
     EXPECT_EQ(units->closeRequests, 1);
-    ASSERT_NE(files()->currentItem(), nullptr);
-    EXPECT_EQ(files()->currentItem()->text(), QStringLiteral("Alpha.mis"));
-    EXPECT_EQ(files()->selectedItems(), QList<QListWidgetItem *>{files()->currentItem()});
+    ASSERT_TRUE(files()->currentIndex().isValid());
+    EXPECT_EQ(currentText(files()), QStringLiteral("Alpha.mis"));
+    EXPECT_EQ(files()->selectionModel()->selectedIndexes(), QModelIndexList{files()->currentIndex()});
     // So does a step with the keyboard.
     QTest::keyClick(files(), Qt::Key_Down);
     settle();
     EXPECT_EQ(units->closeRequests, 2);
-    EXPECT_EQ(files()->currentItem()->text(), QStringLiteral("Alpha.mis"));
-    EXPECT_EQ(files()->selectedItems(), QList<QListWidgetItem *>{files()->currentItem()});
+    EXPECT_EQ(currentText(files()), QStringLiteral("Alpha.mis"));
+    EXPECT_EQ(files()->selectionModel()->selectedIndexes(), QModelIndexList{files()->currentIndex()});
 }
 
 TEST_F(MainWindowTest, EditButtonsOpenEachWindowOnceAndRestoreMissionAndMap)
 {
-    openMenu(cfs());
     const QString names[] = {windows::Mission, windows::Unit, windows::UnitTypes, windows::WyptPath,
                              windows::Formation, windows::Runway, windows::Map2, windows::ErrLog};
+    // Plain windows under the editors' names: what is checked is how the buttons open them.
+    for (int i = 0; i < 7; ++i)
+        registerFake(names[i], nullptr, false);
+    openMenu(cfs());
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         auto *button = menu->findChild<QPushButton *>(QStringLiteral("Command1_%1").arg(i));
@@ -338,7 +361,7 @@ TEST_F(MainWindowTest, NewMissionNamesAFileInTheListedFolder)
         d.expectInput(QStringLiteral("Mission filename"), S(c.typed));
         click("Command2");
         EXPECT_EQ(d.titles, QStringList{AppTitle});
-        EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), S(c.file)));
+        EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), S(c.file)));
         EXPECT_EQ(label("FName"), S(c.typed));
         EXPECT_EQ(label("MTitle"), QString());
         EXPECT_EQ(QDir(cfs()).entryList(QDir::Files), filesBefore) << "no file is made";
@@ -347,7 +370,7 @@ TEST_F(MainWindowTest, NewMissionNamesAFileInTheListedFolder)
 
     // A click on the entry still selected makes it current again.
     clickMission(QStringLiteral("Bravo.mis"));
-    EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), QStringLiteral("Bravo.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), QStringLiteral("Bravo.mis")));
     EXPECT_EQ(label("MTitle"), QStringLiteral("Bravo patrol"));
 }
 
@@ -362,7 +385,7 @@ TEST_F(MainWindowTest, NewMissionWithoutANameChangesNothingAndClosesNoEditor)
         d.expectInput(QStringLiteral("Mission filename"), QString());
         click("Command2");
     }
-    EXPECT_EQ(appState().MissionFile, JoinPath(QDir::currentPath(), QStringLiteral("Alpha.mis")));
+    EXPECT_EQ(CurrentMission(), JoinPath(QDir::currentPath(), QStringLiteral("Alpha.mis")));
     EXPECT_NE(WindowRegistry::instance().find(windows::Unit), nullptr);
 
     // With a name, the dirty editor first saves into the mission it was editing.

@@ -14,10 +14,13 @@
 #include "ui/reporting.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
+#include "support/current_mission.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QAbstractItemModel>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -43,6 +46,49 @@ inline QByteArray profile(std::initializer_list<const char *> lines)
         out += "\r\n";
     }
     return out;
+}
+
+// The index of `row` in a list or table view, in the column a list shows.
+inline QModelIndex rowIndex(const QAbstractItemView *view, int row, int column = -1)
+{
+    if (column < 0) {
+        const auto *list = qobject_cast<const QListView *>(view);
+        column = list ? list->modelColumn() : 0;
+    }
+    return view->model()->index(row, column);
+}
+inline int rowCount(const QAbstractItemView *view) { return view->model()->rowCount(); }
+// The row of the view's current index, -1 when there is none.
+inline int currentRow(const QAbstractItemView *view)
+{
+    return view->currentIndex().isValid() ? view->currentIndex().row() : -1;
+}
+// The text of the current row (in `column` of a table), "" when there is none.
+inline QString currentText(const QAbstractItemView *view, int column = -1)
+{
+    const int row = currentRow(view);
+    return row < 0 ? QString() : rowIndex(view, row, column).data().toString();
+}
+// Makes `row` current as a program does (no click), -1 none.
+inline void setCurrentRow(QAbstractItemView *view, int row)
+{
+    view->setCurrentIndex(row < 0 ? QModelIndex() : rowIndex(view, row));
+}
+// The texts of a list's rows, in order.
+inline QStringList rowTexts(const QAbstractItemView *view, int column = -1)
+{
+    QStringList out;
+    for (int i = 0; i < rowCount(view); ++i)
+        out.append(rowIndex(view, i, column).data().toString());
+    return out;
+}
+// The first row whose text (in `column`) is `text`, -1 when none.
+inline int rowOfText(const QAbstractItemView *view, const QString &text, int column = -1)
+{
+    for (int i = 0; i < rowCount(view); ++i)
+        if (rowIndex(view, i, column).data().toString() == text)
+            return i;
+    return -1;
 }
 
 // Lets queued deletions of closed windows happen, as the event loop would between two clicks.
@@ -98,7 +144,7 @@ protected:
     void SetUp() override
     {
         ProfileCache::instance().clear();
-        appState() = AppState{};
+        ResetAppState();
         m_savedCwd = QDir::currentPath();
         RegisterMainWindows();
         // As in the editor, every click or key starts a user action the store looks afresh for.
@@ -127,7 +173,7 @@ protected:
             });
         QDir::setCurrent(m_savedCwd);
         SetDriveRootsSource(nullptr);
-        appState() = AppState{};
+        ResetAppState();
         ProfileCache::instance().clear();
     }
 
@@ -167,21 +213,14 @@ protected:
         return w;
     }
 
-    QListWidget *files() const { return control<QListWidget>("Files"); }
+    QListView *files() const { return control<QListView>("Files"); }
 
-    QStringList listed() const
-    {
-        QStringList out;
-        for (int i = 0; i < files()->count(); ++i)
-            out.append(files()->item(i)->text());
-        return out;
-    }
+    QStringList listed() const { return rowTexts(files()); }
 
     void clickMission(const QString &name)
     {
-        const auto found = files()->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << qPrintable(name);
-        const QRect r = files()->visualItemRect(found.front());
+        ASSERT_EQ(listed().count(name), 1) << qPrintable(name);
+        const QRect r = files()->visualRect(rowIndex(files(), rowOfText(files(), name)));
         QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, r.center());
     }
 

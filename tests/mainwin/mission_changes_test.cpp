@@ -8,13 +8,18 @@
 #include "mainwin_fixture.h"
 #include "editors/mission_editors.h"
 #include "ui/mission_events.h"
+#include "support/current_mission.h"
+#include "store/mission_document.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTreeWidget>
+#include <QTreeView>
+
+#include <functional>
+#include <memory>
 
 using namespace brisca;
 using namespace brisca::test;
@@ -110,15 +115,15 @@ TEST_F(MissionChangesTest, ASavedUnitTypeShowsInTheUnitsListAndTheCheckWindowChe
     EXPECT_TRUE(units->isChanged(S("name")));
     EXPECT_FALSE(findsMissingType("1101")) << "the Check window saw the new unit type";
 
-    // Another program's change, announced as the store will announce it, is seen the same way.
+    // Another program's change, as the mission's watch finds it, is seen the same way.
     dir.write(S("cfs/Patrol.mis"), profile({"[unit_type.0]", "type_id=4101", "name=Bofors"}));
-    NotifyMissionChanged(m);
+    WindowRegistry::instance().document()->checkFile();
     EXPECT_EQ(items(unitNames), QStringList{S("4101,Bofors")});
     EXPECT_TRUE(qobject_cast<CheckWindow *>(window(CheckWindowName))->findings().empty());
 
     // A change of another file leaves both windows alone.
     QSignalSpy none(&MissionEvents::instance(), &MissionEvents::currentMissionChanged);
-    NotifyMissionChanged(cfs() + S("/Other.mis"));
+    AnnounceMissionChange(cfs() + S("/Other.mis"));
     EXPECT_EQ(items(unitNames), QStringList{S("4101,Bofors")});
     EXPECT_TRUE(none.isEmpty());
     // The edit is still unsaved: closing Units asks about it.
@@ -145,8 +150,8 @@ TEST_F(MissionChangesTest, ANewMissionSavedAppearsInTheListAndTheCheckWindowFoll
     typeOver(in<QLineEdit>(windows::Mission, "MTitle"), S("Fresh start"));
     QTest::mouseClick(window(windows::Mission)->findChild<QPushButton *>(S("cSave")), Qt::LeftButton);
     EXPECT_EQ(listed(), (QStringList{S("Fresh.mis"), S("Patrol.mis")}));
-    EXPECT_EQ(files()->currentItem()->text(), S("Fresh.mis")) << "the current mission is the one selected";
-    EXPECT_EQ(appState().MissionFile, cfs() + S("/Fresh.mis"));
+    EXPECT_EQ(currentText(files()), S("Fresh.mis")) << "the current mission is the one selected";
+    EXPECT_EQ(CurrentMission(), cfs() + S("/Fresh.mis"));
 }
 
 // New bytes in a listed mission leave the list as it is; a mission file that comes (a first
@@ -167,12 +172,12 @@ TEST_F(MissionChangesTest, TheListIsFilledAgainOnlyWhenAMissionFileComesOrGoes)
 
     // A mark on a row survives only as long as the row does.
     constexpr int kMark = Qt::UserRole + 100;
-    files()->item(0)->setData(kMark, true);
+    files()->model()->setData(rowIndex(files(), 0), true, kMark);
     typeOver(in<QLineEdit>(windows::Mission, "MTitle"), S("Fresh again"));
     QTest::mouseClick(save, Qt::LeftButton);
     click("cUndo");
-    EXPECT_TRUE(files()->item(0)->data(kMark).toBool()) << "a change of a listed file keeps the list's rows";
-    EXPECT_EQ(files()->currentRow(), 0);
+    EXPECT_TRUE(rowIndex(files(), 0).data(kMark).toBool()) << "a change of a listed file keeps the list's rows";
+    EXPECT_EQ(currentRow(files()), 0);
 
     click("cUndo"); // takes back the first save, which made the file
     ASSERT_FALSE(QFileInfo::exists(cfs() + S("/Fresh.mis")));
@@ -206,6 +211,56 @@ TEST_F(MissionChangesTest, TheMainWindowsKeysUndoAndRedoTheMissionsNewestStep)
     }
 }
 
+// The buttons and the keys of the main window act on the current mission, and each step they
+// take back or do again is announced as the main window's, once.
+TEST_F(MissionChangesTest, TheMainWindowsUndoAndRedoAreAnnouncedAsItsOwn)
+{
+    saveTitleOfPatrol(S("Dawn patrol"));
+    settle();
+    menu->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(menu.get()));
+    const std::shared_ptr<MissionDocument> document = WindowRegistry::instance().document();
+    ASSERT_NE(document, nullptr);
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+        const char *title;
+    } steps[] = {
+        {"Undo clicked", [&] { click("cUndo"); }, "Patrol"},
+        {"Redo clicked", [&] { click("cRedo"); }, "Dawn patrol"},
+        {"Ctrl+Z", [&] { QTest::keyClick(menu.get(), Qt::Key_Z, Qt::ControlModifier); }, "Patrol"},
+        {"Ctrl+Y", [&] { QTest::keyClick(menu.get(), Qt::Key_Y, Qt::ControlModifier); }, "Dawn patrol"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        QSignalSpy changes(document.get(), &MissionDocument::changed);
+        step.act();
+        ASSERT_EQ(changes.size(), 1);
+        EXPECT_EQ(changes.front().front().value<const QObject *>(), menu.get());
+        EXPECT_EQ(control<QLabel>("MTitle")->text(), S(step.title));
+    }
+}
+
+// A mission made current elsewhere (a tool window, a test) is the one the main window then
+// follows: its changes show in the title and the Undo button.
+TEST_F(MissionChangesTest, TheMainWindowFollowsAMissionMadeCurrentElsewhere)
+{
+    const QString other = mission(S("Other.mis"), profile({"[mission]", "title=Other"}));
+    openMenu(cfs());
+    clickMission(S("Patrol.mis"));
+    auto *title = control<QLabel>("MTitle");
+    auto *undo = control<QPushButton>("cUndo");
+    ASSERT_EQ(title->text(), S("Patrol"));
+
+    MakeCurrent(other);
+    EXPECT_FALSE(undo->isEnabled()) << "Other.mis has no steps yet";
+    ASSERT_EQ(WriteMissionKey(*WindowRegistry::instance().document(), u"mission", u"title", u"Other at dawn"), 1);
+    EXPECT_EQ(title->text(), S("Other at dawn"));
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_TRUE(undo->toolTip().startsWith(S("Undo: "))) << qPrintable(undo->toolTip());
+}
+
 // The title above the file name is the mission's as it is now, also once the window that
 // changed it has closed: after an undo or a redo from the main window, and after another program
 // rewrote the file.
@@ -237,13 +292,10 @@ TEST_F(MissionChangesTest, TheCheckWindowKeepsTheChosenFindingAcrossACheck)
     openMenu(cfs());
     clickMission(S("Patrol.mis"));
     click("cCheck");
-    auto *list = in<QTreeWidget>(CheckWindowName, "lstFindings");
-    auto rowOf = [&](const char *section) {
-        const auto found = list->findItems(S(section), Qt::MatchExactly, 1);
-        return found.isEmpty() ? -1 : list->indexOfTopLevelItem(found.front());
-    };
+    auto *list = in<QTreeView>(CheckWindowName, "lstFindings");
+    auto rowOf = [&](const char *section) { return rowOfText(list, S(section), 1); };
     ASSERT_GT(rowOf("unit.2"), rowOf("unit.0"));
-    list->setCurrentItem(list->topLevelItem(rowOf("unit.2")));
+    setCurrentRow(list, rowOf("unit.2"));
 
     const struct
     {
@@ -259,8 +311,8 @@ TEST_F(MissionChangesTest, TheCheckWindowKeepsTheChosenFindingAcrossACheck)
     for (const auto &step : steps) {
         SCOPED_TRACE(step.what);
         WriteMissionKey(S(step.section), S(step.key), S(step.value));
-        ASSERT_NE(list->currentItem(), nullptr);
-        EXPECT_EQ(list->currentItem()->text(1), S(step.chosen));
+        ASSERT_TRUE(list->currentIndex().isValid());
+        EXPECT_EQ(currentText(list, 1), S(step.chosen));
     }
     EXPECT_EQ(rowOf("unit.2"), -1);
 }
@@ -275,19 +327,19 @@ TEST_F(MissionChangesTest, TheCheckWindowStaysScrolledAcrossACheck)
     openMenu(cfs());
     clickMission(S("Patrol.mis"));
     click("cCheck");
-    auto *list = in<QTreeWidget>(CheckWindowName, "lstFindings");
-    ASSERT_GT(list->topLevelItemCount(), 200);
-    list->setCurrentItem(list->topLevelItem(150));
-    list->scrollToItem(list->currentItem(), QAbstractItemView::PositionAtTop);
+    auto *list = in<QTreeView>(CheckWindowName, "lstFindings");
+    ASSERT_GT(rowCount(list), 200);
+    setCurrentRow(list, 150);
+    list->scrollTo(list->currentIndex(), QAbstractItemView::PositionAtTop);
     const int scrolled = list->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
 
     WriteMissionKey(S("mission"), S("title"), S("Patrol at dawn"));
     EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
-    EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 150);
+    EXPECT_EQ(currentRow(list), 150);
 
     // Scrolled with nothing chosen.
-    list->setCurrentItem(nullptr);
+    setCurrentRow(list, -1);
     list->verticalScrollBar()->setValue(scrolled / 2);
     WriteMissionKey(S("mission"), S("title"), S("Patrol at dusk"));
     EXPECT_EQ(list->verticalScrollBar()->value(), scrolled / 2);

@@ -4,6 +4,7 @@
 #include "mainwin_fixture.h"
 #include "ui/recent_missions.h"
 #include "ui/user_settings.h"
+#include "support/current_mission.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -87,7 +88,7 @@ TEST_F(RecentMissionsTest, TheMissionsMadeCurrentAreListedNewestFirstAndKeptForT
     // The next run shows the same list, from the user's settings, not Brisca.ini.
     menu.reset();
     appState().CommandArgument.clear();
-    appState().MissionFile.clear();
+    MakeCurrent(QString());
     openMenu(cfs());
     EXPECT_EQ(shown(), native({cfs() + S("/Delta.mis"), a, b, c}));
     EXPECT_EQ(RecentMissions(), (QStringList{cfs() + S("/Delta.mis"), a, b, c}));
@@ -129,10 +130,10 @@ TEST_F(RecentMissionsTest, ChoosingOneBrowsesToItsFolderAndClosesTheEditorsAsACl
     EXPECT_EQ(closes, std::vector<QString>{windows::Unit});
     ProfileCache::instance().clear();
     EXPECT_EQ(ReadProfileString(a, u"unit.0", u"name", u"", kMissionBuffer), S("saved by Unit"));
-    EXPECT_EQ(appState().MissionFile, c);
+    EXPECT_EQ(CurrentMission(), c);
     EXPECT_EQ(menu->listedDirectory(), cfs() + S("/other"));
     EXPECT_EQ(listed(), QStringList{S("Charlie.mis")});
-    EXPECT_EQ(files()->currentRow(), 0) << "the list shows the current mission chosen";
+    EXPECT_EQ(currentRow(files()), 0) << "the list shows the current mission chosen";
     EXPECT_EQ(control<QLabel>("MTitle")->text(), S("Charlie patrol"));
     EXPECT_EQ(shown(), native({c, a}));
 
@@ -141,7 +142,7 @@ TEST_F(RecentMissionsTest, ChoosingOneBrowsesToItsFolderAndClosesTheEditorsAsACl
     click("Command1_1");
     dynamic_cast<FakeEditor *>(WindowRegistry::instance().find(windows::Unit))->refuse = true;
     chooseRecent(a);
-    EXPECT_EQ(appState().MissionFile, c);
+    EXPECT_EQ(CurrentMission(), c);
     EXPECT_EQ(recent()->currentIndex(), 0);
     dynamic_cast<FakeEditor *>(WindowRegistry::instance().find(windows::Unit))->refuse = false;
 }
@@ -161,7 +162,7 @@ TEST_F(RecentMissionsTest, AMissionThatIsGoneLeavesTheListWithAMessage)
     }
     EXPECT_EQ(shown(), native({b}));
     EXPECT_EQ(RecentMissions(), QStringList{b});
-    EXPECT_EQ(appState().MissionFile, b) << "the current mission stays";
+    EXPECT_EQ(CurrentMission(), b) << "the current mission stays";
 }
 
 } // namespace

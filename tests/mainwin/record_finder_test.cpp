@@ -4,6 +4,7 @@
 #include "mainwin/record_finder.h"
 #include "mainwin_fixture.h"
 #include "editors/mission_editors.h"
+#include "support/current_mission.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -44,32 +45,26 @@ protected:
         bravo = mission(S("Bravo.mis"), kBravo);
         openMenu(cfs());
         clickMission(S("Alpha.mis"));
-        ASSERT_EQ(appState().MissionFile, alpha);
+        ASSERT_EQ(CurrentMission(), alpha);
     }
 
     QLineEdit *box() const { return control<QLineEdit>("txtFind"); }
-    QListWidget *results() const { return control<QListWidget>("lstFind"); }
+    QListView *results() const { return control<QListView>("lstFind"); }
 
-    QStringList shown() const
-    {
-        QStringList out;
-        for (int i = 0; i < results()->count(); ++i)
-            out.append(results()->item(i)->text());
-        return out;
-    }
+    QStringList shown() const { return rowTexts(results()); }
     // The list once it holds `lines` lines (the search runs when the keys pause); what it
     // holds after two seconds otherwise, for the caller to compare.
     QStringList shownWhen(int lines) const
     {
-        (void)QTest::qWaitFor([&] { return results()->count() == lines; }, 2000);
+        (void)QTest::qWaitFor([&] { return rowCount(results()) == lines; }, 2000);
         return shown();
     }
 
     void doubleClickLine(int row)
     {
-        QListWidgetItem *item = results()->item(row);
-        ASSERT_NE(item, nullptr) << row;
-        const QRect r = results()->visualItemRect(item);
+        const QModelIndex item = rowIndex(results(), row);
+        ASSERT_TRUE(item.isValid()) << row;
+        const QRect r = results()->visualRect(item);
         QTest::mouseClick(results()->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(results()->viewport(), Qt::LeftButton, {}, r.center());
     }
@@ -97,7 +92,7 @@ TEST_F(RecordFinderTest, TheBoxHasItsLabelAndTheListItsName)
     EXPECT_EQ(label->buddy(), box());
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(results()->accessibleName(), S("Find results"));
-    EXPECT_EQ(results()->count(), 0) << "nothing is listed before anything is typed";
+    EXPECT_EQ(rowCount(results()), 0) << "nothing is listed before anything is typed";
 }
 
 TEST_F(RecordFinderTest, TypingListsTheMatchesAndADoubleClickOpensEach)
@@ -128,7 +123,7 @@ TEST_F(RecordFinderTest, EnterOpensTheFirstLineAndDownWalksTheList)
     EXPECT_EQ(editorText(windows::WyptPath, "Id"), S("5000"));
 
     QTest::keyClick(box(), Qt::Key_Down);
-    EXPECT_EQ(results()->currentRow(), 0);
+    EXPECT_EQ(currentRow(results()), 0);
     QTest::keyClick(results(), Qt::Key_Down);
     QTest::keyClick(results(), Qt::Key_Return);
     EXPECT_EQ(editorText(windows::WyptPath, "UnitIx"), S("1"));
@@ -144,16 +139,16 @@ TEST_F(RecordFinderTest, TheListFollowsTheFileAndTheCurrentMission)
     QTest::keyClicks(box(), S("spitfire"));
     ASSERT_EQ(shownWhen(2), (QStringList{S("unit.0  id 1001  Spitfire Mk I  (type 1101)"),
                                          S("unit_type.0  type 1101  Spitfire Mk I")}));
-    results()->setCurrentRow(1);
+    setCurrentRow(results(), 1);
 
     // A new unit saved into the mission appears without typing again; the chosen line stays.
     ASSERT_EQ(WriteProfileString(alpha, u"unit.2", u"id", u"1003"), 1);
     ASSERT_EQ(WriteProfileString(alpha, u"unit.2", u"name", u"Spitfire Mk V"), 1);
     EXPECT_EQ(shownWhen(3).at(1), S("unit.2  id 1003  Spitfire Mk V"));
-    EXPECT_EQ(results()->currentRow(), 2);
+    EXPECT_EQ(currentRow(results()), 2);
 
     clickMission(S("Bravo.mis"));
-    ASSERT_EQ(appState().MissionFile, bravo);
+    ASSERT_EQ(CurrentMission(), bravo);
     EXPECT_EQ(shownWhen(1), QStringList{S("unit.0  id 2001  Spitfire Mk II  (type 1101)")});
 
     box()->clear();
@@ -190,7 +185,7 @@ TEST_F(RecordFinderTest, MainWindowScreenshot)
     clickMission(S("Eagle Day.mis"));
     QTest::keyClicks(box(), S("spit"));
     ASSERT_GT(shownWhen(8).size(), 0);
-    results()->setCurrentRow(1);
+    setCurrentRow(results(), 1);
     QTest::qWait(50);
     ASSERT_TRUE(menu->grab().save(QString::fromLocal8Bit(out) + S("/main-window.png")));
 }

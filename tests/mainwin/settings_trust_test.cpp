@@ -10,6 +10,7 @@
 #include "support/fifo_watchdog.h"
 #include "support/system_faults.h"
 #include "ui/status_line.h"
+#include "support/current_mission.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -190,7 +191,7 @@ TEST_F(SettingsTrustWindows, ThePackedCopyReplacesOnlyPackedRecords)
                                        coast.toUtf8() + "\r\nmapwrite=" + outside.toUtf8() +
                                        "\r\n[maps]\r\nChannel=N51 40.000,W1 0.000,N50 20.000,E2 40.000\r\n");
     appState().SettingsFile = settingsPath();
-    appState().MissionFile = dir.file(S("cfs/pack/Eagle Day.mis"));
+    MakeCurrent(dir.file(S("cfs/pack/Eagle Day.mis")));
     ScriptedDialogs d;
     d.expectMessage(ErrorSummary(1, S("Packed copy not written over ") + outside +
                                         S(": it is not a packed outline (its size is not a whole number of "

@@ -5,11 +5,13 @@
 #include "mainwin_fixture.h"
 #include "map/map_window.h"
 #include "editors/mission_editors.h"
+#include "support/current_mission.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTreeView>
 
 using namespace brisca;
 using namespace brisca::test;
@@ -69,7 +71,7 @@ protected:
 TEST_F(ToolParity, SummaryPrintsWhatTheMissionEditorPrints)
 {
     const QString m = demo(S("Eagle Day.mis"));
-    appState().MissionFile = m;
+    MakeCurrent(m);
     QWidget *w = WindowRegistry::instance().show(windows::Mission);
     ASSERT_NE(w, nullptr);
     clickIn(w, "cPrint");
@@ -83,7 +85,7 @@ TEST_F(ToolParity, SummaryPrintsWhatTheMissionEditorPrints)
 TEST_F(ToolParity, FlightPlanPrintsWhatPrintAllPrints)
 {
     const QString m = demo(S("Channel Convoy.mis"));
-    appState().MissionFile = m;
+    MakeCurrent(m);
     QWidget *w = WindowRegistry::instance().show(windows::WyptPath);
     ASSERT_NE(w, nullptr);
     clickIn(w, "cPrintWP");
@@ -116,7 +118,7 @@ TEST_F(ToolParity, ImportWritesWhatImportMissionWrites)
     const QString byWindow = demo(S("Eagle Day.mis"));
     const QString byTool = mission(S("Eagle Day copy.mis"), readBytes(byWindow));
     openMenu(cfs());
-    appState().MissionFile = byWindow;
+    MakeCurrent(byWindow);
     {
         ScriptedDialogs d;
         d.expectInput(S("Import from\r\n[a mission of the listed folder, or a full path]"), src);
@@ -137,7 +139,7 @@ TEST_F(ToolParity, PackOutlineWritesWhatTheMapWindowWrites)
     dir.write(S("bin/Brisca.ini"), "[Brisca]\r\ncfsdir=" + cfs().toUtf8() + "\r\nprintfile=\r\nmap=" + outline.toUtf8() +
                                        "\r\nmapwrite=" + byWindow.toUtf8() + "\r\n[maps]\r\nChannel=N51 40.000,W1 0.000,"
                                        "N50 20.000,E2 40.000\r\n");
-    appState().MissionFile = demo(S("Eagle Day.mis"));
+    MakeCurrent(demo(S("Eagle Day.mis")));
     QWidget *w = WindowRegistry::instance().show(windows::Map2);
     ASSERT_NE(w, nullptr);
     for (int i = 0; i < 20 && !QFile::exists(byWindow); ++i)
@@ -162,16 +164,16 @@ TEST_F(ToolParity, CheckPrintsWhatTheCheckWindowLists)
 {
     const QString m = mission(S("faulty.mis"), kFaulty);
     openMenu(cfs());
-    appState().MissionFile = m;
+    MakeCurrent(m);
     click("cCheck");
     auto *w = qobject_cast<CheckWindow *>(WindowRegistry::instance().find(CheckWindowName));
     ASSERT_NE(w, nullptr);
-    auto *list = w->findChild<QTreeWidget *>(S("lstFindings"));
+    auto *list = w->findChild<QTreeView *>(S("lstFindings"));
     QStringList fromWindow;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *it = list->topLevelItem(i);
-        fromWindow.append(m + QLatin1Char(':') + it->text(1) + QLatin1Char(':') + it->text(2) + S(": ") + it->text(0) +
-                          S(": ") + it->text(3));
+    for (int i = 0; i < rowCount(list); ++i) {
+        const auto text = [&](int column) { return rowIndex(list, i, column).data().toString(); };
+        fromWindow.append(m + QLatin1Char(':') + text(1) + QLatin1Char(':') + text(2) + S(": ") + text(0) +
+                          S(": ") + text(3));
     }
     ASSERT_EQ(fromWindow.size(), 3);
     const ToolOutput t = tool({S("check"), m});
@@ -184,20 +186,20 @@ TEST_F(ToolParity, CheckWindowOpensTheRecordOfAFinding)
     const QString m = mission(S("faulty.mis"), kFaulty);
     const QByteArray before = readBytes(m);
     openMenu(cfs());
-    appState().MissionFile = m;
+    MakeCurrent(m);
     click("cCheck");
     auto *w = qobject_cast<CheckWindow *>(WindowRegistry::instance().find(CheckWindowName));
     ASSERT_NE(w, nullptr);
-    auto *list = w->findChild<QTreeWidget *>(S("lstFindings"));
+    auto *list = w->findChild<QTreeView *>(S("lstFindings"));
     // unit.3 after the gap, unit.1's type, formation.0's row: double-click each in turn.
     const struct { const char *section; const QString &window; const char *index; } expected[] = {
         {"unit.3", windows::Unit, "3"}, {"unit.1", windows::Unit, "1"}, {"formation.0", windows::Formation, "0"}};
-    ASSERT_EQ(list->topLevelItemCount(), 3);
+    ASSERT_EQ(rowCount(list), 3);
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(expected[row].section);
-        QTreeWidgetItem *item = list->topLevelItem(row);
-        EXPECT_EQ(item->text(1), S(expected[row].section));
-        const QRect r = list->visualItemRect(item);
+        const QModelIndex item = rowIndex(list, row);
+        EXPECT_EQ(rowIndex(list, row, 1).data().toString(), S(expected[row].section));
+        const QRect r = list->visualRect(item);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
         QWidget *editor = WindowRegistry::instance().find(expected[row].window);
@@ -213,11 +215,11 @@ TEST_F(ToolParity, CleanMissionHasNoFindings)
 {
     const QString m = demo(S("Dover Patrol.mis"));
     openMenu(cfs());
-    appState().MissionFile = m;
+    MakeCurrent(m);
     click("cCheck");
     auto *w = qobject_cast<CheckWindow *>(WindowRegistry::instance().find(CheckWindowName));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->findChild<QTreeWidget *>(S("lstFindings"))->topLevelItemCount(), 0);
+    EXPECT_EQ(rowCount(w->findChild<QTreeView *>(S("lstFindings"))), 0);
     EXPECT_TRUE(w->findChild<QLabel *>(S("lSummary"))->text().endsWith(S("no problems found.")));
     const ToolOutput t = tool({S("check"), m});
     EXPECT_EQ(t.exitCode, 0);
@@ -260,7 +262,7 @@ TEST_F(ToolParity, CheckWindowScreenshot)
     faulty[lat + 13] = 'n';
     const QString m = mission(S("Eagle Day.mis"), faulty);
     openMenu(cfs());
-    appState().MissionFile = m;
+    MakeCurrent(m);
     click("cCheck");
     QWidget *w = WindowRegistry::instance().find(CheckWindowName);
     ASSERT_NE(w, nullptr);

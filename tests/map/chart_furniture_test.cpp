@@ -4,6 +4,7 @@
 #include "geo/geodesy.h"
 #include "base/text.h"
 #include "map/map_window_fixture.h"
+#include "support/current_mission.h"
 
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -29,7 +30,7 @@ Drawn draw(const MapState &state, const MapOptions &options, QSize size = QSize(
     d.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     d.image.fill(Qt::white);
     QPainter p(&d.image);
-    d.result = RedrawMap(p, QSizeF(size), mode, state, nullptr, options);
+    d.result = RedrawMap(p, QSizeF(size), mode, state, CurrentDocument(), nullptr, options);
     return d;
 }
 
@@ -510,7 +511,7 @@ TEST_F(MapWindowTest, AWaypointsTooltipGivesTheFlightPlansEtaNotItsTimeField)
                              "waypoint.2=1,1,N55 40,W6 15,1000,,,,300,,0\r\n"
                              "waypoint.3=1,1,N55 40,W5 45,1000,,,,300,tea time,0\r\n"));
     MapWindow &m = open();
-    const std::vector<PlannedPath> plan = FlightPlanOf(appState().MissionFile);
+    const std::vector<PlannedPath> plan = FlightPlanOf(CurrentMission());
     ASSERT_EQ(plan.size(), 1u);
     ASSERT_EQ(plan[0].waypoints.size(), 4u);
     const struct

@@ -27,7 +27,7 @@ Drawn draw(const MapState &state, const MapOptions &options = {}, DrawMode mode 
     d.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     d.image.fill(Qt::white);
     QPainter p(&d.image);
-    d.result = RedrawMap(p, QSizeF(size), mode, state, outline, options);
+    d.result = RedrawMap(p, QSizeF(size), mode, state, CurrentDocument(), outline, options);
     return d;
 }
 
@@ -382,7 +382,7 @@ TEST_F(MapDrawing, WhoFliesAPathIsTheFirstFormationSearchedAndItsLeadersSide)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         world.mission(base + c.formations);
-        const MapScene scene = GatherScene();
+        const MapScene scene = GatherScene(CurrentDocument());
         ASSERT_EQ(scene.paths.size(), 1u);
         EXPECT_EQ(scene.paths[0].owner, c.owner);
     }
@@ -481,7 +481,7 @@ TEST_F(MapDrawing, AViewWithoutWidthOrHeightDrawsNothing)
     QImage image(kSurface, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::red);
     QPainter p(&image);
-    const RedrawResult r = RedrawMap(p, QSizeF(kSurface), DrawMode::Show, s, nullptr, {});
+    const RedrawResult r = RedrawMap(p, QSizeF(kSurface), DrawMode::Show, s, CurrentDocument(), nullptr, {});
     p.end();
     EXPECT_FALSE(r.drawn);
     EXPECT_TRUE(r.scale.horizontal.isEmpty());

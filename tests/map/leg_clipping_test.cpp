@@ -95,7 +95,7 @@ protected:
         QPainter p(&d.image);
         MapState s;
         s.currentView = s.homeView = kIslay;
-        d.result = RedrawMap(p, QSizeF(kSurface), mode, s, nullptr, options);
+        d.result = RedrawMap(p, QSizeF(kSurface), mode, s, CurrentDocument(), nullptr, options);
         return d;
     }
     static QByteArray path(int n, std::initializer_list<const char *> positions)
@@ -254,7 +254,7 @@ TEST_F(LegClipping, AnIdEnteringAtAnyEdgeIsShownWhateverTheChartsSize)
                         s.currentView = s.homeView = v;
                         MapOptions o = seeId;
                         o.trueProportions = trueProportions;
-                        const RedrawResult r = RedrawMap(p, QSizeF(size), mode, s, nullptr, o);
+                        const RedrawResult r = RedrawMap(p, QSizeF(size), mode, s, CurrentDocument(), nullptr, o);
                         EXPECT_EQ(r.labels.size(), 1u);
                         EXPECT_EQ(r.labelsLeftOut, 0);
                     }

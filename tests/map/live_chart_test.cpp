@@ -10,6 +10,7 @@
 #include "mainwin/main_windows.h"
 #include "map/map_window_fixture.h"
 #include "ui/mission_events.h"
+#include "support/current_mission.h"
 
 #include <QFile>
 #include <QPainter>
@@ -153,7 +154,7 @@ TEST_F(LiveChart, ASaveInTheUnitEditorMovesTheUnitOnTheChart)
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
     RegisterRecordEditors();
-    MapWindow &m = open();
+    open();
     QWidget *editor = WindowRegistry::instance().show(windows::Unit);
     ASSERT_NE(editor, nullptr);
     auto *lat = editor->findChild<QLineEdit *>(QStringLiteral("PLat"));
@@ -161,11 +162,13 @@ TEST_F(LiveChart, ASaveInTheUnitEditorMovesTheUnitOnTheChart)
     ASSERT_EQ(lat->text(), QStringLiteral("N55 30"));
     lat->setText(QStringLiteral("N55 45"));
     QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("cSave")), Qt::LeftButton);
-    ASSERT_TRUE(readBytes(appState().MissionFile).contains("position_lat=N55 45\r\n"));
+    ASSERT_TRUE(readBytes(CurrentMission()).contains("position_lat=N55 45\r\n"));
 
     // The store announces the save of the current mission: the unit has moved already, and a
     // change of some other file is not this chart's business.
-    m.onMissionFileChanged(world.dir.file(QStringLiteral("other.mis")));
+    ASSERT_TRUE(MissionDocument::open(world.dir.write(QStringLiteral("other.mis"), MapWorld::defaultHeader()))
+                    ->write(u"unit.0", u"position_lat", u"N55 30")
+                    .ok());
     EXPECT_TRUE(colourNear(canvas()->image(), at(55.75, -6), mapcolour::groundPlain));
     EXPECT_FALSE(colourNear(canvas()->image(), at(55.5, -6), mapcolour::groundPlain, 4));
 }
@@ -182,7 +185,7 @@ TEST_F(LiveChart, AnAreaSavedIntoTheMissionBringsTheChart)
         WriteBatch batch(QStringLiteral("Save mission"));
         for (const auto &[key, value] : {std::pair{u"map_1", u"N56 0"}, {u"map_left", u"W7 0"},
                                          {u"map_bottom", u"N55 0"}, {u"map_right", u"W5 0"}})
-            ASSERT_TRUE(WriteMissionKeyAt(appState().MissionFile, u"mission", key, value).ok());
+            ASSERT_TRUE(WriteMissionKeyAt(CurrentMission(), u"mission", key, value).ok());
         EXPECT_TRUE(batch.finish().empty());
     }
     ASSERT_TRUE(m.projection().isValid());
@@ -339,7 +342,7 @@ TEST(NotDrawn, CountsInTheLineAndTheCheckersCoordinateForm)
         const QByteArray lon = t.latitude ? "W6 0" : t.text;
         world.mission(MapWorld::units({{"3101", lat.constData(), lon.constData()}}));
         bool reported = false;
-        for (const Finding &f : CheckMission(appState().MissionFile))
+        for (const Finding &f : CheckMission(CurrentMission()))
             reported = reported ||
                        (f.section == QStringLiteral("unit.0") &&
                         f.key == (t.latitude ? QStringLiteral("position_lat") : QStringLiteral("position_lon")) &&
@@ -474,7 +477,7 @@ TEST_F(LiveChart, ControlDraggingAUnitWritesItsTwoCoordinatesInOneWrite)
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}, {"4101", "N55 45", "W6 30"}}));
     MapWindow &m = open();
-    const QByteArray before = readBytes(appState().MissionFile);
+    const QByteArray before = readBytes(CurrentMission());
     const quint64 writesBefore = writes();
 
     // Grabbed two pixels off its centre: that point of the symbol follows the pointer.
@@ -495,24 +498,24 @@ TEST_F(LiveChart, ControlDraggingAUnitWritesItsTwoCoordinatesInOneWrite)
     const QByteArray lat = FormatLatitude(float(landed.y())).toLatin1();
     const QByteArray lon = FormatLongitude(float(landed.x())).toLatin1();
     EXPECT_EQ(writes(), writesBefore + 1);
-    EXPECT_EQ(readBytes(appState().MissionFile),
+    EXPECT_EQ(readBytes(CurrentMission()),
               withValues(before, {{"position_lat=N55 30\r\nposition_lon=W6 0\r\n",
                                    "position_lat=" + lat + "\r\nposition_lon=" + lon + "\r\n"}}));
     EXPECT_TRUE(colourNear(canvas()->image(), m.projection().toSurface(landed.y(), landed.x()), mapcolour::groundPlain));
 
     // Escape during a drag puts it back; nothing is written.
-    const QByteArray moved = readBytes(appState().MissionFile);
+    const QByteArray moved = readBytes(CurrentMission());
     const QPointF second = m.projection().toSurface(55.75, -6.5);
     QTest::mousePress(canvas(), Qt::LeftButton, Qt::ControlModifier, second.toPoint());
     QTest::mouseMove(canvas(), second.toPoint() + QPoint(50, 50));
     QTest::keyClick(canvas(), Qt::Key_Escape);
     QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::ControlModifier, second.toPoint() + QPoint(50, 50));
-    EXPECT_EQ(readBytes(appState().MissionFile), moved);
+    EXPECT_EQ(readBytes(CurrentMission()), moved);
     EXPECT_TRUE(colourNear(canvas()->image(), second, mapcolour::groundPlain));
 
     // A Ctrl+click that does not move changes nothing, not even how the position is written.
     QTest::mouseClick(canvas(), Qt::LeftButton, Qt::ControlModifier, second.toPoint());
-    EXPECT_EQ(readBytes(appState().MissionFile), moved);
+    EXPECT_EQ(readBytes(CurrentMission()), moved);
     EXPECT_EQ(writes(), writesBefore + 1);
 }
 
@@ -535,7 +538,7 @@ TEST_F(LiveChart, UndoAndRedoKeysWaitWhileAUnitIsDragged)
     };
     const QPoint first = m.projection().toSurface(55.5, -6).toPoint();
     drag(first, first + QPoint(80, 0), std::nullopt);
-    const QByteArray afterFirst = readBytes(appState().MissionFile);
+    const QByteArray afterFirst = readBytes(CurrentMission());
     const int beeps = dialogs.beeps;
 
     const QKeyCombination keys[] = {QKeyCombination(Qt::ControlModifier, Qt::Key_Z),
@@ -548,15 +551,15 @@ TEST_F(LiveChart, UndoAndRedoKeysWaitWhileAUnitIsDragged)
         drag(at, at + QPoint(0, 40), key);
         at += QPoint(0, 40);
         EXPECT_TRUE(dialogs.calls.isEmpty()) << "the drop is not refused";
-        EXPECT_NE(readBytes(appState().MissionFile), last) << "the drop is written";
-        last = readBytes(appState().MissionFile);
+        EXPECT_NE(readBytes(CurrentMission()), last) << "the drop is written";
+        last = readBytes(CurrentMission());
     }
     EXPECT_EQ(dialogs.beeps, beeps + 3);
 
     // Outside a drag the keys undo as before: three drops back is the first drop's file.
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(&m, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(readBytes(appState().MissionFile), afterFirst);
+    EXPECT_EQ(readBytes(CurrentMission()), afterFirst);
 }
 
 // A catalogue map without area draws nothing and the old chart stays on the surface; when the
@@ -579,12 +582,13 @@ TEST_F(LiveChart, SymbolsLeftOnAChartThatCannotBeRedrawnNameAndMoveNothing)
     ASSERT_FALSE(MapProjection(m.state().currentView, QSizeF(canvas()->size())).isValid());
 
     const QByteArray fewer = MapWorld::defaultHeader() + MapWorld::units({{"3101", "N55 20", "W6 0"}});
-    QFile file(appState().MissionFile);
+    QFile file(CurrentMission());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(fewer);
     file.close();
-    ageFile(appState().MissionFile, 100);
-    NotifyMissionChanged(appState().MissionFile);
+    ageFile(CurrentMission(), 100);
+    BeginAction();
+    CurrentDocument().checkFile();
     ASSERT_EQ(m.scene().units.size(), 1u);
     ASSERT_TRUE(m.scene().paths.empty());
 
@@ -594,7 +598,7 @@ TEST_F(LiveChart, SymbolsLeftOnAChartThatCannotBeRedrawnNameAndMoveNothing)
         QTest::mousePress(canvas(), Qt::LeftButton, Qt::ControlModifier, p);
         QTest::mouseMove(canvas(), p + QPoint(30, 0));
         QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::ControlModifier, p + QPoint(30, 0));
-        EXPECT_EQ(readBytes(appState().MissionFile), fewer);
+        EXPECT_EQ(readBytes(CurrentMission()), fewer);
     }
     EXPECT_TRUE(dialogs.calls.isEmpty());
 }
@@ -637,24 +641,24 @@ TEST_F(LiveChart, AfterADropTheChartShowsWhatTheFileHolds)
         MapWindow &m = open();
         for (int i = 0; i < c.wheelOut; ++i)
             wheel(canvas(), QPoint(400, 280), -120);
-        const QByteArray before = readBytes(appState().MissionFile);
+        const QByteArray before = readBytes(CurrentMission());
         const QPoint press = m.projection().toSurface(c.lat, c.lon).toPoint();
         QTest::mousePress(canvas(), Qt::LeftButton, Qt::ControlModifier, press);
         if (!c.meanwhile.isEmpty()) {
-            QFile file(appState().MissionFile);
+            QFile file(CurrentMission());
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(withValues(before, {{c.meanwhile, c.becomes}}));
             file.close();
-            ageFile(appState().MissionFile, 100);
+            ageFile(CurrentMission(), 100);
             BeginAction();
-            CheckProfileFile(appState().MissionFile);
+            CheckProfileFile(CurrentMission());
         }
         QTest::mouseMove(canvas(), press + c.move);
         QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::ControlModifier, press + c.move);
-        ASSERT_NE(readBytes(appState().MissionFile), before);
+        ASSERT_NE(readBytes(CurrentMission()), before);
 
         BeginAction();
-        const MapScene file = GatherScene();
+        const MapScene file = GatherScene(CurrentDocument());
         const MapScene &shown = m.scene();
         ASSERT_EQ(shown.units.size(), file.units.size());
         for (size_t i = 0; i < file.units.size(); ++i) {
@@ -681,7 +685,7 @@ TEST_F(LiveChart, ATooltipReachesFurtherThanAPickUpAndOnlyUnitsAndWaypointsArePi
 {
     world.mission(MapWorld::units({{"4201", "N55 30", "W6 30", "Flak"}}));
     MapWindow &m = open();
-    const QByteArray before = readBytes(appState().MissionFile);
+    const QByteArray before = readBytes(CurrentMission());
     const auto &targets = m.lastRedraw().targets;
     const auto unit = std::find_if(targets.begin(), targets.end(),
                                    [](const ChartTarget &t) { return t.kind == ChartTarget::Kind::Unit; });
@@ -706,7 +710,7 @@ TEST_F(LiveChart, ATooltipReachesFurtherThanAPickUpAndOnlyUnitsAndWaypointsArePi
         QTest::mouseMove(canvas(), press + QPoint(60, 40));
         QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::ControlModifier, press + QPoint(60, 40));
         EXPECT_TRUE(dialogs.allAnswered());
-        EXPECT_EQ(readBytes(appState().MissionFile), before);
+        EXPECT_EQ(readBytes(CurrentMission()), before);
     }
 }
 
@@ -715,7 +719,7 @@ TEST_F(LiveChart, ControlDraggingAWaypointChangesOnlyItsLatitudeAndLongitudeFiel
     world.mission("[waypoint_path.0]\r\nid=5000\r\nwaypoint.0=1,1,N55 30,W6 30, 1000 ,2,3,4,400,7:30,0\r\n"
                   "waypoint.1=0,1,N55 30,W5 30,1000,,,,400,,0\r\n");
     MapWindow &m = open();
-    const QByteArray before = readBytes(appState().MissionFile);
+    const QByteArray before = readBytes(CurrentMission());
     const quint64 writesBefore = writes();
     const QPoint press = at(55.5, -6.5);
     const QPoint release = press + QPoint(40, -112);
@@ -728,7 +732,7 @@ TEST_F(LiveChart, ControlDraggingAWaypointChangesOnlyItsLatitudeAndLongitudeFiel
     EXPECT_EQ(lat, "N55 42.000");
     EXPECT_EQ(lon, "W6 24.000");
     EXPECT_EQ(writes(), writesBefore + 1);
-    EXPECT_EQ(readBytes(appState().MissionFile),
+    EXPECT_EQ(readBytes(CurrentMission()),
               withValues(before, {{"waypoint.0=1,1,N55 30,W6 30, 1000 ,2,3,4,400,7:30,0\r\n",
                                    "waypoint.0=1,1," + lat + "," + lon + ", 1000 ,2,3,4,400,7:30,0\r\n"}}));
     // The leg follows its waypoint.

@@ -5,6 +5,7 @@
 #include "store/profile_cache.h"
 #include "map/map_drawing.h"
 #include "support/temp_files.h"
+#include "support/current_mission.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -14,10 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace brisca::test {
 
 // The test area as a view: N56 to N55 and W7 to W5.
 inline const MapBounds kIslay{56, -7, 55, -5};
+
+// The current mission's document, which the chart functions read.
+inline MissionDocument &CurrentDocument()
+{
+    return *WindowRegistry::instance().document();
+}
 
 // A chart drawn into an image, with what the drawing said of it.
 struct Drawn
@@ -75,7 +84,7 @@ public:
     ~MapWorld()
     {
         ProfileCache::instance().clear();
-        appState() = AppState{};
+        ResetAppState();
     }
 
     void settings(const QString &outlinePath, const QString &mapwrite, const QString &picture)
@@ -89,9 +98,11 @@ public:
     // A mission over the test area with `body` appended after its header.
     void mission(const QByteArray &body, const QByteArray &header = defaultHeader())
     {
-        appState().MissionFile = dir.write(QStringLiteral("test%1.mis").arg(++m_missions), header + body);
-        ageFile(appState().MissionFile);
+        MakeCurrent(dir.write(QStringLiteral("test%1.mis").arg(++m_missions), header + body));
+        ageFile(CurrentMission());
         ProfileCache::instance().clear();
+        if (madeCurrent)
+            madeCurrent();
     }
 
     static QByteArray defaultHeader()
@@ -115,6 +126,9 @@ public:
 
     TempDir dir;
     QString outline;
+    // Runs after each mission is made current: a window the test made itself, which the window
+    // registry does not know of, is given the new mission here as the registry gives it to its own.
+    std::function<void()> madeCurrent;
 
 private:
     int m_missions = 0;

@@ -8,6 +8,7 @@
 #include "map/map_window_fixture.h"
 #include "support/fifo_reader.h"
 #include "support/system_faults.h"
+#include "support/current_mission.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,7 @@ TEST_F(MapOutputs, PrintToPdfAsksBeforeReplacingAndNeverPrintsOverTheMissionOrTh
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
     open();
-    const QString mission = appState().MissionFile;
+    const QString mission = CurrentMission();
     const QString settings = appState().SettingsFile;
     const QByteArray missionBytes = readBytes(mission);
     const QByteArray settingsBytes = readBytes(settings);
@@ -174,7 +175,7 @@ TEST_F(MapOutputs, BrowseChoosesTheFileInTheFileDialogStartingInTheMissionsFolde
 {
     world.mission(MapWorld::units({{"3101", "N55 30", "W6 0"}}));
     MapWindow &m = open();
-    const QString mission = appState().MissionFile;
+    const QString mission = CurrentMission();
     const QByteArray missionBytes = readBytes(mission);
     const QString old = world.dir.write(QStringLiteral("old.pdf"), "old pages");
     const QString gpx = world.dir.file(QStringLiteral("chosen.gpx"));

@@ -8,6 +8,7 @@
 #include "map/map_canvas.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
+#include "support/current_mission.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -76,10 +77,10 @@ TEST(MapScreenshots, DemoCharts)
         QFile::remove(mission);
         ASSERT_TRUE(QFile::copy(QStringLiteral(BRISCA_DEMO_DIR "/combatfs/") + QString::fromLatin1(shot.mission), mission));
         ProfileCache::instance().clear();
-        appState().MissionFile = mission;
+        MakeCurrent(mission);
         appState().SettingsFile = settings;
         CapturedWaypoints() = {};
-        MapWindow map;
+        MapWindow map(WindowRegistry::instance().document());
         map.resize(1180, 760);
         map.show();
         QTest::qWait(50);
@@ -88,7 +89,7 @@ TEST(MapScreenshots, DemoCharts)
         EXPECT_TRUE(map.grab().save(QDir(out).filePath(QString::fromLatin1(shot.file))));
         map.close();
     }
-    appState() = AppState{};
+    ResetAppState();
     ProfileCache::instance().clear();
 }
 

@@ -68,6 +68,10 @@ protected:
             return unitEditor();
         });
         CapturedWaypoints() = {};
+        world.madeCurrent = [this] {
+            if (map)
+                map->setDocument(WindowRegistry::instance().document());
+        };
     }
     void TearDown() override
     {
@@ -83,7 +87,7 @@ protected:
     // of longitude and 560 to the degree of latitude over the test area.
     MapWindow &open(bool fit = true)
     {
-        map = std::make_unique<MapWindow>();
+        map = std::make_unique<MapWindow>(WindowRegistry::instance().document());
         map->show();
         if (fit) {
             const QSize want(800, 560);

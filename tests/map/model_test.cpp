@@ -84,7 +84,7 @@ TEST(MapModel, MissionAreaFromTheHeaderKeys)
     world.mission({}, "[mission]\r\nmap=Big\r\nmap_1=N55 33\r\nmap_left=W6 16\r\nmap_bottom=N43 "
                       "31\r\nmap_right=E14 17\r\n");
     MapState s;
-    ReadMissionMap(s);
+    ReadMissionMap(s, CurrentDocument());
     EXPECT_EQ(s.mapName, QStringLiteral("Big"));
     EXPECT_NEAR(s.currentView.top, 55.55, 1e-5);
     EXPECT_NEAR(s.currentView.left, -(6 + 16.0 / 60), 1e-5);
@@ -93,7 +93,7 @@ TEST(MapModel, MissionAreaFromTheHeaderKeys)
     EXPECT_FALSE(IsEmptyArea(s.currentView));
 
     world.mission({}, "[mission]\r\ntitle=No map\r\n");
-    ReadMissionMap(s);
+    ReadMissionMap(s, CurrentDocument());
     EXPECT_TRUE(IsEmptyArea(s.currentView));
     EXPECT_TRUE(IsEmptyArea(MapBounds{55, -7, 55, -5}));
     EXPECT_TRUE(IsEmptyArea(MapBounds{56, -7, 55, -7}));

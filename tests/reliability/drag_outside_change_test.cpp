@@ -12,11 +12,12 @@
 #include "ui/mission_events.h"
 #include "ui/qt_dialogs.h"
 #include "ui/status_line.h"
+#include "support/current_mission.h"
 
 #include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 
 using namespace brisca;
 using namespace brisca::test;
@@ -103,7 +104,7 @@ protected:
     {
         world.mission(body);
         if (watched)
-            NotifyCurrentMissionChanged(appState().MissionFile);
+            NotifyCurrentMissionChanged(CurrentMission());
         MapWindow &m = open();
         m.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&m));
@@ -122,12 +123,12 @@ protected:
         return *menu;
     }
 
-    QByteArray file() const { return readBytes(appState().MissionFile); }
+    QByteArray file() const { return readBytes(CurrentMission()); }
 
     // Another program rewrites the file in place.
     void rewrite(const QByteArray &bytes)
     {
-        QFile f(appState().MissionFile);
+        QFile f(CurrentMission());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(f.write(bytes), bytes.size());
     }
@@ -227,7 +228,7 @@ TEST_P(DragOverOutsideChange, WritesOnlyThePositionAndItsUndoGivesTheOtherProgra
     rewrite(outside);
     if (seen == Seen::ByTheWatcher) {
         waitForTheWatcher(changed);
-        EXPECT_EQ(m.scene().file, StampOf(appState().MissionFile)) << "the chart was gathered again";
+        EXPECT_EQ(m.scene().file, StampOf(CurrentMission())) << "the chart was gathered again";
     }
 
     const double lat = c.waypoint ? 55.25 : 55.75, lon = c.waypoint ? -5.5 : -6.5;
@@ -370,7 +371,7 @@ TEST_F(DragAfterOutsideChange, ARecordMovedOrRemovedDuringTheDragIsNotWrittenAga
         EXPECT_TRUE(dialogs.allAnswered());
         if (c.refused) {
             EXPECT_EQ(file().toStdString(), outside.toStdString());
-            EXPECT_FALSE(CanUndoProfile(appState().MissionFile)) << "no step was made";
+            EXPECT_FALSE(CanUndoProfile(CurrentMission())) << "no step was made";
         } else {
             const auto [newLat, newLon] = landing(lat, lon, press, to);
             EXPECT_EQ(file(), withValue(withValue(outside, "unit.1", "position_lat", newLat), "unit.1",
@@ -462,10 +463,10 @@ TEST_F(DragAfterOutsideChange, UndoAndRedoAfterAnOutsideChangeAreRefusedAndTheFi
             EXPECT_FALSE(button->isEnabled());
         }
         EXPECT_EQ(file().toStdString(), outside.toStdString());
-        EXPECT_FALSE(CanUndoProfile(appState().MissionFile));
-        EXPECT_FALSE(CanRedoProfile(appState().MissionFile));
+        EXPECT_FALSE(CanUndoProfile(CurrentMission()));
+        EXPECT_FALSE(CanRedoProfile(CurrentMission()));
         // The main window says whose change ended the history.
-        EXPECT_TRUE(status->status().contains(QDir::toNativeSeparators(appState().MissionFile)))
+        EXPECT_TRUE(status->status().contains(QDir::toNativeSeparators(CurrentMission())))
             << qPrintable(status->status());
         dialogs.calls.clear();
         menu.reset();
@@ -483,13 +484,13 @@ TEST_F(DragAfterOutsideChange, ThePathEditorShowsAWaypointDraggedOnTheMap)
     auto *wpIx = paths->findChild<QLineEdit *>(QStringLiteral("WPIx"));
     auto *pos = paths->findChild<QLineEdit *>(QStringLiteral("WPos"));
     auto *name = paths->findChild<QLineEdit *>(QStringLiteral("WPName"));
-    auto *table = paths->findChild<QTableWidget *>(QStringLiteral("WaypointTable"));
+    auto *table = paths->findChild<QTableView *>(QStringLiteral("WaypointTable"));
     ASSERT_TRUE(wpIx && pos && name && table);
     wpIx->setFocus();
     wpIx->selectAll();
     QTest::keyClicks(wpIx, QStringLiteral("1"));
     ASSERT_EQ(pos->text(), QStringLiteral("0,1,N55 15,W5 30,1000,,,,400,,0"));
-    const QString heading = table->item(0, WaypointPathEditor::ColHdg)->text();
+    const QString heading = table->model()->index(0, WaypointPathEditor::ColHdg).data().toString();
 
     // An unsaved name stays as typed while the position follows the map.
     name->setFocus();
@@ -508,16 +509,16 @@ TEST_F(DragAfterOutsideChange, ThePathEditorShowsAWaypointDraggedOnTheMap)
     EXPECT_EQ(pos->text(), line);
     EXPECT_EQ(name->text(), QStringLiteral("Target"));
     EXPECT_TRUE(paths->isDirty()) << "the typed name is still an edit";
-    EXPECT_EQ(table->item(1, WaypointPathEditor::ColLat)->text(), QLatin1String(lat));
-    EXPECT_EQ(table->item(1, WaypointPathEditor::ColLong)->text(), QLatin1String(lon));
-    EXPECT_EQ(table->item(1, WaypointPathEditor::ColName)->text(), QStringLiteral("Target"));
-    EXPECT_NE(table->item(0, WaypointPathEditor::ColHdg)->text(), heading) << "the leg to it follows";
+    EXPECT_EQ(table->model()->index(1, WaypointPathEditor::ColLat).data().toString(), QLatin1String(lat));
+    EXPECT_EQ(table->model()->index(1, WaypointPathEditor::ColLong).data().toString(), QLatin1String(lon));
+    EXPECT_EQ(table->model()->index(1, WaypointPathEditor::ColName).data().toString(), QStringLiteral("Target"));
+    EXPECT_NE(table->model()->index(0, WaypointPathEditor::ColHdg).data().toString(), heading) << "the leg to it follows";
 
     // Undone from the map, the editor shows the file again, still with the typed name.
     undoKey();
     EXPECT_EQ(pos->text(), QStringLiteral("0,1,N55 15,W5 30,1000,,,,400,,0"));
-    EXPECT_EQ(table->item(1, WaypointPathEditor::ColLat)->text(), QStringLiteral("N55 15"));
-    EXPECT_EQ(table->item(0, WaypointPathEditor::ColHdg)->text(), heading);
+    EXPECT_EQ(table->model()->index(1, WaypointPathEditor::ColLat).data().toString(), QStringLiteral("N55 15"));
+    EXPECT_EQ(table->model()->index(0, WaypointPathEditor::ColHdg).data().toString(), heading);
     EXPECT_EQ(name->text(), QStringLiteral("Target"));
 
     dialogs.expectMessage(QStringLiteral("Save Changes ?"), mb::Question | mb::YesNo, mb::IdNo);

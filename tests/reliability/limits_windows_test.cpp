@@ -5,6 +5,7 @@
 #include "reliability_fixture.h"
 
 #include "ui/window_links.h"
+#include "support/current_mission.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -125,7 +126,7 @@ TEST_F(PathLimitTest, AMissionBehindAPathOf4000CharactersIsEditedAndSaved)
     }
     ageFile(name);
     mission = name;
-    appState().MissionFile = name;
+    MakeCurrent(name);
     QWidget *w = open(windows::Unit);
     typeIndex(w, QStringLiteral("1"));
     ASSERT_EQ(box(w, "Points")->text(), QStringLiteral("25"));
@@ -147,7 +148,7 @@ TEST_F(PathLimitTest, NonAsciiFolderAndFileNamesAreEditedAndSaved)
     }
     ageFile(name);
     mission = name;
-    appState().MissionFile = name;
+    MakeCurrent(name);
     QWidget *m = open(windows::Mission);
     EXPECT_EQ(box(m, "MTitle")->text(), QStringLiteral("Aube"));
     typeOver(box(m, "MTitle"), QStringLiteral("Aube "));

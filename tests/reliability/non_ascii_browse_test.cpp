@@ -4,6 +4,7 @@
 
 #include "editors/record_editors.h"
 #include "editors/mission_editors.h"
+#include "support/current_mission.h"
 
 #include <QLineEdit>
 
@@ -29,7 +30,7 @@ TEST_F(NonAsciiBrowseTest, AMissionInANonAsciiFolderIsListedChosenAndSaved)
     enterFolder(cfs() + QLatin1Char('/') + folderName);
     EXPECT_EQ(listed(), QStringList{fileName});
     clickMission(fileName);
-    EXPECT_EQ(QFileInfo(appState().MissionFile).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(CurrentMission()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
 
     click("Command1_1"); // Units
     QWidget *w = WindowRegistry::instance().find(windows::Unit);

@@ -6,6 +6,7 @@
 #include "support/fake_probe.h"
 #include "support/system_faults.h"
 #include "ui/window_links.h"
+#include "support/current_mission.h"
 
 #include <QDir>
 #include <QScrollBar>
@@ -192,7 +193,7 @@ TEST_F(OutsideEditTest, AChangeOfTheSameSizeInTheSameSecondIsSeenByTheWindow)
     // were, so only comparing the content shows it.
     FakeProbe probe;
     mission = dir.write(QStringLiteral("test.mis"), kMission);
-    appState().MissionFile = mission;
+    MakeCurrent(mission);
     const qint64 second = 1'700'000'000'000'000'000;
     probe.freeze(mission, second);
     probe.wall = second + 400'000'000;

@@ -3,7 +3,7 @@
 // stores odd names so they read back the same, never resolves an entity, and its peak memory
 // (the child's maximum resident set, as the system counts it) stays within a bound that reading a 200 MB
 // file whole would break.
-#include "base/platform.h"
+#include "measure/process_measure.h"
 #include "store/profile_cache.h"
 #include "store/profile_store.h"
 #include "route/route_reader.h"
@@ -82,9 +82,9 @@ ToolRun runTool(const QStringList &args, const QString &outputFile)
 {
     ToolRun run;
     const QString program = QStringLiteral(BRISCA_BIN_DIR "/brisca-tool");
-    run.parentBytes = platform::residentBytes();
-    const platform::MeasuredRun measured =
-        platform::runMeasured(program, args, outputFile, platform::ChildErrors::WithOutput);
+    run.parentBytes = measure::residentBytes();
+    const measure::MeasuredRun measured =
+        measure::runMeasured(program, args, outputFile, measure::ChildErrors::WithOutput);
     if (!measured.ran) {
         ADD_FAILURE() << "cannot run " << program.toStdString() << ": " << measured.error.toStdString();
         return run;

@@ -5,6 +5,7 @@
 #include "print/kneeboard.h"
 #include "support/system_faults.h"
 #include "ui/window_links.h"
+#include "support/current_mission.h"
 
 #include <QDir>
 
@@ -52,7 +53,7 @@ TEST_F(WriteErrorTest, ASaveOnAFullDiskSaysTheDiskIsFull)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
     }
     ageFile(mission);
-    appState().MissionFile = mission;
+    MakeCurrent(mission);
     ProfileCache::instance().clear();
 
     QWidget *w = open(windows::Unit);

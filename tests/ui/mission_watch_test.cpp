@@ -7,6 +7,7 @@
 #include "support/system_faults.h"
 #include "support/temp_files.h"
 #include "ui/mission_events.h"
+#include "support/current_mission.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -33,7 +34,7 @@ protected:
     void SetUp() override { ProfileCache::instance().clear(); }
     void TearDown() override
     {
-        appState() = AppState{};
+        ResetAppState();
         NotifyCurrentMissionChanged(QString());
         ProfileCache::instance().clear();
     }
@@ -81,7 +82,7 @@ class EveryReplacement : public MissionWatch, public ::testing::WithParamInterfa
 TEST_P(EveryReplacement, IsSeenEachTime)
 {
     const QString path = dir.write(QStringLiteral("watched.mis"), "[mission]\r\ntitle=0\r\n");
-    appState().MissionFile = path;
+    MakeCurrent(path);
     NotifyCurrentMissionChanged(path);
     ASSERT_EQ(ReadMissionKey(u"mission", u"title"), QStringLiteral("0")) << "the window shows it";
     QSignalSpy changed(&MissionEvents::instance(), &MissionEvents::missionFileChanged);
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(ByAnotherProgram, EveryReplacement,
 TEST_F(MissionWatch, AChangeAfterTheEditorsOwnSaveIsSeen)
 {
     const QString path = dir.write(QStringLiteral("saved.mis"), "[mission]\r\ntitle=0\r\n");
-    appState().MissionFile = path;
+    MakeCurrent(path);
     NotifyCurrentMissionChanged(path);
     QSignalSpy changed(&MissionEvents::instance(), &MissionEvents::missionFileChanged);
 
@@ -144,7 +145,7 @@ TEST_F(MissionWatch, ASaveThatCannotKeepTheOwnerIsToldOnTheStatusLine)
     ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
-    appState().MissionFile = path;
+    MakeCurrent(path);
     QSignalSpy status(&MissionEvents::instance(), &MissionEvents::statusMessage);
     {
         brisca::test::ActAsUser user(65533, 65533);

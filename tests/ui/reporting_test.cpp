@@ -4,6 +4,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_files.h"
 #include "ui/reporting.h"
+#include "support/current_mission.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,13 +27,13 @@ protected:
     void TearDown() override
     {
         ProfileCache::instance().clear();
-        appState() = AppState{};
+        ResetAppState();
     }
     QString mission(const QByteArray &bytes)
     {
         const QString p = dir.write(QStringLiteral("m%1.mis").arg(++n), bytes);
         brisca::test::ageFile(p);
-        appState().MissionFile = p;
+        MakeCurrent(p);
         return p;
     }
     TempDir dir;
@@ -58,7 +59,7 @@ TEST_F(Reporting, RefusedKeysShowOneBoxEachWithTheProgramsTitle)
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
 
     // No mission chosen: the box names no file.
-    appState().MissionFile.clear();
+    MakeCurrent(QString());
     ScriptedDialogs none;
     none.expectMessage(S("Error  0 Writing to \r\nNo mission file is chosen."), mb::Exclamation | mb::OkOnly);
     EXPECT_EQ(WriteMissionKey(u"mission", u"title", u"x"), 0);
@@ -89,7 +90,7 @@ TEST_F(Reporting, RefusedWritesSayWhy)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
-        appState().MissionFile = c.file;
+        MakeCurrent(c.file);
         ScriptedDialogs d;
         d.expectMessage(S("Error  0 Writing to ") + c.file + S("\r\n") + S(c.why),
                         mb::Exclamation | mb::OkOnly);
@@ -126,7 +127,7 @@ TEST_F(Reporting, ABatchThatCannotBeWrittenAtItsEndIsShownOnce)
 {
     TempDir other;
     const QString p = other.write(QStringLiteral("m.mis"), "[a]\r\nk=1\r\n");
-    appState().MissionFile = p;
+    MakeCurrent(p);
     struct Case { const char *what; bool callFinish; } cases[] = {{"finish", true}, {"end of scope", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

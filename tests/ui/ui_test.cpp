@@ -1,6 +1,9 @@
 // The real Qt dialogs behind the seam, and the window registry.
 #include "base/app_state.h"
+#include "store/mission_document.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_files.h"
+#include "ui/listed_folder.h"
 #include "ui/qt_dialogs.h"
 #include "ui/window_links.h"
 #include "ui/window_registry.h"
@@ -8,6 +11,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +20,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using namespace brisca;
 
@@ -147,6 +155,58 @@ TEST(WindowRegistry, OneWindowPerNameAndClosingOrders)
     EXPECT_EQ(log, (QStringList{windows::Unit, windows::Runway, windows::Map2})) << "most recently opened first";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     r.forgetAll();
+}
+
+// A window the registry did not make, which follows the current mission (as the main window does).
+class Follower final : public QWidget, public DocumentWindow
+{
+public:
+    void setDocument(const std::shared_ptr<MissionDocument> &document) override { given.push_back(document); }
+    std::vector<std::shared_ptr<MissionDocument>> given;
+};
+
+TEST(WindowRegistry, AFollowerIsGivenEachCurrentMissionUntilItIsDestroyed)
+{
+    const test::TempDir dir;
+    const QString a = dir.write(QStringLiteral("a.mis"), "[mission]\r\ntitle=A\r\n");
+    const QString b = dir.write(QStringLiteral("b.mis"), "[mission]\r\ntitle=B\r\n");
+    WindowRegistry &r = WindowRegistry::instance();
+    auto follower = std::make_unique<Follower>();
+    r.follow(follower.get());
+    r.follow(follower.get()); // followed once, however often it asks
+
+    r.setDocument(MissionDocument::open(a));
+    r.setDocument(nullptr);
+    ASSERT_EQ(follower->given.size(), 2u);
+    ASSERT_NE(follower->given[0], nullptr);
+    EXPECT_EQ(follower->given[0]->path(), a);
+    EXPECT_EQ(follower->given[1], nullptr);
+
+    // A destroyed follower is not called: the registry outlives every window.
+    follower.reset();
+    r.setDocument(MissionDocument::open(b));
+    EXPECT_EQ(r.missionPath(), b);
+    r.setDocument(nullptr);
+}
+
+// Before the main window lists a folder, a typed name is read beside the current mission, and
+// with none in the folder the program runs in.
+TEST(ListedFolder, WithoutAListedFolderTheCurrentMissionsFolderIsUsed)
+{
+    const test::TempDir dir;
+    const QString a = dir.write(QStringLiteral("a.mis"), "[mission]\r\ntitle=A\r\n");
+    SetListedFolder(QString());
+    WindowRegistry::instance().setDocument(MissionDocument::open(a));
+    const QString folder = QFileInfo(a).absolutePath();
+    EXPECT_EQ(ListedFolder(), folder);
+    EXPECT_EQ(InListedFolder(QStringLiteral("route.gpx")), QDir(folder).filePath(QStringLiteral("route.gpx")));
+    EXPECT_EQ(InListedFolder(a), a) << "a full path stays as it is";
+
+    WindowRegistry::instance().setDocument(nullptr);
+    EXPECT_EQ(ListedFolder(), QDir::currentPath());
+    SetListedFolder(dir.path());
+    EXPECT_EQ(ListedFolder(), dir.path()) << "the listed folder, once there is one";
+    SetListedFolder(QString());
 }
 
 } // namespace
