@@ -104,9 +104,8 @@ int child(int argc, char **argv)
     QElapsedTimer t;
     t.start();
     if (std::strcmp(argv[1], "--card") == 0) {
-        QString error;
-        if (!WriteKneeboard(mission, out, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (const Result<> written = WriteKneeboard(mission, out); !written) {
+            std::fprintf(stderr, "%s\n", qPrintable(written.reason()));
             return 1;
         }
     } else if (std::strcmp(argv[1], "--floor") == 0) {

@@ -64,7 +64,7 @@ void run(const QString &dir, const Case &c)
     t.restart();
     {
         WriteBatch batch;
-        WriteMissionKeyAt(appState().MissionFile, c.section, c.key, QStringLiteral("edited"));
+        (void)WriteMissionKeyAt(appState().MissionFile, c.section, c.key, QStringLiteral("edited"));
         batch.finish();
     }
     const double saveMs = t.nsecsElapsed() / 1e6;

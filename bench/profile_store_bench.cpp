@@ -202,7 +202,7 @@ void BM_Save13Keys(benchmark::State &state)
         BeginAction();
         WriteBatch batch;
         for (const char *k : keys)
-            WriteMissionKeyAt(appState().MissionFile, u"unit.600", QString::fromLatin1(k), QString::number(round));
+            (void)WriteMissionKeyAt(appState().MissionFile, u"unit.600", QString::fromLatin1(k), QString::number(round));
         batch.finish();
         ++round;
     }
@@ -221,7 +221,7 @@ void BM_Batch12000Writes(benchmark::State &state)
         BeginAction();
         WriteBatch batch;
         for (int i = 0; i < 12000; ++i)
-            WriteMissionKeyAt(appState().MissionFile, QStringLiteral("unit.%1").arg(i % 1300), i < 1300 * 9 ? QStringLiteral("points") : QStringLiteral("note"),
+            (void)WriteMissionKeyAt(appState().MissionFile, QStringLiteral("unit.%1").arg(i % 1300), i < 1300 * 9 ? QStringLiteral("points") : QStringLiteral("note"),
                             QString::number(round * 100000 + i));
         batch.finish();
         ++round;

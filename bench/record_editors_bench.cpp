@@ -359,7 +359,7 @@ void BM_DuplicateFlight(benchmark::State &state)
         dup->click(); // the message of what was made goes to the status line
         QApplication::processEvents();
         state.PauseTiming();
-        UndoProfile(document()->path());
+        (void)UndoProfile(document()->path());
         QApplication::processEvents();
         state.ResumeTiming();
     }

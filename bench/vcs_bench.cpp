@@ -5,6 +5,7 @@
 #include "vcs/mission_diff.h"
 #include "vcs/mission_merge.h"
 #include "store/profile_document.h"
+#include "tool/tool_commands.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -211,9 +212,8 @@ void BM_MergeApply(benchmark::State &state)
         MergeMissions(MissionRecords(readAll(files().base)), MissionRecords(oursBytes),
                       MissionRecords(readAll(files().theirs)));
     for (auto _ : state) {
-        QByteArray out;
-        ApplyMergeOperations(oursBytes, r.operations, out);
-        benchmark::DoNotOptimize(out.size());
+        const Result<QByteArray> out = ApplyMergeOperations(oursBytes, r.operations);
+        benchmark::DoNotOptimize(out->size());
     }
 }
 BENCHMARK(BM_MergeApply)->Unit(benchmark::kMillisecond);

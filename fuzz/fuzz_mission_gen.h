@@ -386,13 +386,12 @@ inline AppliedStep ApplyStep(const QString &path, const StoreStep &step, const Q
     r.accepted = true;
     BeginAction();
     auto write = [&](const KeyWrite &w) {
-        QString why;
-        const int status = w.op == KeyWrite::Op::DeleteKey       ? DeleteProfileKey(path, w.section, w.key, &why)
-                           : w.op == KeyWrite::Op::DeleteSection ? DeleteProfileSection(path, w.section, &why)
-                                                                 : WriteProfileString(path, w.section, w.key, w.value, &why);
-        if (status != 1 && r.accepted) {
+        const Result<> done = w.op == KeyWrite::Op::DeleteKey       ? RemoveProfileKey(path, w.section, w.key)
+                              : w.op == KeyWrite::Op::DeleteSection ? RemoveProfileSection(path, w.section)
+                                                                    : WriteProfileKey(path, w.section, w.key, w.value);
+        if (!done && r.accepted) {
             r.accepted = false;
-            r.why = why;
+            r.why = done.reason();
         }
     };
     if (step.kind == StoreStep::Kind::Batch) {

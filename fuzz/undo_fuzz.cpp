@@ -91,22 +91,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(!CanRedoProfile(path), "nothing to redo after a change");
 
     for (size_t i = last; i > 0; --i) {
-        QString why;
-        check(UndoProfile(path, &why), "an undo of a step is done");
+        check(UndoProfile(path).ok(), "an undo of a step is done");
         check(readState(path) == states[i - 1], "an undo gives the bytes before its step");
     }
     {
-        QString why;
-        check(!UndoProfile(path, &why) && !why.isEmpty(), "nothing is left to undo");
+        const Result<> refused = UndoProfile(path);
+        check(!refused && !refused.reason().isEmpty(), "nothing is left to undo");
         check(readState(path) == states.front(), "a refused undo changes nothing");
     }
     for (size_t i = 1; i <= last; ++i) {
-        check(RedoProfile(path), "a redo of an undone step is done");
+        check(RedoProfile(path).ok(), "a redo of an undone step is done");
         check(readState(path) == states[i], "a redo gives the bytes after its step");
     }
     {
-        QString why;
-        check(!RedoProfile(path, &why) && !why.isEmpty(), "nothing is left to redo");
+        const Result<> refused = RedoProfile(path);
+        check(!refused && !refused.reason().isEmpty(), "nothing is left to redo");
         check(readState(path) == states.back(), "a refused redo changes nothing");
     }
 
@@ -115,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int move = 0; move < 24 && !in.exhausted(); ++move) {
         const bool back = in.chance(2);
         const bool possible = back ? at > 0 : at < last;
-        const bool done = back ? UndoProfile(path) : RedoProfile(path);
+        const bool done = (back ? UndoProfile(path) : RedoProfile(path)).ok();
         check(done == possible, "undo and redo are done exactly when there is a step");
         if (done)
             at = back ? at - 1 : at + 1;

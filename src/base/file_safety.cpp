@@ -69,9 +69,11 @@ FileKind fileKind(const QString &path)
     return isNullDevice(id) ? FileKind::NullDevice : FileKind::Special;
 }
 
-QString inputRefusal(const QString &path)
+namespace {
+
+QString inputRefusalOf(FileKind kind)
 {
-    switch (fileKind(path)) {
+    switch (kind) {
     case FileKind::Regular:
     case FileKind::NullDevice:
         return {};
@@ -85,34 +87,31 @@ QString inputRefusal(const QString &path)
     return QStringLiteral("not a regular file (a FIFO, socket or device)");
 }
 
-bool readInputFile(const QString &path, QByteArray &bytes, QString *why)
+} // namespace
+
+Result<> checkInput(const QString &path)
 {
-    bytes.clear();
+    if (const QString why = inputRefusalOf(fileKind(path)); !why.isEmpty())
+        return Refusal{path, why};
+    return {};
+}
+
+Result<QByteArray> readInputFile(const QString &path)
+{
     const FileKind kind = fileKind(path);
     if (kind == FileKind::NullDevice)
-        return true;
-    if (kind != FileKind::Regular) {
-        if (why)
-            *why = inputRefusal(path);
-        return false;
-    }
+        return QByteArray();
+    if (kind != FileKind::Regular)
+        return Refusal{path, inputRefusalOf(kind)};
     // What opens is looked at again: a FIFO put in the file's place after the look above is
     // refused instead of waited on.
     QFile f;
-    QString reason;
-    if (!platform::openForReading(f, path, &reason)) {
-        if (why)
-            *why = reason;
-        return false;
-    }
-    bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        if (why)
-            *why = f.errorString();
-        bytes.clear();
-        return false;
-    }
-    return true;
+    if (const Result<> opened = platform::openForReading(f, path); !opened)
+        return opened.refusal();
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return Refusal{path, f.errorString()};
+    return bytes;
 }
 
 QString writeTarget(const QString &path)
@@ -137,13 +136,9 @@ bool pathInsideFolder(const QString &path, const QString &folder)
     return resolvedInside(writeTarget(path), QFileInfo(folder).canonicalFilePath());
 }
 
-bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *why)
+Result<> writeOutputFile(const QString &path, const QByteArray &bytes)
 {
-    auto fail = [&](const QString &reason) {
-        if (why)
-            *why = reason;
-        return false;
-    };
+    auto fail = [&](const QString &reason) { return Result<>(Refusal{path, reason}); };
     switch (fileKind(path)) {
     case FileKind::Folder:
         return fail(QStringLiteral("%1 is a folder").arg(path));
@@ -157,7 +152,7 @@ bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *why)
             return fail(out.errorString());
         if (out.write(bytes) != bytes.size())
             return fail(out.errorString());
-        return true;
+        return {};
     }
     case FileKind::Missing:
     case FileKind::Regular:
@@ -171,14 +166,13 @@ bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *why)
         out.cancelWriting();
         return fail(reason);
     }
-    QString reason;
-    if (!platform::probe().syncFile(out, &reason)) {
+    if (const Result<> synced = platform::probe().syncFile(out); !synced) {
         out.cancelWriting();
-        return fail(reason);
+        return fail(synced.reason());
     }
     if (!out.commit())
         return fail(out.errorString());
-    return true;
+    return {};
 }
 
 } // namespace brisca

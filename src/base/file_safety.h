@@ -3,6 +3,8 @@
 // reading only what is a file (a FIFO would block a read forever, a device can be endless),
 // and writing an output without replacing what is not a file (a FIFO or a device is written
 // into, as any Unix tool does). Also whether a path lies inside a folder after links and "..".
+#include "base/refusal.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,15 +20,15 @@ enum class FileKind {
 
 FileKind fileKind(const QString &path);
 
-// "" when path may be opened for reading as a file (a regular file or the null device);
-// otherwise why not ("no such file", "a folder", "not a regular file (a FIFO, socket or
-// device)").
-QString inputRefusal(const QString &path);
+// Done when path may be opened for reading as a file (a regular file or the null device);
+// otherwise refused with why not ("no such file", "a folder", "not a regular file (a FIFO,
+// socket or device)").
+Result<> checkInput(const QString &path);
 
 // Reads the whole of path as an input: a regular file (or a link to one), or the null device,
 // which reads as empty. Anything else is refused before it is opened, so a FIFO never blocks
-// the read and a device never fills the memory. False with the reason in `why`.
-bool readInputFile(const QString &path, QByteArray &bytes, QString *why = nullptr);
+// the read and a device never fills the memory.
+Result<QByteArray> readInputFile(const QString &path);
 
 // The path as the system resolves it when it opens it: links and ".." taken in the order they
 // come, so "pack/link/../x" is beside the link's target, not in pack (tidying the text first
@@ -45,7 +47,7 @@ bool pathInsideFolder(const QString &path, const QString &folder);
 
 // Writes bytes to path as an output of a command or a window: a missing or regular file gets a
 // new copy renamed over it (keeping its mode), a FIFO or device is written into directly, and a
-// folder is refused. False with the reason in `why` when refused or when the write fails.
-bool writeOutputFile(const QString &path, const QByteArray &bytes, QString *why = nullptr);
+// folder is refused. Refused, with the reason, also when the write fails.
+Result<> writeOutputFile(const QString &path, const QByteArray &bytes);
 
 } // namespace brisca

@@ -28,9 +28,9 @@ qint64 Probe::wallNs()
     return platform::wallNs();
 }
 
-bool Probe::syncFile(QFileDevice &file, QString *why)
+Result<> Probe::syncFile(QFileDevice &file)
 {
-    return platform::syncFile(file, why);
+    return platform::syncFile(file);
 }
 
 Probe &probe()

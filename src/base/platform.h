@@ -3,6 +3,8 @@
 // a POSIX and a Windows implementation: what identifies a file on disk, whether a folder takes
 // new files, two clocks, pushing a written file to the disk, what a failed write's error was,
 // the current folder, and the file-size-limit signal. Everything else goes through Qt.
+#include "base/refusal.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -40,14 +42,14 @@ qint64 monotonicNs();
 // The wall clock, nanoseconds since 1970 UTC, on the scale of the file times above.
 qint64 wallNs();
 
-// Pushes what was written to the open file down to the disk. False, with the system's reason
-// in `why`, when the system reports it could not.
-bool syncFile(QFileDevice &file, QString *why = nullptr);
+// Pushes what was written to the open file down to the disk. Refused, with the system's
+// reason, when the system reports it could not.
+Result<> syncFile(QFileDevice &file);
 
 // Opens path for reading without ever blocking: only a regular file (or the null device) is
 // opened, checked on the open handle itself, so a FIFO or device put in the file's place after
-// a look at it is still never read. False, with the system's reason in `why`, otherwise.
-bool openForReading(QFile &file, const QString &path, QString *why = nullptr);
+// a look at it is still never read. Refused, with the system's reason, otherwise.
+Result<> openForReading(QFile &file, const QString &path);
 
 // Gives the open new copy of `original` (not yet renamed over it) the original's mode, and its
 // owner and group where this process may set them (root may; a user may set a group it
@@ -57,8 +59,8 @@ bool openForReading(QFile &file, const QString &path, QString *why = nullptr);
 // or group could not be kept are left off.
 bool keepOwnerAndMode(QFileDevice &copy, const QString &original, QString *notice = nullptr);
 
-// Makes folder the process's current folder; false with the system's reason in `why`.
-bool setCurrentFolder(const QString &folder, QString *why = nullptr);
+// Makes folder the process's current folder; refused with the system's reason.
+Result<> setCurrentFolder(const QString &folder);
 
 // The calling thread's last system error (POSIX errno, Windows GetLastError()), read after a
 // run of calls so a failure among them can be told apart; clearSystemError() sets it to none
@@ -103,7 +105,7 @@ public:
     virtual qint64 monotonicNs();
     virtual qint64 wallNs();
     // platform::syncFile for the store's saves; tests make it fail to see a failed save.
-    virtual bool syncFile(QFileDevice &file, QString *why);
+    virtual Result<> syncFile(QFileDevice &file);
 };
 
 // The installed probe, or the system's.

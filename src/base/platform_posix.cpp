@@ -71,23 +71,17 @@ qint64 wallNs()
     return ns(ts);
 }
 
-bool syncFile(QFileDevice &file, QString *why)
+Result<> syncFile(QFileDevice &file)
 {
     const int fd = file.handle();
     if (fd >= 0 && ::fsync(fd) == 0)
-        return true;
-    if (why)
-        *why = qt_error_string(fd >= 0 ? errno : EBADF);
-    return false;
+        return {};
+    return Refusal{file.fileName(), qt_error_string(fd >= 0 ? errno : EBADF)};
 }
 
-bool openForReading(QFile &file, const QString &path, QString *why)
+Result<> openForReading(QFile &file, const QString &path)
 {
-    auto fail = [why](int error) {
-        if (why)
-            *why = qt_error_string(error);
-        return false;
-    };
+    auto fail = [&path](int error) { return Result<>(Refusal{path, qt_error_string(error)}); };
     // Opening a FIFO for reading waits for a writer: never wait, then look at what opened.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -107,7 +101,7 @@ bool openForReading(QFile &file, const QString &path, QString *why)
         ::close(fd);
         return fail(EIO);
     }
-    return true;
+    return {};
 }
 
 bool keepOwnerAndMode(QFileDevice &copy, const QString &original, QString *notice)
@@ -156,13 +150,11 @@ bool keepOwnerAndMode(QFileDevice &copy, const QString &original, QString *notic
     return false;
 }
 
-bool setCurrentFolder(const QString &folder, QString *why)
+Result<> setCurrentFolder(const QString &folder)
 {
     if (::chdir(QFile::encodeName(folder).constData()) == 0)
-        return true;
-    if (why)
-        *why = qt_error_string(errno);
-    return false;
+        return {};
+    return Refusal{folder, qt_error_string(errno)};
 }
 
 int systemError()

@@ -107,32 +107,24 @@ qint64 wallNs()
     return fileTimeToNs(t);
 }
 
-bool syncFile(QFileDevice &file, QString *why)
+Result<> syncFile(QFileDevice &file)
 {
     // Qt hands out a C runtime descriptor; the system handle lies behind it.
     const int fd = file.handle();
     const HANDLE h = fd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(fd)) : INVALID_HANDLE_VALUE;
-    if (h == INVALID_HANDLE_VALUE) {
-        if (why)
-            *why = qt_error_string(int(ERROR_INVALID_HANDLE));
-        return false;
-    }
+    if (h == INVALID_HANDLE_VALUE)
+        return Refusal{file.fileName(), qt_error_string(int(ERROR_INVALID_HANDLE))};
     if (FlushFileBuffers(h))
-        return true;
-    if (why)
-        *why = lastError();
-    return false;
+        return {};
+    return Refusal{file.fileName(), lastError()};
 }
 
-bool openForReading(QFile &file, const QString &path, QString *why)
+Result<> openForReading(QFile &file, const QString &path)
 {
     // Pipes and devices have no name among a folder's files here, so what opens is a file.
-    Q_UNUSED(path);
     if (file.open(QIODevice::ReadOnly))
-        return true;
-    if (why)
-        *why = file.errorString();
-    return false;
+        return {};
+    return Refusal{path, file.errorString()};
 }
 
 bool keepOwnerAndMode(QFileDevice &copy, const QString &original, QString *notice)
@@ -144,13 +136,11 @@ bool keepOwnerAndMode(QFileDevice &copy, const QString &original, QString *notic
     return true;
 }
 
-bool setCurrentFolder(const QString &folder, QString *why)
+Result<> setCurrentFolder(const QString &folder)
 {
     if (SetCurrentDirectoryW(nativePath(folder).c_str()))
-        return true;
-    if (why)
-        *why = lastError();
-    return false;
+        return {};
+    return Refusal{folder, lastError()};
 }
 
 int systemError()

@@ -209,23 +209,24 @@ void FormationEditor::duplicateFlight()
                           mb::Exclamation | mb::OkOnly, AppTitle);
         return;
     }
-    DuplicateFlightResult result;
+    std::optional<Result<DuplicatedFlight>> result;
     bool written = false;
     // The window hears the new flight as anyone's change: the shown formation follows the file.
     const bool changed = changesFile([&] {
         const std::unique_ptr<ReportingWriteBatch> batch = writeBatch();
-        result = DuplicateFlight(missionPath(), int(index));
+        result.emplace(DuplicateFlight(missionPath(), int(index)));
         written = batch->finish();
     });
     if (changed)
         missionChanged();
-    if (result.status != DuplicateFlightResult::Status::Done) {
-        dialogs().message(QStringLiteral("Duplicate Flight was refused, nothing was written: ") + result.reason,
+    if (!*result) {
+        dialogs().message(QStringLiteral("Duplicate Flight was refused, nothing was written: ") +
+                              result->refusal().text(),
                           mb::Exclamation | mb::OkOnly, AppTitle);
         return;
     }
     if (written)
-        ShowInfo(QStringLiteral("Duplicate Flight made:\n") + result.madeLines().join(QLatin1Char('\n')));
+        ShowInfo(QStringLiteral("Duplicate Flight made:\n") + (*result)->madeLines().join(QLatin1Char('\n')));
 }
 
 bool FormationEditor::eventFilter(QObject *watched, QEvent *event)

@@ -930,13 +930,12 @@ void WaypointPathEditor::browseKneeboard()
 
 void WaypointPathEditor::writeKneeboardTo(const QString &pdf)
 {
-    QString error;
     // Laying out the cards of a large mission takes seconds.
     dialogs().setPointer(Pointer::Busy);
-    const bool written = WriteKneeboard(missionPath(), pdf, &error);
+    const Result<> written = WriteKneeboard(missionPath(), pdf);
     dialogs().setPointer(Pointer::Normal);
     if (!written) {
-        dialogs().message(error, mb::Exclamation | mb::OkOnly, AppTitle);
+        dialogs().message(written.reason(), mb::Exclamation | mb::OkOnly, AppTitle);
         return;
     }
     ShowInfo(QStringLiteral("Kneeboard cards written to ") + pdf);

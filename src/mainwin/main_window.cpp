@@ -524,9 +524,8 @@ void MainWindow::setFilePath(const QString &path)
             m_folderWatch->addPath(path);
     }
     // An empty list would say the folder holds no missions; say that it could not be read.
-    const QString refusal = FolderListRefusal(path);
-    if (!refusal.isEmpty())
-        PostStatus(refusal);
+    if (const Result<> listable = CheckFolderListable(path); !listable)
+        PostStatus(listable.reason());
     fillMissionList();
 }
 

@@ -536,10 +536,10 @@ void MapWindow::loadChart()
     if (!m_chartReady) {
         const QString outlinePath = ReadSetting(fmt::settings::section, fmt::settings::map, u"");
         // A mission folder's own settings may not have the packed copy written outside it.
-        const SettingsWritePath conversion = CheckSettingsWritePath(
+        const Result<QString> conversion = CheckSettingsWritePath(
             fmt::settings::mapwrite, ReadSetting(fmt::settings::section, fmt::settings::mapwrite, u""));
-        if (conversion.refused())
-            PostStatus(conversion.refusal);
+        if (!conversion)
+            PostStatus(conversion.reason());
         QString outline = ShortPathName(outlinePath);
         if (outline.isEmpty() || !QFileInfo(outline).isFile()) {
             dialogs().message(QStringLiteral("Map File ") + outlinePath +
@@ -547,7 +547,7 @@ void MapWindow::loadChart()
                               mb::Exclamation | mb::OkOnly, AppTitle);
             outline.clear();
         }
-        m_outline = MapOutline(outline, conversion.path);
+        m_outline = MapOutline(outline, conversion.valueOr(QString()));
         m_map->addItems(MapNames());
         m_state.features = LoadMapFeatures();
         m_chartReady = true;
@@ -1499,16 +1499,16 @@ void MapWindow::exportTo(const QString &target)
                           mb::Exclamation | mb::OkOnly, AppTitle);
         return;
     }
-    const ExportResult r = ExportMission(mission, *format, appState().SettingsFile);
+    const Result<MissionExport> r = ExportMission(mission, *format, appState().SettingsFile);
     // A file gets a new copy renamed over it; a FIFO or a device is written into, a folder refused.
-    if (!r.ok || !writeOutputFile(target, r.data)) {
-        dialogs().message(r.ok ? QStringLiteral("Cannot write ") + target : r.error, mb::Exclamation | mb::OkOnly,
+    if (!r || !writeOutputFile(target, r->data)) {
+        dialogs().message(r ? QStringLiteral("Cannot write ") + target : r.refusal().text(), mb::Exclamation | mb::OkOnly,
                           AppTitle);
         return;
     }
-    if (!r.leftOut.isEmpty())
+    if (!r->leftOut.isEmpty())
         dialogs().message(QStringLiteral("Exported to ") + target + QStringLiteral("; left out, as no reader can use their position:\n") +
-                              r.leftOut.join(QLatin1Char('\n')),
+                              r->leftOut.join(QLatin1Char('\n')),
                           mb::Information | mb::OkOnly, AppTitle);
 }
 

@@ -150,16 +150,14 @@ QString undoLabel(int units, const QString &pathId)
     return QStringLiteral("Duplicate Flight (%1)").arg(what);
 }
 
-DuplicateFlightResult refused(const QString &mission, const QString &why)
+Refusal refused(const QString &mission, const QString &why)
 {
-    DuplicateFlightResult r;
-    r.reason = mission + QStringLiteral(": ") + why;
-    return r;
+    return Refusal{mission, why};
 }
 
 } // namespace
 
-QStringList DuplicateFlightResult::madeLines() const
+QStringList DuplicatedFlight::madeLines() const
 {
     QStringList lines;
     for (const DuplicatedRecord &m : made)
@@ -168,7 +166,7 @@ QStringList DuplicateFlightResult::madeLines() const
     return lines;
 }
 
-DuplicateFlightResult DuplicateFlight(const QString &mission, int formationIndex)
+Result<DuplicatedFlight> DuplicateFlight(const QString &mission, int formationIndex)
 {
     BeginAction();
     Duplicator d(mission);
@@ -265,7 +263,7 @@ DuplicateFlightResult DuplicateFlight(const QString &mission, int formationIndex
         }
     }
 
-    DuplicateFlightResult result;
+    DuplicatedFlight result;
     QHash<QString, QString> formationReplace{{f::id.toString(), formationId}};
     for (const auto &[row, copy] : copyOfRow) {
         const QString key = fmt::numberedKey(f::unitIdPosition, row);
@@ -292,24 +290,22 @@ DuplicateFlightResult DuplicateFlight(const QString &mission, int formationIndex
         result.made.push_back({from, to, c.fromId, c.id});
     }
 
-    QString why;
-    if (!CanWriteProfile(mission, &why))
-        return refused(mission, QStringLiteral("cannot be written: ") + why);
+    if (const Result<> allowed = CanWriteProfile(mission); !allowed)
+        return refused(mission, QStringLiteral("cannot be written: ") + allowed.reason());
     {
         // Every value was read from this file, yet a key can still be refused (a line "[x=1"
         // reads as key "[x", which no write makes): then the copies made so far go too.
         WriteBatch batch(undoLabel(int(units.size()), pathId));
         for (const Write &w : d.m_writes) {
-            if (WriteProfileString(mission, w.section, w.key, w.value, &why) != 1) {
+            if (const Result<> written = WriteProfileKey(mission, w.section, w.key, w.value); !written) {
                 batch.discard();
-                return refused(mission,
-                               QStringLiteral("%1 of %2 was refused: %3").arg(w.key, w.section, why));
+                return refused(mission, QStringLiteral("%1 of %2 was refused: %3")
+                                            .arg(w.key, w.section, written.reason()));
             }
         }
         if (!batch.finish().empty())
             return refused(mission, QStringLiteral("the file could not be written"));
     }
-    result.status = DuplicateFlightResult::Status::Done;
     return result;
 }
 

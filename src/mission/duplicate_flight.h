@@ -1,6 +1,8 @@
 #pragma once
 // Duplicate Flight: a copy of a formation together with the units its rows name and the
 // waypoint path it flies, wired to each other, written in one batch.
+#include "base/refusal.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,11 +18,8 @@ struct DuplicatedRecord
     QString id;      // the copy's id ("1011")
 };
 
-struct DuplicateFlightResult
+struct DuplicatedFlight
 {
-    enum class Status { Done, Refused };
-    Status status = Status::Refused;
-    QString reason; // why nothing was written
     // The formation first, then its path (when it has one), then the units in row order.
     std::vector<DuplicatedRecord> made;
 
@@ -40,6 +39,7 @@ struct DuplicateFlightResult
 // nothing, when the formation is missing, a row or the path names a record the readers do not
 // find, a unit's id lies in no band (1000 to 9999) or its band is full, the new path id is taken,
 // the mission cannot be written, or any one key of the copies is refused. One write of the file.
-DuplicateFlightResult DuplicateFlight(const QString &mission, int formationIndex);
+// The refusal names the mission and says why nothing was written.
+Result<DuplicatedFlight> DuplicateFlight(const QString &mission, int formationIndex);
 
 } // namespace brisca

@@ -95,7 +95,7 @@ std::vector<Record> readRun(const ProfileReader &source, const fmt::RecordKind &
 class Writer
 {
 public:
-    Writer(const QString &dest, std::vector<WriteResult> &failures) : m_dest(dest), m_failures(failures) {}
+    Writer(const QString &dest, std::vector<Refusal> &failures) : m_dest(dest), m_failures(failures) {}
 
     // The first index from `i` on whose presence key reads "". Records the destination holds
     // after a gap are stepped over rather than overwritten: writing an imported record's keys
@@ -122,17 +122,12 @@ public:
         for (size_t k = 0; k < kind.importKeys.size(); ++k) {
             const QStringView key = kind.importKeys[k];
             const QStringView value = values.value(qsizetype(k));
-            WriteResult r;
             if (fresh) {
-                r.file = m_dest;
-                r.status = WriteProfileString(m_dest, section, key, value, &r.reason);
-                if (r.ok())
-                    r.reason.clear();
-            } else {
-                r = WriteMissionKeyAt(m_dest, section, key, value);
+                if (const Result<> r = WriteProfileKey(m_dest, section, key, value); !r)
+                    m_failures.push_back(Refusal{m_dest, r.reason()});
+            } else if (const Result<Written> r = WriteMissionKeyAt(m_dest, section, key, value); !r) {
+                m_failures.push_back(r.refusal());
             }
-            if (!r.ok())
-                m_failures.push_back(std::move(r));
         }
     }
 
@@ -149,7 +144,7 @@ public:
 
 private:
     QString m_dest;
-    std::vector<WriteResult> &m_failures;
+    std::vector<Refusal> &m_failures;
 };
 
 // The highest unit id in use per band of the destination (each at least its band's
@@ -218,9 +213,8 @@ ImportResult ImportMission(const QString &source, const QString &dest)
     ImportResult result;
     // A mission that cannot be written at all (none chosen, read-only, no such folder) is
     // one refusal, rather than one for each of thousands of keys.
-    QString why;
-    if (!CanWriteProfile(dest, &why)) {
-        result.failures.push_back({0, dest, why});
+    if (const Result<> allowed = CanWriteProfile(dest); !allowed) {
+        result.failures.push_back(Refusal{dest, allowed.reason()});
         return result;
     }
 
@@ -254,7 +248,7 @@ ImportResult ImportMission(const QString &source, const QString &dest)
                    QLatin1Char(')'));
     // The batch's end is the import's one write of the file, if it makes one.
     const quint64 writesBefore = ProfileCache::instance().counters().writes;
-    for (WriteResult &r : batch.finish())
+    for (Refusal &r : batch.finish())
         result.failures.push_back(std::move(r));
     result.written = ProfileCache::instance().counters().writes != writesBefore;
     return result;

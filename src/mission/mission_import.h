@@ -28,7 +28,7 @@ struct ImportResult : ImportCounts
     // The refused writes in the order they happened: the destination alone when it cannot be
     // written at all (nothing is then copied), otherwise each refused key and then each file
     // whose final write failed.
-    std::vector<WriteResult> failures;
+    std::vector<Refusal> failures;
     // Whether the import wrote the destination's file: false when it brought nothing new or
     // the file could not be written (and when an enclosing batch is left to write it).
     bool written = false;

@@ -33,7 +33,7 @@ PrintResult AppendToPrintFileAt(const QString &path, const QStringList &lines)
     if (kind != FileKind::Regular && kind != FileKind::Missing) {
         // Another program may have put a FIFO or a device there since start-up.
         result.status = PrintResult::Status::NotWritten;
-        result.reason = inputRefusal(path);
+        result.reason = checkInput(path).reason();
         return result;
     }
     // Unbuffered, so nothing of a failed write is left in a buffer to be written at close,
@@ -76,11 +76,11 @@ PrintFileSetUp SetUpPrintFileAt(const QString &setting, const QString &settingsF
     if (setting.isEmpty())
         return out;
     for (const QString &candidate : {setting, ShortPathName(setting)}) {
-        const SettingsWritePath allowed =
+        const Result<QString> allowed =
             CheckSettingsWritePath(settingsFile, trusted, fmt::settings::printfile, candidate);
-        if (allowed.refused()) {
+        if (!allowed) {
             out.status = PrintFileSetUp::Status::Refused;
-            out.refusal = allowed.refusal;
+            out.refusal = allowed.reason();
             return out;
         }
         bool ready = false;

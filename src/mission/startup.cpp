@@ -28,46 +28,31 @@ bool holdsAFile(const QString &folder)
     return !dir.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty();
 }
 
-// Makes `folder` the current directory; on failure returns the system's error text.
-QString changeDirectory(const QString &folder)
-{
-    QString why;
-    if (platform::setCurrentFolder(folder, &why))
-        return {};
-    return why;
-}
-
 } // namespace
 
-SettingsWritePath CheckSettingsWritePath(const QString &settingsFile, bool trusted, QStringView key,
-                                         const QString &path)
+Result<QString> CheckSettingsWritePath(const QString &settingsFile, bool trusted, QStringView key,
+                                       const QString &path)
 {
-    SettingsWritePath out;
-    if (path.isEmpty() || trusted) {
-        out.path = path;
-        return out;
-    }
+    if (path.isEmpty() || trusted)
+        return path;
     const QString folder = QFileInfo(settingsFile).absolutePath();
     const QString named = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     // In a folder that does not exist nothing can be written: the write fails as it always
     // did, with its own message. The folder is looked up as the system opens it (a link, then
     // ".."), not as tidied text, which may name a missing folder where the system finds one.
     const bool nowhere = physicalPath(path).isEmpty();
-    if (nowhere || pathInsideFolder(path, folder)) {
-        out.path = path;
-        return out;
-    }
+    if (nowhere || pathInsideFolder(path, folder))
+        return path;
     // Said of the path as named; where only a link takes it out, that is said too.
     const bool byLink = named.startsWith(QDir::cleanPath(folder) + QLatin1Char('/'));
-    out.refusal = QStringLiteral("Settings key ") + key.toString() + QStringLiteral(" in ") +
-                  QDir::toNativeSeparators(settingsFile) + QStringLiteral(" refused: ") +
-                  QDir::toNativeSeparators(named) +
-                  (byLink ? QStringLiteral(" leads through a link outside that file's folder")
-                          : QStringLiteral(" lies outside that file's folder"));
-    return out;
+    return Refusal{settingsFile, QStringLiteral("Settings key ") + key.toString() + QStringLiteral(" in ") +
+                                     QDir::toNativeSeparators(settingsFile) + QStringLiteral(" refused: ") +
+                                     QDir::toNativeSeparators(named) +
+                                     (byLink ? QStringLiteral(" leads through a link outside that file's folder")
+                                             : QStringLiteral(" lies outside that file's folder"))};
 }
 
-SettingsWritePath CheckSettingsWritePath(QStringView key, const QString &path)
+Result<QString> CheckSettingsWritePath(QStringView key, const QString &path)
 {
     const AppState &state = appState();
     return CheckSettingsWritePath(state.SettingsFile, state.SettingsTrusted, key, path);
@@ -93,7 +78,7 @@ QString FolderSettingsFile(const QString &folder)
     return QFileInfo(settings).isFile() ? settings : QString();
 }
 
-QString FolderListRefusal(const QString &folder)
+Result<> CheckFolderListable(const QString &folder)
 {
     const QFileInfo info(folder);
     QString why;
@@ -110,7 +95,8 @@ QString FolderListRefusal(const QString &folder)
 #endif
     if (why.isEmpty())
         return {};
-    return QStringLiteral("Cannot read folder ") + QDir::toNativeSeparators(folder) + QStringLiteral(": ") + why;
+    return Refusal{folder,
+                   QStringLiteral("Cannot read folder ") + QDir::toNativeSeparators(folder) + QStringLiteral(": ") + why};
 }
 
 QString CommandArgumentFrom(const QStringList &arguments)
@@ -139,17 +125,17 @@ StartUpResult StartUp(const QString &commandArgument, const QString &programDire
 
     if (state.CommandArgument.isEmpty()) {
         SetSettingsFile(JoinPath(programDirectory, settingsName), true);
-        const ReadResult setting =
+        const Result<QString> setting =
             ReadSettingAt(state.SettingsFile, fmt::settings::section, fmt::settings::cfsdir, programDirectory);
-        result.settingsUnreadable = !setting.ok;
-        QString dir = ShortPathName(setting.value);
+        result.settingsUnreadable = !setting;
+        QString dir = ShortPathName(setting.valueOr(programDirectory));
         if (!holdsAFile(dir)) {
             result.simulatorFolderMissing = true;
             result.simulatorFolder = dir;
             dir = PlatformRoot();
         }
         // There are no drive letters here: making the folder current is all there is to do.
-        result.changeDirectoryError = changeDirectory(dir);
+        result.currentFolder = platform::setCurrentFolder(dir);
     } else {
         // The mission's "drive" is the one file tree; its current directory is ours.
         // A folder's own file is the folder's, not the editor's; the one beside the program is

@@ -1,6 +1,7 @@
 #pragma once
 // What runs before any window: the command line is recorded, Brisca.ini is located and the
 // simulator's folder becomes the current directory. The program then shows the main window.
+#include "base/refusal.h"
 #include <QString>
 #include <QStringList>
 
@@ -25,26 +26,21 @@ struct StartUpResult
     // The simulator folder the settings name holds no file; the root became current instead.
     bool simulatorFolderMissing = false;
     QString simulatorFolder;
-    // The system's reason when the folder could not be made current ("" when it was).
-    QString changeDirectoryError;
-};
-
-// A path a settings key names for writing, once checked against where that settings file lies.
-struct SettingsWritePath
-{
-    QString path;    // the path to write to as named, or "" (refused, or none named)
-    QString refusal; // "" unless refused: the status line's text, naming the file, key and why
-    bool refused() const { return !refusal.isEmpty(); }
+    // Whether the folder was made current, or the system's refusal (its reason is what the
+    // user is told).
+    Result<> currentFolder;
 };
 
 // The editor's own settings file may name any path for writing. A mission folder's own file (a
 // pack unzipped from anywhere) may name only a path that lies, once ".." and links are
 // resolved, inside that file's folder, so it can never make the editor write over another file
 // of the user's. `path` is resolved as the editor opens it: relative to the current folder.
-SettingsWritePath CheckSettingsWritePath(const QString &settingsFile, bool trusted, QStringView key,
-                                         const QString &path);
+// Gives the path to write to as named ("" when none is named); refused, the refusal names the
+// settings file and its reason is the status line's text, naming the file, key and why.
+Result<QString> CheckSettingsWritePath(const QString &settingsFile, bool trusted, QStringView key,
+                                       const QString &path);
 // The same for the settings in use (SettingsFile, SettingsTrusted).
-SettingsWritePath CheckSettingsWritePath(QStringView key, const QString &path);
+Result<QString> CheckSettingsWritePath(QStringView key, const QString &path);
 
 // Whether settingsFile is the editor's own Brisca.ini, the one beside the program, however the
 // path reaches it (the program's folder entered in the main window, or started in with a
@@ -57,10 +53,10 @@ bool IsProgramSettingsFile(const QString &settingsFile);
 // root never does): "" when it does not. Such a file is untrusted unless it is the program's.
 QString FolderSettingsFile(const QString &folder);
 
-// "" when the folder's entries can be listed; otherwise the status line's text saying why not
-// ("Cannot read folder /x: Permission denied"), so an unreadable folder is not taken for an
-// empty one.
-QString FolderListRefusal(const QString &folder);
+// Done when the folder's entries can be listed; otherwise refused, the reason being the status
+// line's text saying why not ("Cannot read folder /x: Permission denied"), so an unreadable
+// folder is not taken for an empty one.
+Result<> CheckFolderListable(const QString &folder);
 
 // Sets CommandArgument and SettingsFile (with whether it is trusted) and changes the current
 // directory.

@@ -44,12 +44,6 @@ constexpr int kMostNameLines = 3;
 // The Name column keeps at least this much room, so a card never shows names a letter wide.
 const QString kNarrowestName = QStringLiteral("Waypoint name");
 
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
-
 QFont cardFont(qreal points, bool bold)
 {
     QFont f;
@@ -474,25 +468,21 @@ std::optional<int> ClockMinutesOf(const QString &missionTime)
     return hours * 60 + minutes;
 }
 
-bool WriteKneeboard(const QString &mission, const QString &pdfPath, QString *error)
+Result<> WriteKneeboard(const QString &mission, const QString &pdfPath)
 {
-    if (!inputRefusal(mission).isEmpty()) {
-        setError(error, QStringLiteral("Cannot read ") + mission);
-        return false;
+    if (!checkInput(mission)) {
+        return Refusal{mission, QStringLiteral("Cannot read ") + mission};
     }
     const std::vector<PlannedPath> plan = FlightPlanOf(mission);
     if (plan.empty()) {
-        setError(error, mission + QStringLiteral(": no waypoint path to print (waypoint_path.0 has no id)"));
-        return false;
+        return Refusal{mission, mission + QStringLiteral(": no waypoint path to print (waypoint_path.0 has no id)")};
     }
     const QFileInfo target(pdfPath);
     if (pdfPath.isEmpty() || !target.absoluteDir().exists()) {
-        setError(error, QStringLiteral("Cannot write %1: its folder does not exist").arg(pdfPath));
-        return false;
+        return Refusal{pdfPath, QStringLiteral("Cannot write %1: its folder does not exist").arg(pdfPath)};
     }
     if (fileKind(pdfPath) == FileKind::Folder) {
-        setError(error, QStringLiteral("Cannot write %1: it is a folder").arg(pdfPath));
-        return false;
+        return Refusal{pdfPath, QStringLiteral("Cannot write %1: it is a folder").arg(pdfPath)};
     }
     QString title = ReadMissionKeyAt(mission, fmt::mission::section, fmt::mission::title);
     if (title.isEmpty())
@@ -517,8 +507,7 @@ bool WriteKneeboard(const QString &mission, const QString &pdfPath, QString *err
         pdf.setCreator(QStringLiteral("Brisca Mission Editor"));
         QPainter painter;
         if (!painter.begin(&pdf)) {
-            setError(error, QStringLiteral("Cannot write ") + pdfPath);
-            return false;
+            return Refusal{pdfPath, QStringLiteral("Cannot write ") + pdfPath};
         }
         CardPainter cards(pdf, painter, title, clockStart);
         bool first = true;
@@ -529,15 +518,12 @@ bool WriteKneeboard(const QString &mission, const QString &pdfPath, QString *err
         painter.end();
     }
     if (bytes.isEmpty()) {
-        setError(error, QStringLiteral("Cannot write ") + pdfPath);
-        return false;
+        return Refusal{pdfPath, QStringLiteral("Cannot write ") + pdfPath};
     }
-    QString why;
-    if (!writeOutputFile(target.absoluteFilePath(), bytes, &why)) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(pdfPath, why));
-        return false;
+    if (const Result<> written = writeOutputFile(target.absoluteFilePath(), bytes); !written) {
+        return Refusal{pdfPath, QStringLiteral("Cannot write %1: %2").arg(pdfPath, written.reason())};
     }
-    return true;
+    return {};
 }
 
 } // namespace brisca

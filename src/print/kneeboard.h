@@ -4,6 +4,7 @@
 // the table's header row; per waypoint its name, position, altitude, speed, the leg to the next
 // waypoint and the flight plan's ETA, and the time of day there when the mission's time reads as
 // a clock time. Needs a QGuiApplication (fonts); opens no window and shows no box.
+#include "base/refusal.h"
 #include <QString>
 
 #include <optional>
@@ -16,9 +17,9 @@ namespace brisca {
 std::optional<int> ClockMinutesOf(const QString &missionTime);
 
 // Writes the cards of `mission` to `pdfPath`, replacing the file only once the new one is
-// complete; a FIFO or a device there is written into, a folder refused. False, with the reason in
-// `error` (naming the file), when the mission cannot be read, has no waypoint path, or the PDF
-// cannot be written.
-bool WriteKneeboard(const QString &mission, const QString &pdfPath, QString *error);
+// complete; a FIFO or a device there is written into, a folder refused. Refused when the mission
+// cannot be read, has no waypoint path, or the PDF cannot be written; the refusal names that
+// file, and its reason is the whole sentence to show ("Cannot write cards.pdf: it is a folder").
+Result<> WriteKneeboard(const QString &mission, const QString &pdfPath);
 
 } // namespace brisca

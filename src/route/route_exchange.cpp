@@ -8,7 +8,6 @@
 #include "base/text.h"
 #include "format/waypoint_line.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -16,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <QTextStream>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -745,22 +743,13 @@ RouteImportResult result(RouteImportResult::Status status, const QString &messag
     return r;
 }
 
-QString defaultSettingsFile()
-{
-    if (!QCoreApplication::instance())
-        return {};
-    return QDir(QCoreApplication::applicationDirPath()).filePath(fmt::settings::fileName.toString());
-}
-
 } // namespace
 
-ExportResult ExportMission(const QString &mission, ExchangeFormat format, const QString &settingsFile)
+Result<MissionExport> ExportMission(const QString &mission, ExchangeFormat format, const QString &settingsFile)
 {
-    ExportResult r;
-    if (!QFileInfo(mission).isFile()) {
-        r.error = mission + QStringLiteral(": no such file");
-        return r;
-    }
+    if (!QFileInfo(mission).isFile())
+        return Refusal{mission, QStringLiteral("no such file")};
+    MissionExport r;
     const MissionData d = collect(mission, settingsFile);
     switch (format) {
     case ExchangeFormat::GeoJson:
@@ -774,7 +763,6 @@ ExportResult ExportMission(const QString &mission, ExchangeFormat format, const 
         break;
     }
     r.leftOut = d.leftOut;
-    r.ok = true;
     return r;
 }
 
@@ -863,17 +851,16 @@ RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan
     using S = RouteImportResult::Status;
     if (!plan.ok)
         return result(S::Refused, plan.error);
-    QString why;
-    if (!CanWriteProfile(mission, &why))
-        return result(S::Refused, QStringLiteral("%1: cannot be written: %2").arg(mission, why));
+    if (const Result<> allowed = CanWriteProfile(mission); !allowed)
+        return result(S::Refused, QStringLiteral("%1: cannot be written: %2").arg(mission, allowed.reason()));
     QString failed;
     {
         WriteBatch batch(QStringLiteral("Import Route into path %1").arg(plan.pathId));
         for (const ProfileEdit &e : plan.edits) {
-            const int status = e.remove ? DeleteProfileKey(mission, e.section, e.key, &why)
-                                        : WriteProfileString(mission, e.section, e.key, e.value, &why);
-            if (status != 1) {
-                failed = QStringLiteral("%1: %2 of %3 was refused: %4").arg(mission, e.key, e.section, why);
+            const Result<> done = e.remove ? RemoveProfileKey(mission, e.section, e.key)
+                                           : WriteProfileKey(mission, e.section, e.key, e.value);
+            if (!done) {
+                failed = QStringLiteral("%1: %2 of %3 was refused: %4").arg(mission, e.key, e.section, done.reason());
                 break;
             }
         }
@@ -913,99 +900,6 @@ RouteImportResult ImportRoute(const QString &routeFile, const QString &mission, 
     if (r.status == S::Written)
         r.message += QStringLiteral(" from ") + routeFile;
     return r;
-}
-
-int RunExportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
-{
-    auto usage = [&]() {
-        err << "usage: brisca-tool export FILE --format geojson|kml|gpx [-o OUT] [--settings INI]\n";
-        err.flush();
-        return 2;
-    };
-    QString file, output, settings;
-    bool settingsGiven = false;
-    std::optional<ExchangeFormat> format;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool takesValue = a == u"--format" || a == u"-o" || a == u"--settings";
-        if (takesValue && i + 1 >= args.size())
-            return usage();
-        if (a == u"--format") {
-            format = ExchangeFormatFromName(args[++i]);
-            if (!format)
-                return usage();
-        } else if (a == u"-o") {
-            output = args[++i];
-        } else if (a == u"--settings") {
-            settings = args[++i];
-            settingsGiven = true;
-        } else if (a.startsWith(u'-') || !file.isEmpty()) {
-            return usage();
-        } else {
-            file = a;
-        }
-    }
-    if (file.isEmpty() || !format)
-        return usage();
-    if (!settingsGiven)
-        settings = defaultSettingsFile();
-    else if (!QFileInfo(settings).isFile()) {
-        err << "brisca-tool: " << settings << ": no such file\n";
-        err.flush();
-        return 2;
-    }
-    BeginAction();
-    const ExportResult r = ExportMission(file, *format, settings);
-    if (!r.ok) {
-        err << "brisca-tool: " << r.error << "\n";
-        err.flush();
-        return 2;
-    }
-    for (const QString &line : r.leftOut)
-        err << "brisca-tool: " << line << "\n";
-    err.flush();
-    if (output.isEmpty()) {
-        out << QString::fromUtf8(r.data);
-        out.flush();
-        return 0;
-    }
-    // A new copy renamed over a file; a FIFO or a device (-o /dev/null) written into.
-    QString why;
-    if (!writeOutputFile(output, r.data, &why)) {
-        err << "brisca-tool: " << output << ": cannot be written (" << why << ")\n";
-        err.flush();
-        return 1;
-    }
-    return 0;
-}
-
-int RunImportRouteCommand(const QStringList &args, QTextStream &out, QTextStream &err)
-{
-    bool ok = args.size() == 3 && !args[2].isEmpty();
-    for (QChar c : args.value(2))
-        ok = ok && c.unicode() >= u'0' && c.unicode() <= u'9';
-    const int index = ok ? args[2].toInt(&ok) : -1;
-    if (!ok) {
-        err << "usage: brisca-tool import-route ROUTEFILE MISSION PATHINDEX\n";
-        err.flush();
-        return 2;
-    }
-    const RouteImportResult r = ImportRoute(args[0], args[1], index);
-    switch (r.status) {
-    case RouteImportResult::Status::Written:
-        out << r.message << "\n";
-        out.flush();
-        return 0;
-    case RouteImportResult::Status::Refused:
-        err << "brisca-tool: " << r.message << "\n";
-        err.flush();
-        return 1;
-    case RouteImportResult::Status::Unreadable:
-        break;
-    }
-    err << "brisca-tool: " << r.message << "\n";
-    err.flush();
-    return 2;
 }
 
 } // namespace brisca

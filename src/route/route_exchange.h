@@ -2,6 +2,7 @@
 // Exchange with map tools: a mission's units, runways, waypoint paths and map area written as
 // GeoJSON, KML or GPX, and a route read from such a file made the waypoints of a path.
 // Mission altitudes are feet; exchange files hold metres.
+#include "base/refusal.h"
 #include "route/route_reader.h"
 
 #include <QByteArray>
@@ -10,25 +11,21 @@
 
 #include <vector>
 
-class QTextStream;
-
 namespace brisca {
 
 inline constexpr double kMetresPerFoot = 0.3048;
 
-struct ExportResult
+struct MissionExport
 {
-    bool ok = false;
     QByteArray data;     // the file's content, UTF-8
-    QString error;       // why nothing was made, naming the mission
     QStringList leftOut; // records whose position no reader can use, one line each
 };
 
 // Units, runways (with the outline of the catalogue entry their id names, when it has
 // corners), every waypoint, one line per path and the map area, each list read up to its first
 // gap as the editor's readers do. `settingsFile` holds the runway catalogue; "" or a missing
-// file means none. Only reads.
-ExportResult ExportMission(const QString &mission, ExchangeFormat format, const QString &settingsFile);
+// file means none. Only reads. Refused when the mission is no file.
+Result<MissionExport> ExportMission(const QString &mission, ExchangeFormat format, const QString &settingsFile);
 
 // One key change of a route import.
 struct ProfileEdit
@@ -77,12 +74,5 @@ struct RouteImportResult
 RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan &plan);
 // Reads the route file and applies its plan.
 RouteImportResult ImportRoute(const QString &routeFile, const QString &mission, int pathIndex);
-
-// brisca-tool commands; `args` are the words after the command's name. Exit status 0 done,
-// 1 write refused, 2 input unreadable or a wrong call.
-// export FILE --format geojson|kml|gpx [-o OUT] [--settings INI]
-int RunExportCommand(const QStringList &args, QTextStream &out, QTextStream &err);
-// import-route ROUTEFILE MISSION PATHINDEX
-int RunImportRouteCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace brisca

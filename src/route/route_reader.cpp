@@ -448,8 +448,8 @@ RouteReading ReadRouteFile(const QString &path)
     const QFileInfo info(path);
     // Never opened unless it is a file: a FIFO would block the read (the null device reads
     // as an empty file).
-    if (const QString refusal = inputRefusal(path); !refusal.isEmpty())
-        return reader.refuse(refusal);
+    if (const Result<> input = checkInput(path); !input)
+        return reader.refuse(input.reason());
     // Checked before reading: a parser given a huge file needs many times its size in memory.
     if (info.size() > kMaxRouteFileBytes)
         return reader.refuse(

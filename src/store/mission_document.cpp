@@ -129,7 +129,7 @@ QString MissionDocument::findSectionIndexContaining(QStringView prefix, QStringV
     return {};
 }
 
-WriteResult MissionDocument::write(QStringView section, QStringView key, QStringView value)
+Result<Written> MissionDocument::write(QStringView section, QStringView key, QStringView value)
 {
     return WriteMissionKeyAt(m_path, section, key, value);
 }
@@ -154,14 +154,14 @@ QString MissionDocument::redoText() const
     return RedoProfileText(m_path);
 }
 
-bool MissionDocument::undo(QString *why)
+Result<> MissionDocument::undo()
 {
-    return UndoProfile(m_path, why);
+    return UndoProfile(m_path);
 }
 
-bool MissionDocument::redo(QString *why)
+Result<> MissionDocument::redo()
 {
-    return RedoProfile(m_path, why);
+    return RedoProfile(m_path);
 }
 
 void MissionDocument::checkFile()

@@ -44,16 +44,16 @@ public:
 
     // Writes a key (a %name% reference writes its text in section strings); inside a WriteBatch
     // it joins the batch's undo step, alone it is one step.
-    WriteResult write(QStringView section, QStringView key, QStringView value);
+    Result<Written> write(QStringView section, QStringView key, QStringView value);
 
     bool canUndo() const;
     bool canRedo() const;
     // The name of the step undo or redo would apply ("Save unit.12"), "" when none.
     QString undoText() const;
     QString redoText() const;
-    // False with the store's reason when refused; the file is then as it was.
-    bool undo(QString *why = nullptr);
-    bool redo(QString *why = nullptr);
+    // Refused with the store's reason; the file is then as it was.
+    Result<> undo();
+    Result<> redo();
 
     // Looks at the file on the disk now: a change another program made is announced.
     void checkFile();

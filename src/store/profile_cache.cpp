@@ -324,13 +324,9 @@ void ProfileCache::checkNow(const QString &path)
     deliver();
 }
 
-bool ProfileCache::decideWritable(Entry &e, const QString &path, QString *why)
+Result<> ProfileCache::decideWritable(Entry &e, const QString &path)
 {
-    auto no = [why](const char *reason) {
-        if (why)
-            *why = QString::fromLatin1(reason);
-        return false;
-    };
+    auto no = [&path](const char *reason) { return Result<>(Refusal{path, QString::fromLatin1(reason)}); };
     if (e.readFailed || e.doc->tooLarge())
         return no("the file cannot be read");
     platform::FileIdentity id;
@@ -346,110 +342,90 @@ bool ProfileCache::decideWritable(Entry &e, const QString &path, QString *why)
         return no("the folder does not exist");
     if (!platform::folderWritable(folder))
         return no("the folder cannot be written");
-    return true;
+    return {};
 }
 
-bool ProfileCache::writable(const QString &path, QString *why)
+Result<> ProfileCache::writable(const QString &path)
 {
-    if (path.isEmpty()) {
-        if (why)
-            *why = QStringLiteral("no file name");
-        return false;
-    }
+    if (path.isEmpty())
+        return Refusal{path, QStringLiteral("no file name")};
     document(path);
     Entry &e = entry(path);
     // Within a batch the file is asked about once: every further key of the batch gets the
     // same answer without another look at the disk.
     if (inBatch() && e.writableBatch == m_batchNumber) {
-        if (!e.writableAnswer && why)
-            *why = e.writableWhy;
-        return e.writableAnswer;
+        if (!e.writableAnswer)
+            return Refusal{path, e.writableWhy};
+        return {};
     }
-    QString reason;
-    const bool ok = decideWritable(e, path, &reason);
+    Result<> answer = decideWritable(e, path);
     if (inBatch()) {
         e.writableBatch = m_batchNumber;
-        e.writableAnswer = ok;
-        e.writableWhy = reason;
+        e.writableAnswer = answer.ok();
+        e.writableWhy = answer.reason();
     }
-    if (!ok && why)
-        *why = reason;
-    return ok;
+    return answer;
 }
 
-bool ProfileCache::refuse(QString *why, const QString &reason)
+Result<> ProfileCache::write(const QString &path, QStringView section, QStringView key, QStringView value)
 {
-    m_lastRefusal = reason;
-    if (why)
-        *why = reason;
-    return false;
-}
-
-bool ProfileCache::write(const QString &path, QStringView section, QStringView key, QStringView value,
-                         QString *why)
-{
-    m_lastRefusal.clear();
     m_lastNotice.clear();
-    QString reason;
-    if (!writable(path, &reason))
-        return refuse(why, reason);
+    if (Result<> allowed = writable(path); !allowed)
+        return allowed;
     Entry &e = entry(path);
+    auto refuse = [&path](const QString &reason) { return Result<>(Refusal{path, reason}); };
 
     ProfileDocument::NameBuffer s, k, v;
     if (!e.doc->encodeName(section, s) || !e.doc->encodeName(key, k) || !e.doc->encode(value, v))
-        return refuse(why, QStringLiteral("a character the file cannot hold"));
+        return refuse(QStringLiteral("a character the file cannot hold"));
     if (k.isEmpty())
-        return refuse(why, QStringLiteral("no key name"));
+        return refuse(QStringLiteral("no key name"));
     if (hasLineBreakOrNul(s) || hasLineBreakOrNul(k) || hasLineBreakOrNul(v))
-        return refuse(why, QStringLiteral("a line break or NUL in the text"));
+        return refuse(QStringLiteral("a line break or NUL in the text"));
     // A key that would read back as something else: a comment, a section or another key.
     const QByteArrayView kv(k.constData(), k.size());
     if (kv.contains('=') || kv.startsWith(';') || kv.startsWith('['))
-        return refuse(why, QStringLiteral("a key name the file cannot hold"));
+        return refuse(QStringLiteral("a key name the file cannot hold"));
 
     const bool changed =
         e.doc->setValue(QByteArrayView(s.constData(), s.size()), kv, QByteArrayView(v.constData(), v.size()));
     if (changed)
         e.edits.push_back({Edit::Set, section.toString(), key.toString(), value.toString()});
-    return finishEdit(e, path, changed, why);
+    return finishEdit(e, path, changed);
 }
 
-bool ProfileCache::removeKey(const QString &path, QStringView section, QStringView key, QString *why)
+Result<> ProfileCache::removeKey(const QString &path, QStringView section, QStringView key)
 {
-    m_lastRefusal.clear();
     m_lastNotice.clear();
-    QString reason;
-    if (!writable(path, &reason))
-        return refuse(why, reason);
+    if (Result<> allowed = writable(path); !allowed)
+        return allowed;
     Entry &e = entry(path);
     ProfileDocument::NameBuffer s, k;
     // A name the file cannot hold is in no line of it: nothing to remove.
     if (!e.doc->encodeName(section, s) || !e.doc->encodeName(key, k))
-        return true;
+        return {};
     const bool changed = e.doc->removeKey(QByteArrayView(s.constData(), s.size()), QByteArrayView(k.constData(), k.size()));
     if (changed)
         e.edits.push_back({Edit::RemoveKey, section.toString(), key.toString(), {}});
-    return finishEdit(e, path, changed, why);
+    return finishEdit(e, path, changed);
 }
 
-bool ProfileCache::removeSection(const QString &path, QStringView section, QString *why)
+Result<> ProfileCache::removeSection(const QString &path, QStringView section)
 {
-    m_lastRefusal.clear();
     m_lastNotice.clear();
-    QString reason;
-    if (!writable(path, &reason))
-        return refuse(why, reason);
+    if (Result<> allowed = writable(path); !allowed)
+        return allowed;
     Entry &e = entry(path);
     ProfileDocument::NameBuffer s;
     if (!e.doc->encodeName(section, s))
-        return true;
+        return {};
     const bool changed = e.doc->removeSection(QByteArrayView(s.constData(), s.size()));
     if (changed)
         e.edits.push_back({Edit::RemoveSection, section.toString(), {}, {}});
-    return finishEdit(e, path, changed, why);
+    return finishEdit(e, path, changed);
 }
 
-bool ProfileCache::apply(Entry &e, const Edit &edit, bool *changed, QString *why)
+Result<> ProfileCache::apply(Entry &e, const QString &path, const Edit &edit, bool *changed)
 {
     // The edit was taken once already, so only what depends on the document can refuse it:
     // its byte form (a file with another encoding may not hold a character).
@@ -458,10 +434,8 @@ bool ProfileCache::apply(Entry &e, const Edit &edit, bool *changed, QString *why
     if (!e.doc->encodeName(edit.section, s) || (edit.kind != Edit::RemoveSection && !e.doc->encodeName(edit.key, k)) ||
         (edit.kind == Edit::Set && !e.doc->encode(edit.value, v))) {
         if (edit.kind != Edit::Set)
-            return true; // a name the file cannot hold is in no line of it
-        if (why)
-            *why = QStringLiteral("a character the file cannot hold");
-        return false;
+            return {}; // a name the file cannot hold is in no line of it
+        return Refusal{path, QStringLiteral("a character the file cannot hold")};
     }
     const QByteArrayView sv(s.constData(), s.size()), kv(k.constData(), k.size());
     switch (edit.kind) {
@@ -477,7 +451,7 @@ bool ProfileCache::apply(Entry &e, const Edit &edit, bool *changed, QString *why
     }
     if (*changed)
         e.edits.push_back(edit);
-    return true;
+    return {};
 }
 
 bool ProfileCache::unchangedOnDisk(const Entry &e, const QString &path)
@@ -494,7 +468,7 @@ bool ProfileCache::unchangedOnDisk(const Entry &e, const QString &path)
     return sameContent(e, path);
 }
 
-bool ProfileCache::lockFor(const QString &path, std::optional<QLockFile> &lock, QString *why)
+Result<> ProfileCache::lockFor(const QString &path, std::optional<QLockFile> &lock)
 {
     // Beside the file itself (a link's target), where every writer of it looks, however it
     // names it. A lock on the file itself would not do: the save renames a new file over it.
@@ -505,7 +479,7 @@ bool ProfileCache::lockFor(const QString &path, std::optional<QLockFile> &lock, 
     // A folder that takes no new files takes no lock either: the write is then refused for
     // that, in its own words, and no other write can happen there meanwhile.
     if (!platform::folderWritable(target.absolutePath()))
-        return true;
+        return {};
     const QString lockPath = target.absoluteFilePath() + QStringLiteral(".lock");
     lock.emplace(lockPath);
     lock->setStaleLockTime(kLockStaleMs);
@@ -528,13 +502,11 @@ bool ProfileCache::lockFor(const QString &path, std::optional<QLockFile> &lock, 
         QThread::msleep(std::min<qint64>(pause, std::max<qint64>(1, deadline.remainingTime())));
     }
     if (lock->isLocked())
-        return true;
+        return {};
     const bool held = lock->error() == QLockFile::LockFailedError;
     lock.reset();
-    if (why)
-        *why = held ? QStringLiteral("another program is writing %1 (locked by %2)").arg(path, lockPath)
-                    : QStringLiteral("the lock file %1 could not be made").arg(lockPath);
-    return false;
+    return Refusal{path, held ? QStringLiteral("another program is writing %1 (locked by %2)").arg(path, lockPath)
+                              : QStringLiteral("the lock file %1 could not be made").arg(lockPath)};
 }
 
 void ProfileCache::noteLoss(const QString &path, const QString &what)
@@ -543,23 +515,22 @@ void ProfileCache::noteLoss(const QString &path, const QString &what)
     announce(path, Change::Notice, m_lastNotice);
 }
 
-bool ProfileCache::finishEdit(Entry &e, const QString &path, bool changed, QString *why)
+Result<> ProfileCache::finishEdit(Entry &e, const QString &path, bool changed)
 {
     if (!changed)
-        return true; // the file already is as asked
+        return {}; // the file already is as asked
     if (inBatch()) {
         e.dirty = true;
         m_batchTouched.back().insert(path);
-        return true;
+        return {};
     }
-    QString reason;
-    const bool ok = flush(e, path, &reason);
+    Result<> flushed = flush(e, path);
     deliver();
-    return ok || refuse(why, reason);
+    return flushed;
 }
 
-bool ProfileCache::writeFile(Entry &e, const QString &path, const std::vector<ProfileDocument::Splice> &splices,
-                             const QByteArray *whole, FileState *written, QString *why)
+Result<> ProfileCache::writeFile(Entry &e, const QString &path, const std::vector<ProfileDocument::Splice> &splices,
+                                 const QByteArray *whole, FileState *written)
 {
     QSaveFile f(path);
     ContentHash hash;
@@ -575,9 +546,12 @@ bool ProfileCache::writeFile(Entry &e, const QString &path, const std::vector<Pr
     // After the bytes: the system takes the set-id bits off a file a user writes into.
     QString lost;
     const bool kept = !ok || platform::keepOwnerAndMode(f, path, &lost);
-    if (ok && !platform::probe().syncFile(f, &reason))
-        ok = false;
-    else if (!ok)
+    if (ok) {
+        if (const Result<> synced = platform::probe().syncFile(f); !synced) {
+            ok = false;
+            reason = synced.reason();
+        }
+    } else
         reason = f.errorString();
     const int error = platform::systemError();
     if (ok && !f.commit()) {
@@ -586,65 +560,61 @@ bool ProfileCache::writeFile(Entry &e, const QString &path, const std::vector<Pr
     }
     if (!ok) {
         f.cancelWriting();
-        if (why) {
-            // A full disk is named as such; any other failure in the system's own words.
-            if (platform::isDiskFull(error, reason))
-                *why = QStringLiteral("the disk is full");
-            else if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
-                *why = QStringLiteral("the folder does not exist");
-            else if (error != 0)
-                *why = platform::systemErrorText(error);
-            else
-                *why = reason.isEmpty() ? platform::systemErrorText(0) : reason;
-        }
-        return false;
+        // A full disk is named as such; any other failure in the system's own words.
+        if (platform::isDiskFull(error, reason))
+            return Refusal{path, QStringLiteral("the disk is full")};
+        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+            return Refusal{path, QStringLiteral("the folder does not exist")};
+        if (error != 0)
+            return Refusal{path, platform::systemErrorText(error)};
+        return Refusal{path, reason.isEmpty() ? platform::systemErrorText(0) : reason};
     }
     ++m_counters.writes;
     *written = FileState{true, hash.value()};
     // Saved all the same: a file the user can read and write beats a refused save.
     if (!kept)
         noteLoss(path, lost);
-    return true;
+    return {};
 }
 
-bool ProfileCache::flush(Entry &e, const QString &path, QString *why)
+Result<> ProfileCache::flush(Entry &e, const QString &path)
 {
     e.dirty = false;
     std::vector<ProfileDocument::Splice> splices = e.doc->splices();
     if (splices.empty()) {
         e.doc->discardEdits(); // edits that put back what was there
         e.edits.clear();
-        return true;
+        return {};
     }
     // One writer at a time: what the disk holds is looked at again under the lock, and a
     // change another program made meanwhile is kept, the edits made again on top of it.
     std::optional<QLockFile> lock;
-    auto giveUp = [&] {
+    auto giveUp = [&](Result<> refused) {
         // The disk still holds the old file; forget the edits so the next read shows it.
         if (load(e, path))
             announce(path, Change::HistoryDropped);
-        return false;
+        return refused;
     };
-    if (!lockFor(path, lock, why))
-        return giveUp();
+    if (Result<> locked = lockFor(path, lock); !locked)
+        return giveUp(std::move(locked));
     if (!unchangedOnDisk(e, path)) {
         const std::vector<Edit> edits = std::move(e.edits);
         reload(e, path);
         for (const Edit &edit : edits) {
             bool changed;
-            if (!apply(e, edit, &changed, why))
-                return giveUp();
+            if (Result<> applied = apply(e, path, edit, &changed); !applied)
+                return giveUp(std::move(applied));
         }
         splices = e.doc->splices();
         if (splices.empty()) {
             e.doc->discardEdits(); // the other program made the same change
             e.edits.clear();
-            return true;
+            return {};
         }
     }
     // The file may have become read-only, or something else, meanwhile.
-    if (!decideWritable(e, path, why))
-        return giveUp();
+    if (Result<> allowed = decideWritable(e, path); !allowed)
+        return giveUp(std::move(allowed));
     // The step: the bytes each splice takes away and puts in, or the whole of a new file.
     const FileState before = e.state();
     const QString &label = m_batchLabel.isEmpty() ? kChange : m_batchLabel;
@@ -661,8 +631,8 @@ bool ProfileCache::flush(Entry &e, const QString &path, QString *why)
     step->setId(m_batchMergeId);
 
     FileState written;
-    if (!writeFile(e, path, splices, nullptr, &written, why))
-        return giveUp();
+    if (Result<> saved = writeFile(e, path, splices, nullptr, &written); !saved)
+        return giveUp(std::move(saved));
     History &h = m_histories[path];
     if (h.steps.count() > 0 && !(h.left == before))
         h.steps.clear(); // cannot happen when every load compares, but a wrong undo would be worse
@@ -675,7 +645,7 @@ bool ProfileCache::flush(Entry &e, const QString &path, QString *why)
         announce(path, Change::Bytes);
         announce(path, Change::HistoryDropped);
     }
-    return true;
+    return {};
 }
 
 void ProfileCache::beginBatch(const QString &label)
@@ -702,9 +672,9 @@ void ProfileCache::setBatchMergeId(int id)
         m_batchMergeId = id;
 }
 
-QStringList ProfileCache::endBatch(QStringList *reasons)
+std::vector<Refusal> ProfileCache::endBatch()
 {
-    QStringList failed;
+    std::vector<Refusal> failed;
     if (!inBatch())
         return failed;
     QSet<QString> touched = std::move(m_batchTouched.back());
@@ -715,12 +685,10 @@ QStringList ProfileCache::endBatch(QStringList *reasons)
     }
     m_lastNotice.clear();
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        QString why;
-        if (it.value()->dirty && !flush(*it.value(), it.key(), &why)) {
-            failed.append(it.key());
-            if (reasons)
-                reasons->append(why);
-        }
+        if (!it.value()->dirty)
+            continue;
+        if (Result<> flushed = flush(*it.value(), it.key()); !flushed)
+            failed.push_back(Refusal{it.key(), flushed.reason()});
     }
     m_batchLabel.clear();
     m_batchMergeId = -1;
@@ -767,33 +735,30 @@ public:
     Target(ProfileCache &cache, Entry &e, const QString &path) : m_cache(cache), m_e(e), m_path(path) {}
     bool exists() const override { return m_e.state().exists; }
     const QByteArray &text() const override { return m_e.doc->text(); }
-    bool writeSpliced(const std::vector<ProfileDocument::Splice> &splices, QString *why) override
+    Result<> writeSpliced(const std::vector<ProfileDocument::Splice> &splices) override
     {
-        if (!m_cache.decideWritable(m_e, m_path, why))
-            return false;
+        if (Result<> allowed = m_cache.decideWritable(m_e, m_path); !allowed)
+            return allowed;
         attempted = true;
-        return m_cache.writeFile(m_e, m_path, splices, nullptr, &written, why);
+        return m_cache.writeFile(m_e, m_path, splices, nullptr, &written);
     }
-    bool create(const QByteArray &bytes, QString *why) override
+    Result<> create(const QByteArray &bytes) override
     {
-        if (!m_cache.decideWritable(m_e, m_path, why))
-            return false;
+        if (Result<> allowed = m_cache.decideWritable(m_e, m_path); !allowed)
+            return allowed;
         attempted = true;
-        return m_cache.writeFile(m_e, m_path, {}, &bytes, &written, why);
+        return m_cache.writeFile(m_e, m_path, {}, &bytes, &written);
     }
-    bool remove(QString *why) override
+    Result<> remove() override
     {
-        if (!m_cache.decideWritable(m_e, m_path, why))
-            return false;
+        if (Result<> allowed = m_cache.decideWritable(m_e, m_path); !allowed)
+            return allowed;
         attempted = true;
         QFile f(m_path);
-        if (!f.remove()) {
-            if (why)
-                *why = QStringLiteral("the file could not be removed (%1)").arg(f.errorString());
-            return false;
-        }
+        if (!f.remove())
+            return Refusal{m_path, QStringLiteral("the file could not be removed (%1)").arg(f.errorString())};
         written = FileState{};
-        return true;
+        return {};
     }
 
     FileState written;
@@ -805,24 +770,24 @@ private:
     const QString &m_path;
 };
 
-bool ProfileCache::step(const QString &path, bool forward, QString *why)
+Result<> ProfileCache::step(const QString &path, bool forward)
 {
-    m_lastRefusal.clear();
     m_lastNotice.clear();
     if (inBatch())
-        return refuse(why, QStringLiteral("a change is being made"));
+        return Refusal{path, QStringLiteral("a change is being made")};
     if (path.isEmpty())
-        return refuse(why, QStringLiteral("no file name"));
+        return Refusal{path, QStringLiteral("no file name")};
     QString reason;
     bool ok = false;
     // An undo or redo is a write like any other: one writer of the file at a time, and the
     // disk looked at under the lock. Nothing to apply needs no lock.
     std::optional<QLockFile> lock;
     const auto had = m_histories.find(path);
-    if (had != m_histories.end() && (forward ? had->second.steps.canRedo() : had->second.steps.canUndo()) &&
-        !lockFor(path, lock, &reason)) {
-        deliver();
-        return refuse(why, reason);
+    if (had != m_histories.end() && (forward ? had->second.steps.canRedo() : had->second.steps.canUndo())) {
+        if (Result<> locked = lockFor(path, lock); !locked) {
+            deliver();
+            return locked;
+        }
     }
     // What is on the disk right now decides whether the step still applies.
     Entry &e = entry(path);
@@ -838,7 +803,9 @@ bool ProfileCache::step(const QString &path, bool forward, QString *why)
     } else {
         Target target(*this, e, path);
         UndoHistory &steps = h->second.steps;
-        ok = forward ? steps.redo(target, &reason) : steps.undo(target, &reason);
+        const Result<> done = forward ? steps.redo(target) : steps.undo(target);
+        ok = done.ok();
+        reason = done.reason();
         if (ok) {
             h->second.left = target.written;
             announce(path, Change::Bytes);
@@ -850,17 +817,19 @@ bool ProfileCache::step(const QString &path, bool forward, QString *why)
     }
     lock.reset(); // before the news, whose listeners may write the file again
     deliver();
-    return ok || refuse(why, reason);
+    if (!ok)
+        return Refusal{path, reason};
+    return {};
 }
 
-bool ProfileCache::undo(const QString &path, QString *why)
+Result<> ProfileCache::undo(const QString &path)
 {
-    return step(path, false, why);
+    return step(path, false);
 }
 
-bool ProfileCache::redo(const QString &path, QString *why)
+Result<> ProfileCache::redo(const QString &path)
 {
-    return step(path, true, why);
+    return step(path, true);
 }
 
 void ProfileCache::announce(const QString &path, Change change, const QString &text)

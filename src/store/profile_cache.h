@@ -4,6 +4,7 @@
 // back whole through a temporary file and a rename. Keeps the undo history of each file it
 // writes, and announces every change through ProfileNotifier.
 #include "base/platform.h"
+#include "base/refusal.h"
 #include "store/profile_document.h"
 #include "store/undo_history.h"
 
@@ -35,24 +36,20 @@ public:
     // meanwhile (a later change on disk is read into a new document).
     std::shared_ptr<const ProfileDocument> snapshot(const QString &path);
 
-    // Stores value under section/key. False when refused: no file name, a folder that does
-    // not exist or cannot be written, a read-only or unreadable file, a value with a line
-    // break or NUL, a character the file cannot hold, or a failed write. The file is then
-    // unchanged. `why`, when given, receives a short reason.
-    bool write(const QString &path, QStringView section, QStringView key, QStringView value,
-               QString *why = nullptr);
+    // Stores value under section/key. Refused, with a short reason: no file name, a folder
+    // that does not exist or cannot be written, a read-only or unreadable file, a value with a
+    // line break or NUL, a character the file cannot hold, or a failed write. The file is then
+    // unchanged.
+    Result<> write(const QString &path, QStringView section, QStringView key, QStringView value);
     // Removes the line of section/key, or every line of the section. Nothing to remove is no
     // failure (and no write). Refused as write() refuses.
-    bool removeKey(const QString &path, QStringView section, QStringView key, QString *why = nullptr);
-    bool removeSection(const QString &path, QStringView section, QString *why = nullptr);
+    Result<> removeKey(const QString &path, QStringView section, QStringView key);
+    Result<> removeSection(const QString &path, QStringView section);
 
     // Whether a write to path would be allowed now (a file name, a writable folder, a file
-    // that is not read-only and could be read); `why` receives the reason when not. Within a
+    // that is not read-only and could be read), or the reason it would be refused. Within a
     // batch the answer for a file is found once and then kept.
-    bool writable(const QString &path, QString *why = nullptr);
-
-    // Why the last refused write was refused ("" after a successful one).
-    const QString &lastRefusal() const { return m_lastRefusal; }
+    Result<> writable(const QString &path);
     // What the last write, flush, undo or redo saved but could not keep of the file ("Saved
     // <file>, but could not keep its owner (user 1000): ..."); "" when all was kept. Each such
     // notice is also announced by ProfileNotifier::writeNotice.
@@ -67,12 +64,12 @@ public:
     // Between beginBatch and endBatch writes stay in memory and each file is written once at
     // the end, as one undo step per file named `label` (the outermost batch's, else the first
     // one given; "Change" when none is). Steps of one merge id in a row may merge (see
-    // UndoStep::mergeWith). Batches nest; the outermost end writes. Returns the files whose
-    // write failed; `reasons`, when given, receives why each failed, in the same order.
+    // UndoStep::mergeWith). Batches nest; the outermost end writes. Returns one refusal for
+    // each file whose write failed.
     void beginBatch(const QString &label = QString());
     void setBatchLabel(const QString &label);
     void setBatchMergeId(int id);
-    QStringList endBatch(QStringList *reasons = nullptr);
+    std::vector<Refusal> endBatch();
     // Ends the innermost batch without writing: the files its writes changed (with whatever an
     // enclosing batch wrote to them) are read again from the disk; no step is recorded.
     void discardBatch();
@@ -80,12 +77,12 @@ public:
 
     // The undo history of path (empty when the store never changed it this run).
     const UndoHistory &history(const QString &path) const;
-    // Undoes or redoes one step of path's history, writing the file once. False with the
-    // reason when there is none, when the file changed meanwhile (the history is then
+    // Undoes or redoes one step of path's history, writing the file once. Refused when there
+    // is none, when the file changed meanwhile (the history is then
     // dropped), during a batch, or when the write is refused or fails (the file and the
     // history are then as they were).
-    bool undo(const QString &path, QString *why = nullptr);
-    bool redo(const QString &path, QString *why = nullptr);
+    Result<> undo(const QString &path);
+    Result<> redo(const QString &path);
     // Forgets every history (tests).
     void clearHistories() { m_histories.clear(); }
 
@@ -149,19 +146,18 @@ private:
     bool sameContent(const Entry &e, const QString &path);
     // Whether the disk still holds the bytes e was read from (or still nothing).
     bool unchangedOnDisk(const Entry &e, const QString &path);
-    // Makes an edit on e's document; false with the reason when the document cannot hold it.
-    bool apply(Entry &e, const Edit &edit, bool *changed, QString *why);
+    // Makes an edit on e's document; refused when the document cannot hold it.
+    Result<> apply(Entry &e, const QString &path, const Edit &edit, bool *changed);
     // Takes the lock that makes one write of path at a time across processes, waiting a while
-    // for another writer; false with the reason when it stays taken or cannot be made.
-    bool lockFor(const QString &path, std::optional<QLockFile> &lock, QString *why);
-    bool flush(Entry &e, const QString &path, QString *why = nullptr);
-    bool writeFile(Entry &e, const QString &path, const std::vector<ProfileDocument::Splice> &splices,
-                   const QByteArray *whole, FileState *written, QString *why);
+    // for another writer; refused when it stays taken or cannot be made.
+    Result<> lockFor(const QString &path, std::optional<QLockFile> &lock);
+    Result<> flush(Entry &e, const QString &path);
+    Result<> writeFile(Entry &e, const QString &path, const std::vector<ProfileDocument::Splice> &splices,
+                       const QByteArray *whole, FileState *written);
     void noteLoss(const QString &path, const QString &what);
-    bool decideWritable(Entry &e, const QString &path, QString *why);
-    bool refuse(QString *why, const QString &reason);
-    bool finishEdit(Entry &e, const QString &path, bool changed, QString *why);
-    bool step(const QString &path, bool forward, QString *why);
+    Result<> decideWritable(Entry &e, const QString &path);
+    Result<> finishEdit(Entry &e, const QString &path, bool changed);
+    Result<> step(const QString &path, bool forward);
     void announce(const QString &path, Change change, const QString &text = QString());
     void deliver();
 
@@ -183,7 +179,6 @@ private:
     std::vector<Pending> m_pending;
     bool m_deliveryPosted = false;
     Counters m_counters;
-    QString m_lastRefusal;
     QString m_lastNotice;
 };
 

@@ -126,25 +126,39 @@ QStringList ProfileSectionNames(const QString &path)
     return allNames(doc, [&](const auto &f) { doc.forEachSectionName(f); });
 }
 
-int WriteProfileString(const QString &path, QStringView section, QStringView key, QStringView value,
-                       QString *why)
+Result<> WriteProfileKey(const QString &path, QStringView section, QStringView key, QStringView value)
 {
-    return ProfileCache::instance().write(path, section, key, value, why) ? 1 : 0;
+    return ProfileCache::instance().write(path, section, key, value);
 }
 
-bool CanWriteProfile(const QString &path, QString *why)
+int WriteProfileString(const QString &path, QStringView section, QStringView key, QStringView value)
 {
-    return ProfileCache::instance().writable(path, why);
+    return WriteProfileKey(path, section, key, value) ? 1 : 0;
 }
 
-int DeleteProfileKey(const QString &path, QStringView section, QStringView key, QString *why)
+Result<> CanWriteProfile(const QString &path)
 {
-    return ProfileCache::instance().removeKey(path, section, key, why) ? 1 : 0;
+    return ProfileCache::instance().writable(path);
 }
 
-int DeleteProfileSection(const QString &path, QStringView section, QString *why)
+Result<> RemoveProfileKey(const QString &path, QStringView section, QStringView key)
 {
-    return ProfileCache::instance().removeSection(path, section, why) ? 1 : 0;
+    return ProfileCache::instance().removeKey(path, section, key);
+}
+
+Result<> RemoveProfileSection(const QString &path, QStringView section)
+{
+    return ProfileCache::instance().removeSection(path, section);
+}
+
+int DeleteProfileKey(const QString &path, QStringView section, QStringView key)
+{
+    return RemoveProfileKey(path, section, key) ? 1 : 0;
+}
+
+int DeleteProfileSection(const QString &path, QStringView section)
+{
+    return RemoveProfileSection(path, section) ? 1 : 0;
 }
 
 bool CanUndoProfile(const QString &path)
@@ -167,14 +181,14 @@ QString RedoProfileText(const QString &path)
     return ProfileCache::instance().history(path).redoText();
 }
 
-bool UndoProfile(const QString &path, QString *why)
+Result<> UndoProfile(const QString &path)
 {
-    return ProfileCache::instance().undo(path, why);
+    return ProfileCache::instance().undo(path);
 }
 
-bool RedoProfile(const QString &path, QString *why)
+Result<> RedoProfile(const QString &path)
 {
-    return ProfileCache::instance().redo(path, why);
+    return ProfileCache::instance().redo(path);
 }
 
 void CheckProfileFile(const QString &path)
@@ -250,32 +264,28 @@ QString WriteErrorText(int status, const QString &path)
            QStringLiteral(" Writing to ") + path;
 }
 
-QString WriteErrorText(const WriteResult &result)
+QString WriteErrorText(const Refusal &refusal)
 {
-    return WriteErrorText(result.status, result.file);
+    // A refusal is the profile function's 0.
+    return WriteErrorText(0, refusal.file);
 }
 
-WriteResult WriteMissionKeyAt(const QString &path, QStringView section, QStringView key, QStringView value)
+Result<Written> WriteMissionKeyAt(const QString &path, QStringView section, QStringView key, QStringView value)
 {
     const QString cur = ReadProfileString(path, section, key, u"?", kMissionBuffer);
-    WriteResult r;
-    r.file = path;
-    if (isReference(cur))
-        r.status = WriteProfileString(path, kStrings, stringsKeyOf(cur), value, &r.reason);
-    else
-        r.status = WriteProfileString(path, section, key, value, &r.reason);
-    if (r.ok())
-        r.notice = ProfileCache::instance().lastNotice();
-    return r;
+    const Result<> done = isReference(cur) ? WriteProfileKey(path, kStrings, stringsKeyOf(cur), value)
+                                           : WriteProfileKey(path, section, key, value);
+    if (!done)
+        return Refusal{path, done.reason()};
+    return Written{ProfileCache::instance().lastNotice()};
 }
 
-ReadResult ReadSettingAt(const QString &path, QStringView section, QStringView key, QStringView defaultValue)
+Result<QString> ReadSettingAt(const QString &path, QStringView section, QStringView key, QStringView defaultValue)
 {
     // Catalogues are read a key at a time: the cache knows whether the file is there.
     if (!ProfileCache::instance().isFile(path))
-        return {defaultValue.toString(), false,
-                QFileInfo::exists(path) ? QStringLiteral("not a file") : QStringLiteral("no such file")};
-    return {ReadProfileString(path, section, key, defaultValue, kSettingsBuffer), true, {}};
+        return Refusal{path, QFileInfo::exists(path) ? QStringLiteral("not a file") : QStringLiteral("no such file")};
+    return ReadProfileString(path, section, key, defaultValue, kSettingsBuffer);
 }
 
 QString FindSectionIndex(QStringView prefix, QStringView key, QStringView value)
@@ -321,18 +331,12 @@ WriteBatch::~WriteBatch()
     finish();
 }
 
-std::vector<WriteResult> WriteBatch::finish()
+std::vector<Refusal> WriteBatch::finish()
 {
-    std::vector<WriteResult> failed;
     if (!m_open)
-        return failed;
+        return {};
     m_open = false;
-    QStringList reasons;
-    const QStringList paths = ProfileCache::instance().endBatch(&reasons);
-    // endBatch gives one reason for each file it could not write.
-    for (qsizetype i = 0; i < paths.size(); ++i)
-        failed.push_back({0, paths[i], reasons[i]});
-    return failed;
+    return ProfileCache::instance().endBatch();
 }
 
 void WriteBatch::discard()

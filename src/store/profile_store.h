@@ -4,6 +4,7 @@
 // the two section searches of the map. Nothing here shows a message: a refusal comes back
 // as a value, and the windows (src/ui/reporting.h) tell the user.
 #include "base/app_state.h"
+#include "base/refusal.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -33,52 +34,43 @@ QString ReadProfileSectionNames(const QString &path, int bufferSize);
 // Every key or section name, uncut (for scripting, where no buffer applies).
 QStringList ProfileKeyNames(const QString &path, QStringView section);
 QStringList ProfileSectionNames(const QString &path);
-// 1 when written, 0 when refused (the file is then unchanged). No message is shown.
-// Every write of the store (these, the batches' flushes, undo and redo) takes the lock
-// `<file>.lock` beside the file for its look at the disk and its write, so writers in several
-// processes never lose each other's changes; a write that finds the lock held by another
-// program for 2 s is refused, naming the file and the lock.
-int WriteProfileString(const QString &path, QStringView section, QStringView key, QStringView value,
-                       QString *why = nullptr);
+// Stores value under section/key; refused with a short reason ("the file is read-only", ...),
+// the file then unchanged. No message is shown. Every write of the store (these, the batches'
+// flushes, undo and redo) takes the lock `<file>.lock` beside the file for its look at the
+// disk and its write, so writers in several processes never lose each other's changes; a
+// write that finds the lock held by another program for 2 s is refused, naming the file and
+// the lock.
+Result<> WriteProfileKey(const QString &path, QStringView section, QStringView key, QStringView value);
+// The same with the status the platform's profile function gives: 1 written, 0 refused.
+int WriteProfileString(const QString &path, QStringView section, QStringView key, QStringView value);
 
-// Whether WriteProfileString to path would be allowed now; `why` gets the reason when not.
-bool CanWriteProfile(const QString &path, QString *why = nullptr);
+// Whether WriteProfileKey to path would be allowed now, or the reason it would be refused.
+Result<> CanWriteProfile(const QString &path);
 
-// What a write did: the status the profile functions give (1 written, 0 refused) and, when
-// refused, the file and a short reason ("a read-only file", ...). A write that saved the file
-// but could not keep its owner, group or mode says so in `notice` ("Saved <file>, but could
-// not keep its owner (user 1000): Operation not permitted"), for the user to be told; every
-// such notice, of batches and undo too, is also announced by ProfileNotifier::writeNotice.
-struct WriteResult
+// What a write that was done still has to tell: one that saved the file but could not keep
+// its owner, group or mode says so in `notice` ("Saved <file>, but could not keep its owner
+// (user 1000): Operation not permitted"), for the user to be told; every such notice, of
+// batches and undo too, is also announced by ProfileNotifier::writeNotice.
+struct Written
 {
-    int status = 1;
-    QString file;
-    QString reason;
-    QString notice = {};
-    bool ok() const { return quint16(status) == 1; }
-};
-
-// What a read of a file that must be there found: the value, or the default with the reason
-// the file could not be read.
-struct ReadResult
-{
-    QString value;
-    bool ok = true;
-    QString reason;
+    QString notice;
 };
 
 // Remove the line of a key (the first of its name in the first section of its name), or every
-// line of a section from its header up to the next one; every other byte stays. 1 when done,
-// also when there is nothing to remove (the file is then untouched); 0 when refused, for the
-// reasons WriteProfileString refuses. To empty a key instead, write "" (it stays as `key=`).
-int DeleteProfileKey(const QString &path, QStringView section, QStringView key, QString *why = nullptr);
-int DeleteProfileSection(const QString &path, QStringView section, QString *why = nullptr);
+// line of a section from its header up to the next one; every other byte stays. Done also when
+// there is nothing to remove (the file is then untouched); refused for the reasons
+// WriteProfileKey refuses. To empty a key instead, write "" (it stays as `key=`).
+Result<> RemoveProfileKey(const QString &path, QStringView section, QStringView key);
+Result<> RemoveProfileSection(const QString &path, QStringView section);
+// The same with the platform's status: 1 done, 0 refused.
+int DeleteProfileKey(const QString &path, QStringView section, QStringView key);
+int DeleteProfileSection(const QString &path, QStringView section);
 
 // Undo and redo, one history per file for the run. A step is everything one file received in
 // one outermost WriteBatch (named by the batch), or one write outside a batch ("Change").
 // Undo makes the file byte for byte what it was before the step (a file the step created is
 // removed), redo what it was after. When another program changes the file, its steps are
-// dropped (ProfileNotifier::historyDropped). False, with the reason in `why`, when there is
+// dropped (ProfileNotifier::historyDropped). Refused, with the reason, when there is
 // nothing to undo or redo, the file changed meanwhile, a batch is open, or the write is refused
 // or fails: the file and the history are then as they were. Each success writes the file once
 // and is announced by ProfileNotifier::fileChanged.
@@ -87,8 +79,8 @@ bool CanRedoProfile(const QString &path);
 // The name of the step undo or redo would apply ("Save unit.12"), "" when none.
 QString UndoProfileText(const QString &path);
 QString RedoProfileText(const QString &path);
-bool UndoProfile(const QString &path, QString *why = nullptr);
-bool RedoProfile(const QString &path, QString *why = nullptr);
+Result<> UndoProfile(const QString &path);
+Result<> RedoProfile(const QString &path);
 
 // Looks at path on the disk now and announces a change another program made
 // (ProfileNotifier::fileChanged, and historyDropped when its steps no longer apply). For the
@@ -129,17 +121,17 @@ QString ReadMissionKey(QStringView section, QStringView key);
 QString ReadMissionKeyAt(const QString &path, QStringView section, QStringView key);
 // Writes a key of a mission file; when the key holds a %name% reference, the referenced text
 // in section strings is written instead. Shows nothing: the windows' WriteMissionKey does.
-WriteResult WriteMissionKeyAt(const QString &path, QStringView section, QStringView key, QStringView value);
-// A key of a settings file (4095 characters at most); a file that is not there reads as the
-// default and is reported in the result.
-ReadResult ReadSettingAt(const QString &path, QStringView section, QStringView key, QStringView defaultValue);
+Result<Written> WriteMissionKeyAt(const QString &path, QStringView section, QStringView key, QStringView value);
+// A key of a settings file (4095 characters at most); refused when the file is not there (the
+// caller then reads the default).
+Result<QString> ReadSettingAt(const QString &path, QStringView section, QStringView key, QStringView defaultValue);
 
 QString FindSectionIndex(QStringView prefix, QStringView key, QStringView value);
 QString FindSectionIndexContaining(QStringView prefix, QStringView key, QStringView fragment);
 
-// The text the editor shows for a refused write.
+// The text the editor shows for a refused write: the profile function's status, and the file.
 QString WriteErrorText(int status, const QString &path);
-QString WriteErrorText(const WriteResult &result);
+QString WriteErrorText(const Refusal &refusal);
 
 // Groups the writes of one bulk operation (a record Save, an import) so each file is
 // written once at the end. Each write still answers with its own status at once. The
@@ -158,9 +150,9 @@ public:
     // Consecutive steps of one id that rewrite the same bytes (a drag that moves one object
     // again and again) become one step. -1, the default, never merges.
     void setMergeId(int id);
-    // Writes the files now; returns one refused result per file that could not be written
-    // (empty when all were). A second call returns nothing.
-    std::vector<WriteResult> finish();
+    // Writes the files now; returns one refusal per file that could not be written (empty
+    // when all were). A second call returns nothing.
+    std::vector<Refusal> finish();
     // Drops the batch's writes instead, for an operation that must be whole or not at all:
     // every file a write of this batch changed is read again from the disk, nothing is written
     // and no undo step is made. Inside another batch, what that one wrote to the same files

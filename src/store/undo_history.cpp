@@ -52,7 +52,7 @@ bool FileEditStep::isObsolete() const
     return true;
 }
 
-bool FileEditStep::undo(StepTarget &file, QString *why)
+Result<> FileEditStep::undo(StepTarget &file)
 {
     // The changes in the text as the step left it: each sits where it began, moved by what
     // the changes before it added or took away.
@@ -62,29 +62,25 @@ bool FileEditStep::undo(StepTarget &file, QString *why)
     for (const TextChange &c : m_changes) {
         const qsizetype at = c.at + shift;
         if (!file.exists() || !holds(file.text(), at, c.after)) {
-            if (why)
-                *why = kNotAsLeft;
-            return false;
+            return Refusal{{}, kNotAsLeft};
         }
         back.push_back({at, c.after.size(), c.before});
         shift += c.after.size() - c.before.size();
     }
-    return file.writeSpliced(back, why);
+    return file.writeSpliced(back);
 }
 
-bool FileEditStep::redo(StepTarget &file, QString *why)
+Result<> FileEditStep::redo(StepTarget &file)
 {
     std::vector<ProfileDocument::Splice> forward;
     forward.reserve(m_changes.size());
     for (const TextChange &c : m_changes) {
         if (!file.exists() || !holds(file.text(), c.at, c.before)) {
-            if (why)
-                *why = kNotAsLeft;
-            return false;
+            return Refusal{{}, kNotAsLeft};
         }
         forward.push_back({c.at, c.before.size(), c.after});
     }
-    return file.writeSpliced(forward, why);
+    return file.writeSpliced(forward);
 }
 
 // ---- FileCreationStep -------------------------------------------------------
@@ -94,24 +90,20 @@ FileCreationStep::FileCreationStep(QString text, QByteArray bytes)
 {
 }
 
-bool FileCreationStep::undo(StepTarget &file, QString *why)
+Result<> FileCreationStep::undo(StepTarget &file)
 {
     if (!file.exists()) {
-        if (why)
-            *why = kNotAsLeft;
-        return false;
+        return Refusal{{}, kNotAsLeft};
     }
-    return file.remove(why);
+    return file.remove();
 }
 
-bool FileCreationStep::redo(StepTarget &file, QString *why)
+Result<> FileCreationStep::redo(StepTarget &file)
 {
     if (file.exists()) {
-        if (why)
-            *why = QStringLiteral("the file exists again");
-        return false;
+        return Refusal{{}, QStringLiteral("the file exists again")};
     }
-    return file.create(m_bytes, why);
+    return file.create(m_bytes);
 }
 
 // ---- UndoHistory ----------------------------------------------------------
@@ -139,30 +131,26 @@ void UndoHistory::push(std::unique_ptr<UndoStep> step)
     m_index = m_steps.size();
 }
 
-bool UndoHistory::undo(StepTarget &file, QString *why)
+Result<> UndoHistory::undo(StepTarget &file)
 {
     if (!canUndo()) {
-        if (why)
-            *why = QStringLiteral("nothing to undo");
-        return false;
+        return Refusal{{}, QStringLiteral("nothing to undo")};
     }
-    if (!m_steps[m_index - 1]->undo(file, why))
-        return false;
-    --m_index;
-    return true;
+    Result<> done = m_steps[m_index - 1]->undo(file);
+    if (done)
+        --m_index;
+    return done;
 }
 
-bool UndoHistory::redo(StepTarget &file, QString *why)
+Result<> UndoHistory::redo(StepTarget &file)
 {
     if (!canRedo()) {
-        if (why)
-            *why = QStringLiteral("nothing to redo");
-        return false;
+        return Refusal{{}, QStringLiteral("nothing to redo")};
     }
-    if (!m_steps[m_index]->redo(file, why))
-        return false;
-    ++m_index;
-    return true;
+    Result<> done = m_steps[m_index]->redo(file);
+    if (done)
+        ++m_index;
+    return done;
 }
 
 void UndoHistory::clear()

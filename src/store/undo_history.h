@@ -4,6 +4,7 @@
 // it byte for byte what it was after. The steps are modelled on QUndoCommand (one class per
 // kind of change, undo() and redo(), mergeWith() for a drag that changes the same bytes again
 // and again); the history is the foundation's own, as QUndoStack lives in Qt Gui.
+#include "base/refusal.h"
 #include "store/profile_document.h"
 
 #include <QByteArray>
@@ -33,11 +34,11 @@ public:
     virtual bool exists() const = 0;
     // The file's text now.
     virtual const QByteArray &text() const = 0;
-    // Writes the file as its text with the splices applied; false with the store's reason.
-    virtual bool writeSpliced(const std::vector<ProfileDocument::Splice> &splices, QString *why) = 0;
+    // Writes the file as its text with the splices applied; refused with the store's reason.
+    virtual Result<> writeSpliced(const std::vector<ProfileDocument::Splice> &splices) = 0;
     // Creates the file with exactly these bytes.
-    virtual bool create(const QByteArray &bytes, QString *why) = 0;
-    virtual bool remove(QString *why) = 0;
+    virtual Result<> create(const QByteArray &bytes) = 0;
+    virtual Result<> remove() = 0;
 };
 
 class UndoStep
@@ -59,10 +60,10 @@ public:
     // True when undoing the step would change nothing (a merge that came back to the start).
     virtual bool isObsolete() const { return false; }
 
-    // Each makes the file what it was before, or after, the step; false (with the store's
+    // Each makes the file what it was before, or after, the step; refused (with the store's
     // reason, and the file left as it was) when it cannot.
-    virtual bool undo(StepTarget &file, QString *why) = 0;
-    virtual bool redo(StepTarget &file, QString *why) = 0;
+    virtual Result<> undo(StepTarget &file) = 0;
+    virtual Result<> redo(StepTarget &file) = 0;
 
 private:
     QString m_text;
@@ -78,8 +79,8 @@ public:
     const std::vector<TextChange> &changes() const { return m_changes; }
     bool mergeWith(const UndoStep &newer) override;
     bool isObsolete() const override;
-    bool undo(StepTarget &file, QString *why) override;
-    bool redo(StepTarget &file, QString *why) override;
+    Result<> undo(StepTarget &file) override;
+    Result<> redo(StepTarget &file) override;
 
 private:
     std::vector<TextChange> m_changes;
@@ -91,8 +92,8 @@ class FileCreationStep final : public UndoStep
 public:
     FileCreationStep(QString text, QByteArray bytes);
     const QByteArray &bytes() const { return m_bytes; }
-    bool undo(StepTarget &file, QString *why) override;
-    bool redo(StepTarget &file, QString *why) override;
+    Result<> undo(StepTarget &file) override;
+    Result<> redo(StepTarget &file) override;
 
 private:
     QByteArray m_bytes;
@@ -116,8 +117,8 @@ public:
     void push(std::unique_ptr<UndoStep> step);
     // Applies the step before the index (undo) or at it (redo) to file, moving the index when
     // it succeeds.
-    bool undo(StepTarget &file, QString *why);
-    bool redo(StepTarget &file, QString *why);
+    Result<> undo(StepTarget &file);
+    Result<> redo(StepTarget &file);
     void clear();
 
 private:

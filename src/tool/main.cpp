@@ -15,6 +15,7 @@
 #include "store/profile_store.h"
 #include "route/route_exchange.h"
 #include "print/kneeboard.h"
+#include "tool/tool_commands.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -250,7 +251,7 @@ void printError(const QString &text)
 }
 
 // Prints a refused write as the editor's box words it, then the reason.
-void printRefusal(const WriteResult &r)
+void printRefusal(const Refusal &r)
 {
     printError(WriteErrorText(r));
     if (!r.reason.isEmpty())
@@ -262,16 +263,15 @@ void printRefusal(const WriteResult &r)
 // command forever and a device such as /dev/zero never ends. The null device reads as empty.
 QString unreadable(const QString &path)
 {
-    if (const QString refusal = inputRefusal(path); !refusal.isEmpty())
-        return refusal;
+    if (const Result<> input = checkInput(path); !input)
+        return input.reason();
     if (fileKind(path) == FileKind::NullDevice)
         return {};
     // Opened as the store opens it: a FIFO put in the file's place after the look is not
     // waited on.
     QFile f;
-    QString why;
-    if (!platform::openForReading(f, path, &why))
-        return QStringLiteral("cannot be read (%1)").arg(why);
+    if (const Result<> opened = platform::openForReading(f, path); !opened)
+        return QStringLiteral("cannot be read (%1)").arg(opened.reason());
     return {};
 }
 
@@ -291,7 +291,7 @@ QString notAMission(const QString &path)
     case FileKind::Special:
         break;
     }
-    return inputRefusal(path);
+    return checkInput(path).reason();
 }
 
 // True when `why` is empty; otherwise names `path` with it on standard error.
@@ -390,10 +390,10 @@ int runSet(const QStringList &args)
 {
     if (!accepted(args[0], notAMission(args[0])))
         return kWrongCall;
-    const WriteResult r = WriteMissionKeyAt(args[0], args[1], args[2], args[3]);
+    const Result<Written> r = WriteMissionKeyAt(args[0], args[1], args[2], args[3]);
     if (r.ok())
         return kDone;
-    printRefusal(r);
+    printRefusal(r.refusal());
     return kRefusedOrFound;
 }
 
@@ -442,7 +442,7 @@ int runImport(const QStringList &args)
     if (!readable(args[0]) || !accepted(args[1], notAMission(args[1])))
         return kWrongCall;
     const ImportResult r = ImportMission(args[0], args[1]);
-    for (const WriteResult &refused : r.failures)
+    for (const Refusal &refused : r.failures)
         printRefusal(refused);
     if (!r.ok())
         return kRefusedOrFound;
@@ -513,9 +513,8 @@ int runPackOutline(const QStringList &args)
     qint64 records = QFileInfo(args[1]).size() / 8;
     if (intoDevice) {
         const QByteArray &packed = outline.whole().records();
-        QString why;
-        if (!writeOutputFile(args[1], packed, &why)) {
-            printError(args[1] + QStringLiteral(": cannot be written (") + why + QLatin1Char(')'));
+        if (const Result<> written = writeOutputFile(args[1], packed); !written) {
+            printError(args[1] + QStringLiteral(": cannot be written (") + written.reason() + QLatin1Char(')'));
             return kRefusedOrFound;
         }
         records = packed.size() / 8;
@@ -598,9 +597,8 @@ int runKneeboard(const QStringList &args)
 {
     if (!readable(args[0]))
         return kWrongCall;
-    QString error;
-    if (!WriteKneeboard(args[0], args[1], &error)) {
-        printError(error);
+    if (const Result<> written = WriteKneeboard(args[0], args[1]); !written) {
+        printError(written.reason());
         return kRefusedOrFound;
     }
     return kDone;

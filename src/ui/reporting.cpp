@@ -50,33 +50,32 @@ QString WriteReasonText(const QString &reason)
     return sentence;
 }
 
-QString WriteErrorMessage(const WriteResult &result)
+QString WriteErrorMessage(const Refusal &refusal)
 {
-    const QString why = WriteReasonText(result.reason);
-    return why.isEmpty() ? WriteErrorText(result) : WriteErrorText(result) + LineBreak + why;
+    const QString why = WriteReasonText(refusal.reason);
+    return why.isEmpty() ? WriteErrorText(refusal) : WriteErrorText(refusal) + LineBreak + why;
 }
 
-bool ReportWrite(const WriteResult &result)
+bool ReportWrite(const Result<Written> &result)
 {
     if (result.ok())
         return true;
-    dialogs().message(WriteErrorMessage(result), mb::Exclamation | mb::OkOnly, AppTitle);
+    dialogs().message(WriteErrorMessage(result.refusal()), mb::Exclamation | mb::OkOnly, AppTitle);
     return false;
 }
 
-bool ReportWrites(const std::vector<WriteResult> &results)
+bool ReportWrites(const std::vector<Refusal> &refusals)
 {
-    bool all = true;
-    for (const WriteResult &r : results)
-        all = ReportWrite(r) && all;
-    return all;
+    for (const Refusal &r : refusals)
+        dialogs().message(WriteErrorMessage(r), mb::Exclamation | mb::OkOnly, AppTitle);
+    return refusals.empty();
 }
 
 int WriteMissionKey(MissionDocument &document, QStringView section, QStringView key, QStringView value)
 {
-    const WriteResult r = document.write(section, key, value);
+    const Result<Written> r = document.write(section, key, value);
     ReportWrite(r);
-    return r.status;
+    return r.ok() ? 1 : 0;
 }
 
 ReportingWriteBatch::ReportingWriteBatch() = default;
@@ -90,10 +89,10 @@ bool ReportingWriteBatch::finish()
 QString ReadSetting(QStringView section, QStringView key, QStringView defaultValue)
 {
     const QString &file = appState().SettingsFile;
-    const ReadResult r = ReadSettingAt(file, section, key, defaultValue);
-    if (!r.ok)
+    const Result<QString> r = ReadSettingAt(file, section, key, defaultValue);
+    if (!r)
         dialogs().message(QStringLiteral("Cannot read ") + file, mb::Critical | mb::OkOnly, AppTitle);
-    return r.value;
+    return r.valueOr(defaultValue.toString());
 }
 
 QString AskImportSource(const QString &folder)
@@ -186,8 +185,8 @@ void ReportStartUp(const StartUpResult &result)
         dialogs().message(QStringLiteral("CFS Directory ") + result.simulatorFolder +
                               QStringLiteral(" not found!"),
                           mb::Exclamation | mb::OkOnly, kStartUpTitle);
-    if (!result.changeDirectoryError.isEmpty())
-        dialogs().message(result.changeDirectoryError, mb::Exclamation | mb::OkOnly, kStartUpTitle);
+    if (!result.currentFolder)
+        dialogs().message(result.currentFolder.reason(), mb::Exclamation | mb::OkOnly, kStartUpTitle);
 }
 
 } // namespace brisca
@@ -200,12 +199,11 @@ bool UndoMission(MissionDocument &document, bool redo, const QObject *origin)
     if (redo ? !document.canRedo() : !document.canUndo())
         return false;
     const MissionDocument::Writer writer(document, origin);
-    QString why;
-    const bool done = redo ? document.redo(&why) : document.undo(&why);
-    if (!done && !why.isEmpty())
-        dialogs().message((redo ? QStringLiteral("Cannot redo: ") : QStringLiteral("Cannot undo: ")) + why,
+    const Result<> done = redo ? document.redo() : document.undo();
+    if (!done && !done.reason().isEmpty())
+        dialogs().message((redo ? QStringLiteral("Cannot redo: ") : QStringLiteral("Cannot undo: ")) + done.reason(),
                           mb::Exclamation | mb::OkOnly, AppTitle);
-    return done;
+    return done.ok();
 }
 
 } // namespace brisca
@@ -216,9 +214,9 @@ namespace brisca {
 
 int WriteMissionKey(QStringView section, QStringView key, QStringView value)
 {
-    const WriteResult r = WriteMissionKeyAt(appState().MissionFile, section, key, value);
+    const Result<Written> r = WriteMissionKeyAt(appState().MissionFile, section, key, value);
     ReportWrite(r);
-    return r.status;
+    return r.ok() ? 1 : 0;
 }
 
 ImportResult RunImportMission(const QString &source)
@@ -232,12 +230,11 @@ bool UndoMission(bool redo)
     // Nothing to take back is no error: the buttons are greyed out then, and the keys do nothing.
     if (redo ? !CanRedoProfile(path) : !CanUndoProfile(path))
         return false;
-    QString why;
-    const bool done = redo ? RedoProfile(path, &why) : UndoProfile(path, &why);
-    if (!done && !why.isEmpty())
-        dialogs().message((redo ? QStringLiteral("Cannot redo: ") : QStringLiteral("Cannot undo: ")) + why,
+    const Result<> done = redo ? RedoProfile(path) : UndoProfile(path);
+    if (!done && !done.reason().isEmpty())
+        dialogs().message((redo ? QStringLiteral("Cannot redo: ") : QStringLiteral("Cannot undo: ")) + done.reason(),
                           mb::Exclamation | mb::OkOnly, AppTitle);
-    return done;
+    return done.ok();
 }
 
 } // namespace brisca

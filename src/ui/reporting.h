@@ -25,13 +25,13 @@ void ShowInfo(const QString &message);
 // system's own text, as a sentence, for reasons the store does not name itself.
 QString WriteReasonText(const QString &reason);
 // "Error  0 Writing to <file>", and the reason on a second line.
-QString WriteErrorMessage(const WriteResult &result);
+QString WriteErrorMessage(const Refusal &refusal);
 
 // Shows the write-error box (exclamation icon) for a refused write; returns whether the write
 // was done.
-bool ReportWrite(const WriteResult &result);
+bool ReportWrite(const Result<Written> &result);
 // Shows the write-error box once for each refused write, in order; true when there was none.
-bool ReportWrites(const std::vector<WriteResult> &results);
+bool ReportWrites(const std::vector<Refusal> &refusals);
 
 // Writes a key of the current mission (WriteMissionKeyAt) and shows the write-error box when
 // it is refused. Returns the status: 1 written, 0 refused.

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMultiHash>
-#include <QTextStream>
 
 #include <algorithm>
 #include <array>
@@ -800,85 +799,13 @@ std::vector<MissionRecords> ReadMissionRecords(const std::vector<QByteArray> &fi
     return missions;
 }
 
-bool ReadMissionBytes(const QString &path, QByteArray &bytes, QString *why)
+Result<QByteArray> ReadMissionBytes(const QString &path)
 {
-    if (fileKind(path) == FileKind::Folder) {
-        if (why)
-            *why = QStringLiteral("it is a folder");
-        return false;
-    }
+    if (fileKind(path) == FileKind::Folder)
+        return Refusal{path, QStringLiteral("it is a folder")};
     // Only a file is read (git passes the null device for an added or removed file): a FIFO
     // would block the diff forever and a device such as /dev/zero would fill the memory.
-    return readInputFile(path, bytes, why);
-}
-
-namespace {
-
-const char kDiffUsage[] =
-    "usage: brisca-tool diff A B [--stat]\n"
-    "       brisca-tool diff --git PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE\n";
-
-} // namespace
-
-int RunDiffCommand(const QStringList &args, QTextStream &out, QTextStream &err)
-{
-    bool stat = false;
-    bool git = false;
-    QStringList files;
-    for (const QString &a : args) {
-        if (git)
-            files.append(a); // git's own arguments, whatever they look like
-        else if (a == QLatin1String("--stat"))
-            stat = true;
-        else if (a == QLatin1String("--git"))
-            git = true;
-        else
-            files.append(a);
-    }
-    // git stops with "external diff died" on any status but 0, so a driver always succeeds.
-    const int failed = git ? 0 : 2;
-
-    QString pathA, pathB, header;
-    if (git) {
-        if (files.size() == 1) {
-            out << "* Unmerged path " << files[0] << '\n';
-            return 0;
-        }
-        // Seven arguments, or nine when git found a rename (the new path and a similarity).
-        if (files.size() != 7 && files.size() != 9) {
-            err << kDiffUsage;
-            return failed;
-        }
-        pathA = files[1];
-        pathB = files[4];
-        header =
-            QStringLiteral("brisca diff a/%1 b/%2").arg(files[0], files.size() == 9 ? files[7] : files[0]);
-    } else {
-        if (files.size() != 2) {
-            err << kDiffUsage;
-            return failed;
-        }
-        pathA = files[0];
-        pathB = files[1];
-    }
-    QByteArray a, b;
-    QString why;
-    const bool readA = ReadMissionBytes(pathA, a, &why);
-    if (!readA || !ReadMissionBytes(pathB, b, &why)) {
-        err << "brisca-tool: cannot read " << (readA ? pathB : pathA) << ": " << why << '\n';
-        return failed;
-    }
-    const std::vector<MissionRecords> missions = ReadMissionRecords({a, b});
-    const MissionDifference d = DiffMissions(missions[0], missions[1]);
-    if (git)
-        out << header << '\n';
-    const QStringList lines = stat ? DiffStatLines(d) : d.lines;
-    for (const QString &l : lines)
-        out << l << '\n';
-    if (git && d.same())
-        out << "(the missions read the same)\n";
-    out.flush();
-    return git ? 0 : (d.same() ? 0 : 1);
+    return readInputFile(path);
 }
 
 } // namespace brisca

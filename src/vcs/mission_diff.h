@@ -1,6 +1,8 @@
 #pragma once
 // Compares two missions in the words of their records and keys ("unit.12 position_lat:
 // N51 17.650 -> N51 18.000") instead of lines, for people and for git's diff driver.
+#include "base/refusal.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -10,8 +12,6 @@
 #include <optional>
 #include <span>
 #include <vector>
-
-class QTextStream;
 
 namespace brisca {
 
@@ -159,16 +159,12 @@ MissionDifference DiffMissions(const QByteArray &a, const QByteArray &b);
 // "unit: 1 added, 0 removed, 2 changed", one line per kind that differs.
 QStringList DiffStatLines(const MissionDifference &difference);
 
-// brisca-tool diff A B [--stat] | diff --git PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX
-// NEW-MODE. `args` are those after the command name. Returns the exit status: 0 the missions
-// read the same, 1 they differ, 2 an error; with --git always 0, as git's diff driver needs.
-int RunDiffCommand(const QStringList &args, QTextStream &out, QTextStream &err);
-
 // The missions of several files' bytes, each read on a thread of its own (they share nothing),
 // in the order given.
 std::vector<MissionRecords> ReadMissionRecords(const std::vector<QByteArray> &files);
 
-// Reads a whole file; false with the reason when it cannot be read.
-bool ReadMissionBytes(const QString &path, QByteArray &bytes, QString *why);
+// Reads a whole file as a mission to compare or merge; refused when it is not a file (the null
+// device reads as empty) or cannot be read.
+Result<QByteArray> ReadMissionBytes(const QString &path);
 
 } // namespace brisca

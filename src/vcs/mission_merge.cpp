@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
-#include <QTextStream>
 #include <QtEndian>
 
 #include <algorithm>
@@ -559,8 +558,7 @@ MissionMergeResult MergeMissions(const MissionRecords &base, const MissionRecord
 
 // ---- Applying ---------------------------------------------------------------------------------
 
-bool ApplyMergeOperations(const QByteArray &ours, const std::vector<MergeOperation> &operations,
-                          QByteArray &result, QString *why)
+Result<QByteArray> ApplyMergeOperations(const QByteArray &ours, const std::vector<MergeOperation> &operations)
 {
     ProfileDocument doc(ours);
     // Removals first, each taking only its lines; a name the file holds twice goes until it
@@ -577,44 +575,34 @@ bool ApplyMergeOperations(const QByteArray &ours, const std::vector<MergeOperati
                 }
         }
     }
-    auto set = [&](const QString &section, const QString &key, const QString &value) {
+    auto set = [&](const QString &section, const QString &key, const QString &value) -> Result<> {
         QByteArray s, k, v;
-        if (!doc.encodeName(section, s) || !doc.encodeName(key, k) || !doc.encode(storedForm(value), v)) {
-            if (why)
-                *why = QStringLiteral("%1 %2 holds a character the file cannot store").arg(section, key);
-            return false;
-        }
+        if (!doc.encodeName(section, s) || !doc.encodeName(key, k) || !doc.encode(storedForm(value), v))
+            return Refusal{{}, QStringLiteral("%1 %2 holds a character the file cannot store").arg(section, key)};
         doc.setValue(s, k, v);
-        return true;
+        return {};
     };
     for (const MergeOperation &op : operations) {
         if (op.kind == MergeOperation::Kind::SetKey) {
-            if (!set(op.section, op.key, op.value))
-                return false;
+            if (Result<> done = set(op.section, op.key, op.value); !done)
+                return done.refusal();
         } else if (op.kind == MergeOperation::Kind::AddSection) {
             for (const auto &[key, value] : op.keys)
-                if (!set(op.section, key, value))
-                    return false;
+                if (Result<> done = set(op.section, key, value); !done)
+                    return done.refusal();
         }
     }
-    result = doc.serialize();
-    return true;
+    return doc.serialize();
 }
 
-// ---- Command ----------------------------------------------------------------------------------
+// ---- Writing --------------------------------------------------------------------------------
 
 namespace {
 
-const char kMergeUsage[] = "usage: brisca-tool merge BASE OURS THEIRS [-o OUT] [--ours|--theirs]\n";
-
 // The store's refusals, checked without reading the file into the store's cache.
-bool writable(const QString &path, QString *why)
+Result<> writable(const QString &path)
 {
-    auto no = [why](const char *reason) {
-        if (why)
-            *why = QString::fromLatin1(reason);
-        return false;
-    };
+    auto no = [&path](const char *reason) { return Result<>(Refusal{path, QString::fromLatin1(reason)}); };
     const QFileInfo file(path);
     if (file.exists() && !file.isFile())
         return no("not a file");
@@ -626,105 +614,43 @@ bool writable(const QString &path, QString *why)
         return no("the folder does not exist");
     if (!folder.isWritable())
         return no("the folder cannot be written");
-    return true;
-}
-
-// `held`, when given, is what the file was read as for the merge: it is not read again.
-bool writeWhole(const QString &path, const QByteArray &bytes, const QByteArray *held, QString *why)
-{
-    // A FIFO or a device is written into, never replaced by a file; a folder is refused.
-    switch (fileKind(path)) {
-    case FileKind::Folder:
-        if (why)
-            *why = QStringLiteral("a folder, not a file");
-        return false;
-    case FileKind::NullDevice:
-    case FileKind::Special:
-        return writeOutputFile(path, bytes, why);
-    case FileKind::Missing:
-    case FileKind::Regular:
-        break;
-    }
-    if (!writable(path, why))
-        return false;
-    if (held && *held == bytes)
-        return true; // already holds the result
-    QFile current(path);
-    if (!held && current.exists()) {
-        // A file that cannot be read is never replaced: what it holds is unknown.
-        if (!current.open(QIODevice::ReadOnly)) {
-            if (why)
-                *why = QStringLiteral("the file cannot be read");
-            return false;
-        }
-        if (current.readAll() == bytes)
-            return true; // already holds the result
-        current.close();
-    }
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
-        return true;
-    if (why)
-        *why = f.errorString();
-    f.cancelWriting();
-    return false;
+    return {};
 }
 
 } // namespace
 
-int RunMergeCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+Result<> WriteMergedMission(const QString &path, const QByteArray &bytes, const QByteArray *held)
 {
-    QStringList files;
-    QString output;
-    MergeFavour favour = MergeFavour::None;
-    bool bad = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == QLatin1String("-o")) {
-            if (i + 1 >= args.size() || !output.isEmpty())
-                bad = true;
-            else
-                output = args[++i];
-        } else if (a == QLatin1String("--ours") || a == QLatin1String("--theirs")) {
-            const MergeFavour f = a == QLatin1String("--ours") ? MergeFavour::Ours : MergeFavour::Theirs;
-            bad = bad || (favour != MergeFavour::None && favour != f);
-            favour = f;
-        } else {
-            files.append(a);
-        }
+    // A FIFO or a device is written into, never replaced by a file; a folder is refused.
+    switch (fileKind(path)) {
+    case FileKind::Folder:
+        return Refusal{path, QStringLiteral("a folder, not a file")};
+    case FileKind::NullDevice:
+    case FileKind::Special:
+        return writeOutputFile(path, bytes);
+    case FileKind::Missing:
+    case FileKind::Regular:
+        break;
     }
-    if (bad || files.size() != 3) {
-        err << kMergeUsage;
-        return 2;
+    if (Result<> allowed = writable(path); !allowed)
+        return allowed;
+    if (held && *held == bytes)
+        return {}; // already holds the result
+    QFile current(path);
+    if (!held && current.exists()) {
+        // A file that cannot be read is never replaced: what it holds is unknown.
+        if (!current.open(QIODevice::ReadOnly))
+            return Refusal{path, QStringLiteral("the file cannot be read")};
+        if (current.readAll() == bytes)
+            return {}; // already holds the result
+        current.close();
     }
-    QByteArray bytes[3];
-    for (int i = 0; i < 3; ++i) {
-        QString why;
-        if (!ReadMissionBytes(files[i], bytes[i], &why)) {
-            err << "brisca-tool: cannot read " << files[i] << ": " << why << '\n';
-            return 2;
-        }
-    }
-    const std::vector<MissionRecords> missions = ReadMissionRecords({bytes[0], bytes[1], bytes[2]});
-    const MissionMergeResult r = MergeMissions(missions[0], missions[1], missions[2], favour);
-    QByteArray merged;
-    QString why;
-    if (!ApplyMergeOperations(bytes[1], r.operations, merged, &why)) {
-        err << "brisca-tool: cannot merge into " << files[1] << ": " << why << '\n';
-        return 2;
-    }
-    const QString target = output.isEmpty() ? files[1] : output;
-    // Merged into OURS, whose bytes are at hand; an output file of its own is read to compare.
-    if (!writeWhole(target, merged, output.isEmpty() ? &bytes[1] : nullptr, &why)) {
-        err << "brisca-tool: cannot write " << target << ": " << why << '\n';
-        return 2;
-    }
-    for (const QString &l : r.notes)
-        out << l << '\n';
-    for (const QString &l : r.conflicts)
-        out << l << '\n';
-    out.flush();
-    return r.clean() ? 0 : 1;
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+        return {};
+    const QString reason = f.errorString();
+    f.cancelWriting();
+    return Refusal{path, reason};
 }
 
 } // namespace brisca

@@ -13,8 +13,6 @@
 #include <utility>
 #include <vector>
 
-class QTextStream;
-
 namespace brisca {
 
 // What the merge does to OURS, in order.
@@ -46,14 +44,14 @@ MissionMergeResult MergeMissions(const MissionRecords &base, const MissionRecord
                                  const MissionRecords &theirs, MergeFavour favour = MergeFavour::None);
 
 // Applies the operations to OURS's bytes: removals take only their lines, values change
-// only their key's line, new keys and sections go where the store puts them. False, with
+// only their key's line, new keys and sections go where the store puts them. Refused, with
 // the reason, when a value cannot be stored in OURS's encoding.
-bool ApplyMergeOperations(const QByteArray &ours, const std::vector<MergeOperation> &operations,
-                          QByteArray &result, QString *why = nullptr);
+Result<QByteArray> ApplyMergeOperations(const QByteArray &ours, const std::vector<MergeOperation> &operations);
 
-// brisca-tool merge BASE OURS THEIRS [-o OUT] [--ours|--theirs]. `args` are those after the
-// command name. Without -o the result replaces OURS. Returns 0 on a clean merge, 1 when
-// conflicts remain (OUT then holds OURS's values there), 2 on an error.
-int RunMergeCommand(const QStringList &args, QTextStream &out, QTextStream &err);
+// Writes a merge's result to path, refused as the store refuses (a read-only file, a folder
+// that does not exist or cannot be written) and for a folder in its place; a FIFO or device is
+// written into. `held`, when given, is what path was read as for the merge: a result the same
+// as it writes nothing, and it is not read again. A file that cannot be read is never replaced.
+Result<> WriteMergedMission(const QString &path, const QByteArray &bytes, const QByteArray *held = nullptr);
 
 } // namespace brisca

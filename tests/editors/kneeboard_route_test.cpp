@@ -150,10 +150,10 @@ TEST_F(ExchangeButtons, KneeboardRefusalsAndCancel)
     EXPECT_EQ(readBytes(existing), QByteArray("old"));
 
     // A mission without paths has no cards.
-    QString error;
     const QString empty = dir.write(QStringLiteral("empty.mis"), "[mission]\r\ntitle=Empty\r\n");
-    EXPECT_FALSE(WriteKneeboard(empty, dir.file(QStringLiteral("e.pdf")), &error));
-    EXPECT_EQ(error, empty + QStringLiteral(": no waypoint path to print (waypoint_path.0 has no id)"));
+    const Result<> written = WriteKneeboard(empty, dir.file(QStringLiteral("e.pdf")));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.reason(), empty + QStringLiteral(": no waypoint path to print (waypoint_path.0 has no id)"));
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("e.pdf"))));
 }
 

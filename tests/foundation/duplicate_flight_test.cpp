@@ -72,10 +72,10 @@ TEST(DuplicateFlight, CopiesTheFormationItsUnitsAndItsPathWiredToEachOther)
     TempDir dir;
     const QString path = dir.write(QStringLiteral("f.mis"), kMission);
     const auto writes = ProfileCache::instance().counters().writes;
-    const DuplicateFlightResult r = DuplicateFlight(path, 0);
-    ASSERT_EQ(r.status, DuplicateFlightResult::Status::Done) << r.reason.toStdString();
+    const Result<DuplicatedFlight> r = DuplicateFlight(path, 0);
+    ASSERT_TRUE(r.ok()) << r.reason().toStdString();
     EXPECT_EQ(ProfileCache::instance().counters().writes, writes + 1) << "one write of the file";
-    EXPECT_EQ(r.madeLines(),
+    EXPECT_EQ(r->madeLines(),
               (QStringList{
                   QStringLiteral("formation.2 (id 6002), a copy of formation.0 (id 6000)"),
                   QStringLiteral("waypoint_path.2 (id 5002), a copy of waypoint_path.0 (id 5000)"),
@@ -135,11 +135,11 @@ TEST(DuplicateFlight, CopiesTheFormationItsUnitsAndItsPathWiredToEachOther)
     EXPECT_EQ(ReadMissionKeyAt(path, u"unit.4", u"name"), QStringLiteral("Red 1"));
 
     // A second copy goes to the next free places, with the next ids.
-    const DuplicateFlightResult again = DuplicateFlight(path, 0);
-    ASSERT_EQ(again.status, DuplicateFlightResult::Status::Done) << again.reason.toStdString();
-    EXPECT_EQ(again.madeLines().first(),
+    const Result<DuplicatedFlight> again = DuplicateFlight(path, 0);
+    ASSERT_TRUE(again.ok()) << again.reason().toStdString();
+    EXPECT_EQ(again->madeLines().first(),
               QStringLiteral("formation.3 (id 6003), a copy of formation.0 (id 6000)"));
-    EXPECT_EQ(again.madeLines().last(), QStringLiteral("unit.10 (id 2003), a copy of unit.2 (id 2001)"));
+    EXPECT_EQ(again->madeLines().last(), QStringLiteral("unit.10 (id 2003), a copy of unit.2 (id 2001)"));
     EXPECT_EQ(UndoProfileText(path), QStringLiteral("Duplicate Flight (3 units, path 5003)"));
 }
 
@@ -150,9 +150,9 @@ TEST(DuplicateFlight, AFormationWithoutAPathAndAReusedSection)
     const QString path = dir.write(
         QStringLiteral("f.mis"), kUnits + "[unit.4]\r\nid=\r\nis_player_aircraft=1\r\nspeed=99\r\n"
                                           "[formation.0]\r\nid=6000\r\nunit_id_position.0=2001,0,0,0,0\r\n");
-    const DuplicateFlightResult r = DuplicateFlight(path, 0);
-    ASSERT_EQ(r.status, DuplicateFlightResult::Status::Done) << r.reason.toStdString();
-    EXPECT_EQ(r.madeLines(),
+    const Result<DuplicatedFlight> r = DuplicateFlight(path, 0);
+    ASSERT_TRUE(r.ok()) << r.reason().toStdString();
+    EXPECT_EQ(r->madeLines(),
               (QStringList{QStringLiteral("formation.1 (id 6001), a copy of formation.0 (id 6000)"),
                            QStringLiteral("unit.4 (id 2002), a copy of unit.2 (id 2001)")}));
     EXPECT_EQ(ReadMissionKeyAt(path, u"unit.4", u"id"), QStringLiteral("2002"));
@@ -174,8 +174,8 @@ TEST(DuplicateFlight, KeysThatDifferOnlyInANonAsciiLettersCaseAreBothCopied)
                                                             "unit_id_position.0=1001,0,0,0,0\r\n");
     ASSERT_EQ(ReadMissionKeyAt(path, u"unit.0", u"x\u00C4"), QStringLiteral("upper"));
     ASSERT_EQ(ReadMissionKeyAt(path, u"unit.0", u"x\u00E4"), QStringLiteral("lower"));
-    const DuplicateFlightResult r = DuplicateFlight(path, 0);
-    ASSERT_EQ(r.status, DuplicateFlightResult::Status::Done) << r.reason.toStdString();
+    const Result<DuplicatedFlight> r = DuplicateFlight(path, 0);
+    ASSERT_TRUE(r.ok()) << r.reason().toStdString();
     EXPECT_EQ(ReadMissionKeyAt(path, u"unit.1", u"x\u00C4"), QStringLiteral("upper"));
     EXPECT_EQ(ReadMissionKeyAt(path, u"unit.1", u"x\u00E4"), QStringLiteral("lower"));
 }
@@ -225,9 +225,9 @@ TEST(DuplicateFlight, TheLastIdOfABandAndNamesInCapitals)
         SCOPED_TRACE(c.what);
         TempDir dir;
         const QString path = dir.write(QStringLiteral("f.mis"), c.file);
-        const DuplicateFlightResult r = DuplicateFlight(path, 0);
-        ASSERT_EQ(r.status, DuplicateFlightResult::Status::Done) << r.reason.toStdString();
-        EXPECT_EQ(r.madeLines(), c.made);
+        const Result<DuplicatedFlight> r = DuplicateFlight(path, 0);
+        ASSERT_TRUE(r.ok()) << r.reason().toStdString();
+        EXPECT_EQ(r->madeLines(), c.made);
         EXPECT_EQ(readBytes(path), c.file + c.added);
         EXPECT_EQ(UndoProfileText(path), QString::fromLatin1(c.step));
     }
@@ -265,21 +265,20 @@ TEST(DuplicateFlight, RefusesAndWritesNothing)
         SCOPED_TRACE(c.what);
         TempDir dir;
         const QString path = dir.write(QStringLiteral("f.mis"), c.file);
-        const DuplicateFlightResult r = DuplicateFlight(path, c.formation);
-        EXPECT_EQ(r.status, DuplicateFlightResult::Status::Refused);
-        EXPECT_TRUE(r.made.empty());
-        EXPECT_TRUE(r.reason.startsWith(path + QStringLiteral(": "))) << r.reason.toStdString();
-        EXPECT_TRUE(r.reason.contains(QString::fromLatin1(c.words))) << r.reason.toStdString();
+        const Result<DuplicatedFlight> r = DuplicateFlight(path, c.formation);
+        ASSERT_FALSE(r.ok()) << "nothing is made";
+        EXPECT_TRUE(r.refusal().text().startsWith(path + QStringLiteral(": "))) << r.reason().toStdString();
+        EXPECT_TRUE(r.reason().contains(QString::fromLatin1(c.words))) << r.reason().toStdString();
         EXPECT_EQ(readBytes(path), c.file);
     }
 
     TempDir dir;
     const QString path = dir.write(QStringLiteral("f.mis"), kMission);
     QFile::setPermissions(path, QFile::ReadOwner);
-    const DuplicateFlightResult r = DuplicateFlight(path, 0);
+    const Result<DuplicatedFlight> r = DuplicateFlight(path, 0);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    EXPECT_EQ(r.status, DuplicateFlightResult::Status::Refused);
-    EXPECT_TRUE(r.reason.contains(QStringLiteral("read-only"))) << r.reason.toStdString();
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.reason().contains(QStringLiteral("read-only"))) << r.reason().toStdString();
     EXPECT_EQ(readBytes(path), kMission);
 }
 
@@ -296,17 +295,16 @@ TEST(DuplicateFlight, AKeyRefusedPartWayLeavesTheFileAndItsHistoryAsTheyWere)
         ASSERT_EQ(WriteProfileString(path, u"mission", u"title", u"Before"), 1);
         const QByteArray before = readBytes(path);
         const auto writes = ProfileCache::instance().counters().writes;
-        DuplicateFlightResult r;
+        std::optional<Result<DuplicatedFlight>> r;
         if (enclosed) {
             WriteBatch outer;
-            r = DuplicateFlight(path, 0);
+            r.emplace(DuplicateFlight(path, 0));
             EXPECT_TRUE(outer.finish().empty());
         } else {
-            r = DuplicateFlight(path, 0);
+            r.emplace(DuplicateFlight(path, 0));
         }
-        EXPECT_EQ(r.status, DuplicateFlightResult::Status::Refused);
-        EXPECT_TRUE(r.made.empty());
-        EXPECT_EQ(r.reason,
+        ASSERT_FALSE(r->ok()) << "nothing is made";
+        EXPECT_EQ(r->refusal().text(),
                   path + QStringLiteral(": [odd of unit.7 was refused: a key name the file cannot hold"));
         EXPECT_EQ(readBytes(path), before);
         EXPECT_EQ(ProfileCache::instance().counters().writes, writes);

@@ -1,5 +1,6 @@
 // The record-level diff: one line per difference in the order of the second mission's
 // records, waypoints renumbered by an insertion or deletion shown as moves, and the command.
+#include "tool/tool_commands.h"
 #include "vcs/mission_diff.h"
 #include "support/temp_files.h"
 

@@ -112,7 +112,7 @@ TEST_F(MissionImport, ADestinationThatCannotBeWrittenIsOneRefusal)
         const QByteArray before = QFile::exists(c.dest) ? readBytes(c.dest) : QByteArray();
         const ImportResult r = ImportMission(src, c.dest);
         ASSERT_EQ(r.failures.size(), 1u);
-        EXPECT_EQ(r.failures[0].status, 0);
+        EXPECT_EQ(WriteErrorText(r.failures[0]), S("Error  0 Writing to ") + c.dest);
         EXPECT_EQ(r.failures[0].file, c.dest);
         EXPECT_FALSE(r.failures[0].reason.isEmpty());
         EXPECT_EQ(r.units, 0) << "nothing is copied";

@@ -3,6 +3,7 @@
 // the command.
 #include "vcs/mission_merge.h"
 #include "store/profile_document.h"
+#include "tool/tool_commands.h"
 #include "support/temp_files.h"
 
 #include <QDateTime>
@@ -80,10 +81,9 @@ void expectMerge(const MergeCase &c)
     const MissionMergeResult r =
         MergeMissions(MissionRecords(c.base.isEmpty() ? kBase : c.base), MissionRecords(c.ours),
                       MissionRecords(lf(c.theirs)), c.favour);
-    QByteArray out;
-    QString why;
-    ASSERT_TRUE(ApplyMergeOperations(c.ours, r.operations, out, &why)) << why.toStdString();
-    EXPECT_EQ(out.toStdString(), c.result.toStdString());
+    const Result<QByteArray> out = ApplyMergeOperations(c.ours, r.operations);
+    ASSERT_TRUE(out.ok()) << out.reason().toStdString();
+    EXPECT_EQ(out->toStdString(), c.result.toStdString());
     EXPECT_EQ(r.conflicts, c.conflicts);
     EXPECT_EQ(r.notes, c.notes);
     EXPECT_EQ(r.clean(), c.conflicts.isEmpty());
@@ -266,13 +266,13 @@ TEST(MissionMerge, OneSidedMergeReadsAsThatSide)
             const QByteArray ours = theirsChanged ? kBase : side;
             const QByteArray theirs = theirsChanged ? side : kBase;
             const MissionMergeResult r = MergeMissions(MissionRecords(kBase), MissionRecords(ours), MissionRecords(theirs));
-            QByteArray out;
-            ASSERT_TRUE(ApplyMergeOperations(ours, r.operations, out));
+            const Result<QByteArray> out = ApplyMergeOperations(ours, r.operations);
+            ASSERT_TRUE(out.ok());
             EXPECT_TRUE(r.clean());
-            const MissionDifference d = DiffMissions(out, side);
+            const MissionDifference d = DiffMissions(*out, side);
             EXPECT_TRUE(d.same()) << d.lines.join(u'\n').toStdString();
             if (!theirsChanged) {
-                EXPECT_EQ(out, ours);
+                EXPECT_EQ(*out, ours);
             }
         }
     }
@@ -287,10 +287,9 @@ TEST(MissionMerge, ValuesOursCannotHoldAreAnError)
         theirs.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
     const QByteArray base = "[unit.0]\nid=1000\nname=x\n";
     const MissionMergeResult r = MergeMissions(MissionRecords(base), MissionRecords(base), MissionRecords(theirs));
-    QByteArray out;
-    QString why;
-    EXPECT_FALSE(ApplyMergeOperations(base, r.operations, out, &why));
-    EXPECT_TRUE(why.contains(S("unit.0 name"))) << why.toStdString();
+    const Result<QByteArray> out = ApplyMergeOperations(base, r.operations);
+    EXPECT_FALSE(out.ok());
+    EXPECT_TRUE(out.reason().contains(S("unit.0 name"))) << out.reason().toStdString();
 }
 
 // ---- Removing lines -----------------------------------------------------------------------------

@@ -533,9 +533,8 @@ TEST_F(ProfileStoreTest, DeletesAreRefusedAsWritesAre)
 {
     const QString p = file("[a]\r\nk=1\r\n");
     ASSERT_TRUE(QFile::setPermissions(p, brisca::test::kModeReadOnly));
-    QString why;
-    EXPECT_EQ(DeleteProfileKey(p, u"a", u"k", &why), 0);
-    EXPECT_EQ(why, S("the file is read-only"));
+    EXPECT_EQ(DeleteProfileKey(p, u"a", u"k"), 0);
+    EXPECT_EQ(RemoveProfileKey(p, u"a", u"k").reason(), S("the file is read-only"));
     EXPECT_EQ(DeleteProfileSection(p, u"a"), 0);
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
     EXPECT_EQ(DeleteProfileKey(dir.file(QStringLiteral("no/such.mis")), u"a", u"k"), 0);
@@ -605,7 +604,7 @@ TEST_F(ProfileStoreTest, BatchGivesTheBytesOfItsWritesOneByOne)
                 EXPECT_EQ(read(batched, e[0], e[1]), S(e[2]).trimmed()) << "read back inside the batch";
             }
         }
-        EXPECT_TRUE(ProfileCache::instance().endBatch().isEmpty());
+        EXPECT_TRUE(ProfileCache::instance().endBatch().empty());
         EXPECT_EQ(readBytes(batched), readBytes(oneByOne));
         const bool changes = readBytes(oneByOne) != c.before;
         EXPECT_EQ(ProfileCache::instance().counters().writes, fileWrites + (changes ? 1 : 0));
@@ -620,7 +619,7 @@ TEST_F(ProfileStoreTest, BatchWritesOnceAndReportsEachKey)
     {
         WriteBatch batch;
         for (int i = 0; i < 13; ++i)
-            EXPECT_EQ(WriteMissionKeyAt(p, u"unit.0", QStringLiteral("k%1").arg(i), QString::number(i)).status, 1);
+            EXPECT_TRUE(WriteMissionKeyAt(p, u"unit.0", QStringLiteral("k%1").arg(i), QString::number(i)).ok());
         EXPECT_EQ(ReadMissionKey(u"unit.0", u"k12"), S("12")) << "the batch's own writes are read";
         EXPECT_EQ(readBytes(p), QByteArray("[unit.0]\r\nid=1\r\n")) << "nothing on disk yet";
         EXPECT_TRUE(batch.finish().empty());
@@ -636,12 +635,11 @@ TEST_F(ProfileStoreTest, BatchOnReadOnlyFileRefusesEveryKey)
     ASSERT_TRUE(QFile::setPermissions(p, brisca::test::kModeReadOnly));
     WriteBatch batch;
     for (const char16_t *key : {u"k", u"j"}) {
-        const WriteResult r = WriteMissionKeyAt(p, u"a", key, u"2");
-        EXPECT_EQ(r.status, 0);
-        EXPECT_FALSE(r.ok());
-        EXPECT_EQ(r.file, p);
-        EXPECT_TRUE(r.reason.contains(S("read-only"))) << qPrintable(r.reason);
-        EXPECT_EQ(WriteErrorText(r), S("Error  0 Writing to ") + p);
+        const Result<Written> r = WriteMissionKeyAt(p, u"a", key, u"2");
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.refusal().file, p);
+        EXPECT_TRUE(r.reason().contains(S("read-only"))) << qPrintable(r.reason());
+        EXPECT_EQ(WriteErrorText(r.refusal()), S("Error  0 Writing to ") + p);
     }
     EXPECT_TRUE(batch.finish().empty()) << "nothing was held, so nothing more fails";
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
@@ -657,9 +655,9 @@ TEST_F(ProfileStoreTest, BatchWhoseFolderVanishesReportsOnceAndKeepsNothing)
     EXPECT_TRUE(WriteMissionKeyAt(p, u"a", u"j", u"3").ok());
     // The folder turns read-only before the batch writes (root ignores modes, so remove it).
     QDir(other.path()).removeRecursively();
-    const std::vector<WriteResult> failed = batch.finish();
+    const std::vector<Refusal> failed = batch.finish();
     ASSERT_EQ(failed.size(), 1u);
-    EXPECT_EQ(failed[0].status, 0);
+    EXPECT_EQ(WriteErrorText(failed[0]), S("Error  0 Writing to ") + p);
     EXPECT_EQ(failed[0].file, p);
     EXPECT_FALSE(failed[0].reason.isEmpty());
     EXPECT_TRUE(batch.finish().empty()) << "a finished batch reports once";
@@ -680,12 +678,12 @@ TEST_F(ProfileStoreTest, MissionKeysFollowStringsReferences)
     EXPECT_EQ(ReadMissionKeyRaw(u"mission", u"title", u""), S("%s1%"));
     EXPECT_EQ(ReadMissionKeyRaw(u"mission", u"absent", u"?"), S("?"));
 
-    EXPECT_EQ(WriteMissionKeyAt(p, u"mission", u"title", u"Bonjour").status, 1);
+    EXPECT_TRUE(WriteMissionKeyAt(p, u"mission", u"title", u"Bonjour").ok());
     EXPECT_EQ(ReadMissionKeyRaw(u"mission", u"title", u""), S("%s1%"));
     EXPECT_EQ(ReadMissionKey(u"mission", u"title"), S("Bonjour"));
     EXPECT_EQ(ReadMissionKeyRaw(u"strings", u"\"s1\"", u""), S("Bonjour"));
 
-    EXPECT_EQ(WriteMissionKeyAt(p, u"unit.9", u"id", u"1009").status, 1) << "new key in a new section";
+    EXPECT_TRUE(WriteMissionKeyAt(p, u"unit.9", u"id", u"1009").ok()) << "new key in a new section";
     EXPECT_EQ(ReadMissionKey(u"unit.9", u"id"), S("1009"));
 }
 
@@ -703,27 +701,29 @@ TEST_F(ProfileStoreTest, MissionWritesGoToTheFileNamedNotTheCurrentOne)
 
 TEST_F(ProfileStoreTest, RefusedMissionWriteGivesTheStatusAndReason)
 {
-    const WriteResult r = WriteMissionKeyAt(QString(), u"mission", u"title", u"x");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_FALSE(r.reason.isEmpty());
-    EXPECT_EQ(WriteErrorText(r), S("Error  0 Writing to "));
+    const Result<Written> r = WriteMissionKeyAt(QString(), u"mission", u"title", u"x");
+    ASSERT_FALSE(r.ok());
+    EXPECT_FALSE(r.reason().isEmpty());
+    EXPECT_EQ(WriteErrorText(r.refusal()), S("Error  0 Writing to "));
 }
 
 TEST_F(ProfileStoreTest, SettingsAreReadWithTheLargerBuffer)
 {
     const QByteArray v(5000, 'y');
     const QString settings = file("[Brisca]\r\ncfsdir=/sim\r\nprintfile=p\r\n[maps]\r\nm=" + v + "\r\n");
-    EXPECT_EQ(ReadSettingAt(settings, u"Brisca", u"", u"").value, S("cfsdir") + nul() + S("printfile") + nul());
-    const ReadResult m = ReadSettingAt(settings, u"maps", u"m", u"");
-    EXPECT_TRUE(m.ok);
-    EXPECT_EQ(m.value.size(), 4095);
+    EXPECT_EQ(ReadSettingAt(settings, u"Brisca", u"", u"").value(), S("cfsdir") + nul() + S("printfile") + nul());
+    const Result<QString> m = ReadSettingAt(settings, u"maps", u"m", u"");
+    ASSERT_TRUE(m.ok());
+    EXPECT_EQ(m->size(), 4095);
 
-    const ReadResult absent = ReadSettingAt(dir.file(QStringLiteral("absent.ini")), u"Brisca", u"cfsdir", u"fallback");
-    EXPECT_FALSE(absent.ok);
-    EXPECT_EQ(absent.value, S("fallback"));
-    EXPECT_FALSE(absent.reason.isEmpty());
-    const ReadResult folder = ReadSettingAt(dir.path(), u"Brisca", u"cfsdir", u"fallback");
-    EXPECT_FALSE(folder.ok) << "a folder is no settings file";
+    // A refused read names the file; the caller reads its default then (ReadSetting does).
+    const QString absentFile = dir.file(QStringLiteral("absent.ini"));
+    const Result<QString> absent = ReadSettingAt(absentFile, u"Brisca", u"cfsdir", u"fallback");
+    ASSERT_FALSE(absent.ok());
+    EXPECT_EQ(absent.refusal().file, absentFile);
+    EXPECT_FALSE(absent.reason().isEmpty());
+    const Result<QString> folder = ReadSettingAt(dir.path(), u"Brisca", u"cfsdir", u"fallback");
+    EXPECT_FALSE(folder.ok()) << "a folder is no settings file";
 }
 
 TEST_F(ProfileStoreTest, SectionSearchesLookAtTheFirst256Sections)

@@ -80,41 +80,41 @@ TEST_F(StoreTrust, AWriteWhileAnotherHoldsTheLockIsRefusedNamingTheFileAndWrites
     struct Write
     {
         const char *what;
-        std::function<bool(QString *why)> run;
+        std::function<Result<>()> run;
     };
     const Write writes[] = {
-        {"a single key", [&](QString *why) { return WriteProfileString(p, u"a", u"k", u"3", why) == 1; }},
-        {"a deleted key", [&](QString *why) { return DeleteProfileKey(p, u"a", u"k", why) == 1; }},
-        {"a deleted section", [&](QString *why) { return DeleteProfileSection(p, u"a", why) == 1; }},
+        {"a single key", [&] { return WriteProfileKey(p, u"a", u"k", u"3"); }},
+        {"a deleted key", [&] { return RemoveProfileKey(p, u"a", u"k"); }},
+        {"a deleted section", [&] { return RemoveProfileSection(p, u"a"); }},
         {"a batch",
-         [&](QString *why) {
+         [&]() -> Result<> {
              WriteBatch batch(S("Save"));
              EXPECT_EQ(WriteProfileString(p, u"a", u"j", u"4"), 1) << "each key answers at once";
              const auto failed = batch.finish();
              if (!failed.empty())
-                 *why = failed.front().reason;
-             return failed.empty();
+                 return failed.front();
+             return {};
          }},
-        {"an undo", [&](QString *why) { return UndoProfile(p, why); }},
+        {"an undo", [&] { return UndoProfile(p); }},
     };
     for (const Write &w : writes) {
         SCOPED_TRACE(w.what);
-        QString why;
-        EXPECT_FALSE(w.run(&why));
-        EXPECT_EQ(why, S("another program is writing %1 (locked by %2.lock)").arg(p, QFileInfo(p).canonicalFilePath()));
+        const Result<> done = w.run();
+        EXPECT_FALSE(done.ok());
+        EXPECT_EQ(done.reason(), S("another program is writing %1 (locked by %2.lock)").arg(p, QFileInfo(p).canonicalFilePath()));
         EXPECT_EQ(readBytes(p), before);
         EXPECT_EQ(ReadProfileString(p, u"a", u"k", u"", kMissionBuffer), S("2")) << "the edit was let go";
     }
     EXPECT_TRUE(CanUndoProfile(p)) << "the step is still there to undo";
 
     // The window's message names the file and says why.
-    const WriteResult r = WriteMissionKeyAt(p, u"a", u"k", u"5");
-    EXPECT_FALSE(r.ok());
-    EXPECT_EQ(WriteErrorText(r), S("Error  0 Writing to ") + p);
+    const Result<Written> r = WriteMissionKeyAt(p, u"a", u"k", u"5");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(WriteErrorText(r.refusal()), S("Error  0 Writing to ") + p);
 
     other.unlock();
-    QString why;
-    EXPECT_TRUE(UndoProfile(p, &why)) << why.toStdString();
+    const Result<> undone = UndoProfile(p);
+    EXPECT_TRUE(undone.ok()) << undone.reason().toStdString();
     EXPECT_EQ(readBytes(p), original);
     EXPECT_EQ(WriteProfileString(p, u"a", u"k", u"6"), 1);
     EXPECT_EQ(folderNames(), QStringList{S("locked.mis")}) << "the lock goes with the write";
@@ -140,8 +140,8 @@ TEST_F(StoreTrust, ALockLeftByAProgramThatEndedIsTakenOver)
         lock.write(left.bytes);
         lock.close();
         brisca::test::ageFile(lock.fileName(), 5);
-        QString why;
-        EXPECT_EQ(WriteProfileString(p, u"a", u"k", u"2", &why), 1) << why.toStdString();
+        const Result<> written = WriteProfileKey(p, u"a", u"k", u"2");
+        EXPECT_TRUE(written.ok()) << written.reason().toStdString();
         EXPECT_EQ(readBytes(p), QByteArray("[a]\nk=2\n"));
         EXPECT_FALSE(QFileInfo::exists(p + S(".lock")));
     }
@@ -172,14 +172,14 @@ TEST_F(StoreTrust, AWriteThroughALinkToAFileNotYetMadeTakesTheTargetsLock)
         SCOPED_TRACE(row.what);
         QLockFile other(row.held);
         ASSERT_TRUE(other.tryLock(0));
-        QString why;
-        EXPECT_EQ(WriteProfileString(link, u"a", u"k", u"1", &why), 0);
-        EXPECT_EQ(why, S("another program is writing %1 (locked by %2)").arg(link, lockPath));
+        const Result<> written = WriteProfileKey(link, u"a", u"k", u"1");
+        EXPECT_FALSE(written.ok());
+        EXPECT_EQ(written.reason(), S("another program is writing %1 (locked by %2)").arg(link, lockPath));
         EXPECT_FALSE(QFileInfo::exists(target)) << "nothing was written while the other held the lock";
         other.unlock();
     }
-    QString why;
-    EXPECT_EQ(WriteProfileString(link, u"a", u"k", u"1", &why), 1) << why.toStdString();
+    const Result<> written = WriteProfileKey(link, u"a", u"k", u"1");
+    EXPECT_TRUE(written.ok()) << written.reason().toStdString();
     EXPECT_EQ(readBytes(target), QByteArray("[a]\r\nk=1\r\n"));
     EXPECT_FALSE(QFileInfo::exists(lockPath));
     EXPECT_FALSE(QFileInfo::exists(link + S(".lock")));
@@ -207,8 +207,8 @@ TEST_F(StoreTrust, ABatchIsWrittenOnTopOfWhatAnotherProgramWroteMeanwhile)
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=mine\r\n[b]\r\ntheirs=1\r\n"));
     EXPECT_EQ(dropped.count(), 1) << "the steps before the other program's change no longer apply";
     // The batch's own step undoes just the batch.
-    QString why;
-    ASSERT_TRUE(UndoProfile(p, &why)) << why.toStdString();
+    const Result<> undone = UndoProfile(p);
+    ASSERT_TRUE(undone.ok()) << undone.reason().toStdString();
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\nm=2\r\n[b]\r\ntheirs=1\r\n"));
     EXPECT_FALSE(CanUndoProfile(p));
 }
@@ -218,9 +218,9 @@ TEST_F(StoreTrust, RefusalsOfReadOnlyFilesAndFoldersKeepTheirWords)
 {
     const QString readOnly = file("readonly.mis", "[a]\r\nk=1\r\n");
     ASSERT_TRUE(QFile::setPermissions(readOnly, brisca::test::kModeReadOnly));
-    QString why;
-    EXPECT_EQ(WriteProfileString(readOnly, u"a", u"k", u"2", &why), 0);
-    EXPECT_EQ(why, S("the file is read-only"));
+    const Result<> refused = WriteProfileKey(readOnly, u"a", u"k", u"2");
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.reason(), S("the file is read-only"));
     EXPECT_FALSE(QFileInfo::exists(readOnly + S(".lock")));
 
     const QString sub = dir.file(S("closed"));
@@ -234,8 +234,9 @@ TEST_F(StoreTrust, RefusalsOfReadOnlyFilesAndFoldersKeepTheirWords)
     ASSERT_TRUE(QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const bool folderRefuses = !QFile(sub + S("/probe")).open(QIODevice::WriteOnly);
     if (folderRefuses) {
-        EXPECT_EQ(WriteProfileString(inside, u"a", u"k", u"2", &why), 0);
-        EXPECT_EQ(why, S("the folder cannot be written"));
+        const Result<> insideRefused = WriteProfileKey(inside, u"a", u"k", u"2");
+        EXPECT_FALSE(insideRefused.ok());
+        EXPECT_EQ(insideRefused.reason(), S("the folder cannot be written"));
         EXPECT_EQ(ReadProfileString(inside, u"a", u"k", u"", kMissionBuffer), S("1")) << "reads are unharmed";
         EXPECT_EQ(QDir(sub).entryList(QDir::Files | QDir::Hidden), QStringList{S("inside.mis")});
     }
@@ -320,12 +321,12 @@ TEST_F(StoreTrust, WhatIsNotAFileIsNeverOpenedAndNeverReplaced)
         // Every way in: a key, a key list, the section names, a reader, a settings key.
         const auto got = inChild([&] {
             const ProfileReader reader(p);
-            const ReadResult setting = ReadSettingAt(p, u"a", u"k", u"dflt");
+            const Result<QString> setting = ReadSettingAt(p, u"a", u"k", u"dflt");
             return (ReadProfileString(p, u"a", u"k", u"dflt", kMissionBuffer) + S("|") +
                     ReadProfileString(p, u"a", u"", u"none", kMissionBuffer) + S("|") +
                     QString::number(ProfileSectionNames(p).size()) + S("|") + reader.read(u"a", u"k", u"dflt") +
-                    S("|") + QString::number(reader.fileBytes().size()) + S("|") + setting.value + S("|") +
-                    (setting.ok ? S("ok") : S("refused")))
+                    S("|") + QString::number(reader.fileBytes().size()) + S("|") + setting.valueOr(S("dflt")) + S("|") +
+                    (setting.ok() ? S("ok") : S("refused")))
                 .toStdString();
         });
         ASSERT_TRUE(got.has_value()) << "the read did not come back";
@@ -333,9 +334,8 @@ TEST_F(StoreTrust, WhatIsNotAFileIsNeverOpenedAndNeverReplaced)
 
         // Writes are refused and leave the thing as it was.
         const auto wrote = inChild([&] {
-            QString reason;
-            const int status = WriteProfileString(p, u"a", u"k", u"1", &reason);
-            return (QString::number(status) + S(" ") + reason).toStdString();
+            const Result<> written = WriteProfileKey(p, u"a", u"k", u"1");
+            return (QString::number(written ? 1 : 0) + S(" ") + written.reason()).toStdString();
         });
         ASSERT_TRUE(wrote.has_value()) << "the write did not come back";
         EXPECT_EQ(*wrote, "0 not a file");
@@ -354,7 +354,7 @@ TEST_F(StoreTrust, AFifoInTheFilesPlaceAfterALookIsNotRead)
     QString why;
     ASSERT_TRUE(QFile::remove(p));
     ASSERT_TRUE(test::makeFifo(p, &why)) << why.toStdString();
-    const auto opened = inChild([&] { return platform::openForReading(f, p, &why) ? "opened" : "refused"; });
+    const auto opened = inChild([&] { return platform::openForReading(f, p) ? "opened" : "refused"; });
     ASSERT_TRUE(opened.has_value()) << "the open did not come back";
     EXPECT_EQ(*opened, "refused");
 }
@@ -382,8 +382,7 @@ TEST_F(StoreTrust, AnInputThatTurnsIntoAFifoAfterItsLookIsNeverWaitedOn)
         });
         int files = 0, refused = 0;
         for (int i = 0; i < 100000; ++i) {
-            QByteArray bytes;
-            (readInputFile(QFile::decodeName(name), bytes) ? files : refused) += 1;
+            (readInputFile(QFile::decodeName(name)).ok() ? files : refused) += 1;
         }
         stop = true;
         other.join();
@@ -408,10 +407,9 @@ TEST_F(StoreTrust, AnOutputIntoAFifoWhoseReaderLeavesFailsWithoutEndingTheProgra
             [[maybe_unused]] const auto n = ::read(fd, &c, 1);
             ::close(fd);
         });
-        QString reason;
-        const bool ok = writeOutputFile(fifo, QByteArray(1 << 20, 'x'), &reason);
+        const Result<> written = writeOutputFile(fifo, QByteArray(1 << 20, 'x'));
         reader.join();
-        return (ok ? S("written") : S("refused: ") + reason).toStdString();
+        return (written ? S("written") : S("refused: ") + written.reason()).toStdString();
     });
     ASSERT_TRUE(wrote.has_value()) << "the program writing into the FIFO was ended";
     EXPECT_EQ(wrote->rfind("refused: ", 0), 0u) << *wrote;
@@ -449,9 +447,9 @@ TEST_F(StoreTrust, ASaveKeepsTheModeAndWhereItMayTheOwnerAndGroup)
     for (const mode_t mode : {mode_t(0640), mode_t(0604), mode_t(0666)}) {
         SCOPED_TRACE(mode);
         ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0);
-        const WriteResult r = WriteMissionKeyAt(p, u"a", u"k", QString::number(mode));
-        ASSERT_TRUE(r.ok()) << r.reason.toStdString();
-        EXPECT_EQ(r.notice, QString());
+        const Result<Written> r = WriteMissionKeyAt(p, u"a", u"k", QString::number(mode));
+        ASSERT_TRUE(r.ok()) << r.reason().toStdString();
+        EXPECT_EQ(r->notice, QString());
         const Ownership now = ownershipOf(p);
         EXPECT_EQ(now.mode, mode);
         EXPECT_EQ(now.uid, uid);
@@ -473,18 +471,18 @@ TEST_F(StoreTrust, ASaveThatCannotKeepTheOwnerSavesAndSaysSo)
     ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0666), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
     QSignalSpy notices(&ProfileNotifier::instance(), &ProfileNotifier::writeNotice);
-    WriteResult r;
+    std::optional<Result<Written>> r;
     {
         test::ActAsUser user(65533, 65533);
         ASSERT_TRUE(user.ok()) << user.error().toStdString();
-        r = WriteMissionKeyAt(p, u"a", u"k", u"2");
+        r.emplace(WriteMissionKeyAt(p, u"a", u"k", u"2"));
     }
-    ASSERT_TRUE(r.ok()) << r.reason.toStdString();
+    ASSERT_TRUE(r->ok()) << r->reason().toStdString();
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=2\r\n"));
     const QString expected = S("Saved %1, but could not keep its owner (user 65534) and group (group 65534): "
                                "Operation not permitted")
                                  .arg(p);
-    EXPECT_EQ(r.notice, expected);
+    EXPECT_EQ((*r)->notice, expected);
     ASSERT_EQ(notices.count(), 1);
     EXPECT_EQ(notices.at(0).at(0).toString(), p);
     EXPECT_EQ(notices.at(0).at(1).toString(), expected);
@@ -519,22 +517,22 @@ TEST_F(StoreTrust, SetIdBitsAreKeptOnlyWithTheOwnerAndGroupTheyBelongTo)
         const QString p = file("setid.mis", "[a]\r\nk=1\r\n");
         ASSERT_EQ(::chown(QFile::encodeName(p).constData(), row.was.uid, row.was.gid), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), row.was.mode), 0);
-        WriteResult r;
+        std::optional<Result<Written>> r;
         {
             std::optional<test::ActAsUser> user;
             if (root) {
                 user.emplace(me, myGroup);
                 ASSERT_TRUE(user->ok()) << user->error().toStdString();
             }
-            r = WriteMissionKeyAt(p, u"a", u"k", u"2");
+            r.emplace(WriteMissionKeyAt(p, u"a", u"k", u"2"));
         }
-        ASSERT_TRUE(r.ok()) << r.reason.toStdString();
+        ASSERT_TRUE(r->ok()) << r->reason().toStdString();
         EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=2\r\n"));
         const Ownership now = ownershipOf(p);
         EXPECT_EQ(now.uid, row.saved.uid);
         EXPECT_EQ(now.gid, row.saved.gid);
         EXPECT_EQ(now.mode, row.saved.mode) << std::oct << now.mode;
-        EXPECT_EQ(r.notice.isEmpty(), row.was.uid == me);
+        EXPECT_EQ((*r)->notice.isEmpty(), row.was.uid == me);
         ASSERT_TRUE(QFile::remove(p));
         ProfileCache::instance().clear();
     }
@@ -551,12 +549,10 @@ class FailingSync final : public platform::Probe
 public:
     FailingSync() { platform::setProbe(this); }
     ~FailingSync() override { platform::setProbe(nullptr); }
-    bool syncFile(QFileDevice &, QString *why) override
+    Result<> syncFile(QFileDevice &file) override
     {
         ++calls;
-        if (why)
-            *why = S("Input/output error");
-        return false;
+        return Refusal{file.fileName(), S("Input/output error")};
     }
     int calls = 0;
 };
@@ -571,28 +567,28 @@ TEST_F(StoreTrust, ASaveWhoseSyncFailsIsRefusedAndKeepsTheOldBytes)
     struct Save
     {
         const char *what;
-        std::function<bool(QString *why)> run;
+        std::function<Result<>()> run;
     };
     const Save saves[] = {
-        {"a key", [&](QString *why) { return WriteProfileString(p, u"a", u"k", u"2", why) == 1; }},
+        {"a key", [&] { return WriteProfileKey(p, u"a", u"k", u"2"); }},
         {"a batch",
-         [&](QString *why) {
+         [&]() -> Result<> {
              WriteBatch batch;
              WriteProfileString(p, u"a", u"k", u"3");
              const auto failed = batch.finish();
              if (!failed.empty())
-                 *why = failed.front().reason;
-             return failed.empty();
+                 return failed.front();
+             return {};
          }},
-        {"an undo", [&](QString *why) { return UndoProfile(p, why); }},
+        {"an undo", [&] { return UndoProfile(p); }},
     };
     for (const Save &s : saves) {
         SCOPED_TRACE(s.what);
         const int calls = failing.calls;
-        QString why;
-        EXPECT_FALSE(s.run(&why));
+        const Result<> done = s.run();
+        EXPECT_FALSE(done.ok());
         EXPECT_GT(failing.calls, calls) << "the save reached its sync";
-        EXPECT_FALSE(why.isEmpty());
+        EXPECT_FALSE(done.reason().isEmpty());
         EXPECT_EQ(readBytes(p), before);
         EXPECT_EQ(folderNames(), QStringList{S("synced.mis")}) << "no copy or lock is left";
         EXPECT_EQ(ReadProfileString(p, u"a", u"k", u"", kMissionBuffer), S("1"));

@@ -160,8 +160,8 @@ TEST_F(ProfileUndoTest, EveryKindOfStepIsUndoneAndRedoneToTheByte)
         for (int round = 0; round < 2; ++round) {
             changed.clear();
             w = writes();
-            QString why;
-            ASSERT_TRUE(UndoProfile(p, &why)) << qPrintable(why);
+            const Result<> undone = UndoProfile(p);
+            ASSERT_TRUE(undone) << qPrintable(undone.reason());
             before();
             EXPECT_EQ(writes(), w + (c.before ? 1 : 0)) << "written once (a created file is only removed)";
             EXPECT_EQ(about(changed, p), 1);
@@ -169,7 +169,8 @@ TEST_F(ProfileUndoTest, EveryKindOfStepIsUndoneAndRedoneToTheByte)
             EXPECT_EQ(RedoProfileText(p), S(c.label));
 
             w = writes();
-            ASSERT_TRUE(RedoProfile(p, &why)) << qPrintable(why);
+            const Result<> redone = RedoProfile(p);
+            ASSERT_TRUE(redone) << qPrintable(redone.reason());
             EXPECT_EQ(readBytes(p), c.after);
             EXPECT_EQ(writes(), w + 1);
             EXPECT_EQ(about(changed, p), 2);
@@ -206,7 +207,9 @@ TEST_F(ProfileUndoTest, AFailedBatchRecordsNothing)
     ProfileCache::instance().beginBatch(S("Save a"));
     write(p, "a", "k", "2");
     QDir(other.path()).removeRecursively();
-    EXPECT_EQ(ProfileCache::instance().endBatch(), QStringList{p});
+    const std::vector<Refusal> failed = ProfileCache::instance().endBatch();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].file, p);
     EXPECT_FALSE(CanUndoProfile(p));
 }
 
@@ -339,13 +342,13 @@ TEST_F(ProfileUndoTest, AnotherProgramsChangeDropsTheSteps)
     QCoreApplication::processEvents();
     EXPECT_EQ(about(dropped, p), 1);
     EXPECT_EQ(about(changed, p), 1);
-    QString why;
-    EXPECT_FALSE(UndoProfile(p, &why));
+    EXPECT_FALSE(UndoProfile(p));
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=9\r\n"));
 
     // Steps made after that are undoable as usual, back to the other program's bytes.
     write(p, "a", "k", "4");
-    ASSERT_TRUE(UndoProfile(p, &why)) << qPrintable(why);
+    const Result<> undone = UndoProfile(p);
+    ASSERT_TRUE(undone) << qPrintable(undone.reason());
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=9\r\n"));
 
     // Through the file watcher's hook the news comes at once; a deleted file counts too.
@@ -365,9 +368,9 @@ TEST_F(ProfileUndoTest, AnUndoWhoseWriteFailsChangesNothing)
     ASSERT_TRUE(QFile::setPermissions(p, brisca::test::kModeReadOnly));
     QSignalSpy changed(&ProfileNotifier::instance(), &ProfileNotifier::fileChanged);
     const quint64 w = writes();
-    QString why;
-    EXPECT_FALSE(UndoProfile(p, &why));
-    EXPECT_EQ(why, S("the file is read-only"));
+    const Result<> refused = UndoProfile(p);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.reason(), S("the file is read-only"));
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=2\r\n"));
     EXPECT_EQ(writes(), w);
     EXPECT_EQ(about(changed, p), 0);
@@ -375,10 +378,11 @@ TEST_F(ProfileUndoTest, AnUndoWhoseWriteFailsChangesNothing)
 
     ASSERT_TRUE(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    ASSERT_TRUE(UndoProfile(p, &why)) << qPrintable(why);
+    const Result<> undone = UndoProfile(p);
+    ASSERT_TRUE(undone) << qPrintable(undone.reason());
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
     ASSERT_TRUE(QFile::setPermissions(p, brisca::test::kModeReadOnly));
-    EXPECT_FALSE(RedoProfile(p, &why));
+    EXPECT_FALSE(RedoProfile(p));
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=1\r\n"));
     EXPECT_TRUE(CanRedoProfile(p));
 }
@@ -389,9 +393,9 @@ TEST_F(ProfileUndoTest, UndoWaitsForTheOpenBatch)
     write(p, "a", "k", "2");
     WriteBatch batch;
     write(p, "a", "k", "3");
-    QString why;
-    EXPECT_FALSE(UndoProfile(p, &why));
-    EXPECT_FALSE(why.isEmpty());
+    const Result<> refused = UndoProfile(p);
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.reason().isEmpty());
     batch.finish();
     EXPECT_EQ(readBytes(p), QByteArray("[a]\r\nk=3\r\n"));
 }

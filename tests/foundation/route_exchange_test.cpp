@@ -6,6 +6,7 @@
 #include "store/profile_store.h"
 #include "route/route_exchange.h"
 #include "base/text.h"
+#include "tool/tool_commands.h"
 #include "support/temp_files.h"
 
 #include <QFile>
@@ -144,11 +145,13 @@ struct ExportFixture : ::testing::Test
 
     QString exportTo(ExchangeFormat format)
     {
-        const ExportResult r = ExportMission(mission, format, settings);
-        EXPECT_TRUE(r.ok) << r.error.toStdString();
-        EXPECT_EQ(r.leftOut.size(), 1);
-        EXPECT_TRUE(r.leftOut.value(0).contains(QStringLiteral("unit.2: its position is not a coordinate")));
-        return dir.write(QStringLiteral("out.") + ExchangeFormatName(format), r.data);
+        const Result<MissionExport> r = ExportMission(mission, format, settings);
+        EXPECT_TRUE(r.ok()) << r.reason().toStdString();
+        if (!r)
+            return QString();
+        EXPECT_EQ(r->leftOut.size(), 1);
+        EXPECT_TRUE(r->leftOut.value(0).contains(QStringLiteral("unit.2: its position is not a coordinate")));
+        return dir.write(QStringLiteral("out.") + ExchangeFormatName(format), r->data);
     }
 };
 
@@ -820,14 +823,14 @@ TEST(RouteReader, TheExportOfTheLargestMissionStillGivesItsLine)
                    "\r\ntype_id=1101\r\nname=Hurricane " + QByteArray::number(i) +
                    "\r\nposition_lat=N51 6.684\r\nposition_lon=E1 9.000\r\nposition_alt=1000\r\n";
     const QString path = dir.write(QStringLiteral("everything.mis"), mission);
-    const ExportResult exported = ExportMission(path, ExchangeFormat::GeoJson, QString());
-    ASSERT_TRUE(exported.ok) << exported.error.toStdString();
-    ASSERT_LT(exported.data.size(), kMaxRouteFileBytes);
-    ASSERT_GT(exported.data.size(), kMaxRouteFileBytes / 10 * 9) << "a mission near the largest";
-    const QJsonArray features = QJsonDocument::fromJson(exported.data).object().value(u"features").toArray();
+    const Result<MissionExport> exported = ExportMission(path, ExchangeFormat::GeoJson, QString());
+    ASSERT_TRUE(exported.ok()) << exported.reason().toStdString();
+    ASSERT_LT(exported->data.size(), kMaxRouteFileBytes);
+    ASSERT_GT(exported->data.size(), kMaxRouteFileBytes / 10 * 9) << "a mission near the largest";
+    const QJsonArray features = QJsonDocument::fromJson(exported->data).object().value(u"features").toArray();
     ASSERT_EQ(features.size(), units + kMaxRoutePoints + 1) << "every unit, every waypoint, the line";
 
-    const RouteReading r = ReadRouteData(exported.data, QStringLiteral("everything.geojson"));
+    const RouteReading r = ReadRouteData(exported->data, QStringLiteral("everything.geojson"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     ASSERT_EQ(r.points.size(), size_t(kMaxRoutePoints));
     EXPECT_NEAR(r.points.back().latitude, 59 + 39.125 / 60, 1e-6);

@@ -129,13 +129,14 @@ TEST_F(SettingsTrust, AFolderFileWritesOnlyInsideItsFolder)
     for (const QStringView key : {fmt::settings::printfile, fmt::settings::mapwrite}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(qPrintable(key.toString() + S(": ") + S(c.what)));
-            const SettingsWritePath r = CheckSettingsWritePath(ini, c.trusted, key, c.path);
+            const Result<QString> r = CheckSettingsWritePath(ini, c.trusted, key, c.path);
             if (c.allowed) {
-                EXPECT_FALSE(r.refused()) << qPrintable(r.refusal);
-                EXPECT_EQ(r.path, c.path) << "used as named";
+                ASSERT_TRUE(r.ok()) << qPrintable(r.reason());
+                EXPECT_EQ(*r, c.path) << "used as named";
             } else {
-                EXPECT_TRUE(r.path.isEmpty());
-                EXPECT_EQ(r.refusal, S("Settings key ") + key.toString() + S(" in ") + QDir::toNativeSeparators(ini) +
+                ASSERT_FALSE(r.ok()) << "no path to write to";
+                EXPECT_EQ(r.refusal().file, ini);
+                EXPECT_EQ(r.reason(), S("Settings key ") + key.toString() + S(" in ") + QDir::toNativeSeparators(ini) +
                                          S(" refused: ") + QDir::toNativeSeparators(c.shown) + c.why);
             }
         }
@@ -149,11 +150,11 @@ TEST_F(SettingsTrust, AFolderFileWritesOnlyInsideItsFolder)
 TEST_F(SettingsTrust, ARelativePathIsTakenFromTheCurrentFolder)
 {
     QDir::setCurrent(pack());
-    EXPECT_FALSE(CheckSettingsWritePath(ini, false, fmt::settings::printfile, S("print.txt")).refused());
-    EXPECT_TRUE(CheckSettingsWritePath(ini, false, fmt::settings::printfile, S("../home/.bashrc")).refused());
+    EXPECT_TRUE(CheckSettingsWritePath(ini, false, fmt::settings::printfile, S("print.txt")).ok());
+    EXPECT_FALSE(CheckSettingsWritePath(ini, false, fmt::settings::printfile, S("../home/.bashrc")).ok());
     QDir::setCurrent(dir.file(S("home")));
-    const SettingsWritePath r = CheckSettingsWritePath(ini, false, fmt::settings::printfile, S("print.txt"));
-    EXPECT_EQ(r.refusal, S("Settings key printfile in ") + QDir::toNativeSeparators(ini) + S(" refused: ") +
+    const Result<QString> r = CheckSettingsWritePath(ini, false, fmt::settings::printfile, S("print.txt"));
+    EXPECT_EQ(r.reason(), S("Settings key printfile in ") + QDir::toNativeSeparators(ini) + S(" refused: ") +
                              QDir::toNativeSeparators(QDir(dir.file(S("home"))).canonicalPath() + S("/print.txt")) +
                              S(" lies outside that file's folder"));
 }
@@ -187,7 +188,7 @@ TEST_F(SettingsTrust, StartUpTrustsOnlyTheFileBesideTheProgram)
         EXPECT_EQ(appState().SettingsFile, c.settings);
         EXPECT_EQ(appState().SettingsTrusted, c.trusted);
         // The check for the settings in use follows.
-        EXPECT_EQ(CheckSettingsWritePath(fmt::settings::mapwrite, outside).refused(), !c.trusted);
+        EXPECT_EQ(!CheckSettingsWritePath(fmt::settings::mapwrite, outside).ok(), !c.trusted);
     }
 }
 
@@ -344,15 +345,15 @@ TEST_F(SettingsTrust, AFailedPrintNeverCutsWhatAnotherProgramAppended)
 
 TEST_F(SettingsTrust, AFolderThatCannotBeListedSaysWhy)
 {
-    EXPECT_EQ(FolderListRefusal(pack()), QString());
-    EXPECT_EQ(FolderListRefusal(dir.file(S("none"))),
+    EXPECT_TRUE(CheckFolderListable(pack()).ok());
+    EXPECT_EQ(CheckFolderListable(dir.file(S("none"))).reason(),
               S("Cannot read folder ") + QDir::toNativeSeparators(dir.file(S("none"))) + S(": No such folder"));
     if (isRoot())
         GTEST_SKIP() << "root reads every folder; the unprivileged CI run covers a closed one";
     const QString closed = dir.file(S("closed"));
     QDir().mkpath(closed);
     QFile::setPermissions(closed, QFileDevice::Permissions());
-    const QString why = FolderListRefusal(closed);
+    const QString why = CheckFolderListable(closed).reason();
     QFile::setPermissions(closed, kModeBits);
     EXPECT_EQ(why, S("Cannot read folder ") + QDir::toNativeSeparators(closed) + S(": Permission denied"));
 }

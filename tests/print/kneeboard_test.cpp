@@ -49,9 +49,8 @@ protected:
         ageFile(file);
         m_mission = file;
         const QString pdf = dir.file(QStringLiteral("cards%1.pdf").arg(m_count));
-        QString error;
-        if (!WriteKneeboard(file, pdf, &error)) {
-            ADD_FAILURE() << error.toStdString();
+        if (const Result<> written = WriteKneeboard(file, pdf); !written) {
+            ADD_FAILURE() << written.reason().toStdString();
             return {};
         }
         QProcess p;

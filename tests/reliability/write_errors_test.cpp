@@ -131,17 +131,19 @@ TEST_F(WriteErrorTest, KneeboardCardsThatFailPartWayKeepTheOldFile)
                "waypoint.0=1,0,N50 0.000,E1 0.000,1500,,,,300,,0\r\n"
                "waypoint.1=1,0,N51 0.000,E2 0.000,1000,,,,250,,1\r\n");
     const QString pdf = dir.write(QStringLiteral("cards.pdf"), "old cards");
-    QString error;
+    std::optional<Result<>> refused;
     {
         FileSizeLimit limit(1024);
         ASSERT_TRUE(limit.ok());
-        EXPECT_FALSE(WriteKneeboard(mission, pdf, &error));
+        refused.emplace(WriteKneeboard(mission, pdf));
+        EXPECT_FALSE(*refused);
     }
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write ") + pdf)) << error.toStdString();
+    EXPECT_TRUE(refused->reason().startsWith(QStringLiteral("Cannot write ") + pdf)) << refused->reason().toStdString();
     EXPECT_EQ(readBytes(pdf), QByteArray("old cards"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary file is left";
 
-    ASSERT_TRUE(WriteKneeboard(mission, pdf, &error)) << error.toStdString();
+    const Result<> written = WriteKneeboard(mission, pdf);
+    ASSERT_TRUE(written) << written.reason().toStdString();
     EXPECT_TRUE(readBytes(pdf).startsWith("%PDF"));
 }
 

@@ -22,7 +22,7 @@ int main(int argc, char **argv)
         brisca::BeginAction();
         brisca::WriteBatch batch;
         for (const QString &k : keys)
-            brisca::WriteMissionKeyAt(mission, u"unit.0", k, QString::number(i));
+            (void)brisca::WriteMissionKeyAt(mission, u"unit.0", k, QString::number(i));
         if (!batch.finish().empty())
             return 1;
         if (i == 1) {

@@ -52,16 +52,15 @@ int main(int argc, char **argv)
     std::puts("started");
     std::fflush(stdout);
     for (;;) {
-        QString why;
         while (brisca::CanUndoProfile(mission)) {
             brisca::BeginAction();
-            if (!brisca::UndoProfile(mission, &why))
-                return fail("undo failed", why);
+            if (const brisca::Result<> done = brisca::UndoProfile(mission); !done)
+                return fail("undo failed", done.reason());
         }
         while (brisca::CanRedoProfile(mission)) {
             brisca::BeginAction();
-            if (!brisca::RedoProfile(mission, &why))
-                return fail("redo failed", why);
+            if (const brisca::Result<> done = brisca::RedoProfile(mission); !done)
+                return fail("redo failed", done.reason());
         }
     }
 }

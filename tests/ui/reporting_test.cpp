@@ -111,7 +111,7 @@ TEST_F(Reporting, RefusedWritesSayWhy)
     for (const auto &t : texts)
         EXPECT_EQ(WriteReasonText(S(t.reason)), S(t.sentence));
     // Without a reason the box keeps the one line.
-    EXPECT_EQ(WriteErrorMessage({0, S("/m.mis"), {}}), S("Error  0 Writing to /m.mis"));
+    EXPECT_EQ(WriteErrorMessage({S("/m.mis"), {}}), S("Error  0 Writing to /m.mis"));
 }
 
 TEST_F(Reporting, WrittenKeysShowNothing)
