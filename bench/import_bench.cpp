@@ -97,11 +97,10 @@ void importMission(benchmark::State &state, int sourceUnits)
         state.PauseTiming();
         write(dest, destBytes);
         ProfileCache::instance().clear();
-        appState().MissionFile = dest;
         const quint64 before = ProfileCache::instance().counters().writes;
         state.ResumeTiming();
 
-        counts = ImportMission(src);
+        counts = ImportMission(src, dest);
 
         state.PauseTiming();
         writes = ProfileCache::instance().counters().writes - before;

@@ -52,24 +52,23 @@ void run(const QString &dir, const Case &c)
     }
     const qint64 size = QFileInfo(path).size();
     ProfileCache::instance().clear();
-    appState().MissionFile = path;
     QElapsedTimer t;
     t.start();
-    const QString title = ReadMissionKey(u"mission", u"title");
+    const QString title = ReadMissionKeyAt(path, u"mission", u"title");
     const double openMs = t.nsecsElapsed() / 1e6;
     t.restart();
-    const QString keys = ReadMissionKey(c.section, u"");
-    const QString before = ReadMissionKey(c.section, c.key);
+    const QString keys = ReadMissionKeyAt(path, c.section, u"");
+    const QString before = ReadMissionKeyAt(path, c.section, c.key);
     const double browseMs = t.nsecsElapsed() / 1e6;
     t.restart();
     {
         WriteBatch batch;
-        (void)WriteMissionKeyAt(appState().MissionFile, c.section, c.key, QStringLiteral("edited"));
+        (void)WriteMissionKeyAt(path, c.section, c.key, QStringLiteral("edited"));
         batch.finish();
     }
     const double saveMs = t.nsecsElapsed() / 1e6;
     ProfileCache::instance().clear();
-    const bool ok = ReadMissionKey(c.section, c.key) == QStringLiteral("edited") && !title.isNull();
+    const bool ok = ReadMissionKeyAt(path, c.section, c.key) == QStringLiteral("edited") && !title.isNull();
     std::printf("%-34s %9.1f MB  open %8.1f ms  browse %7.2f ms  save %8.1f ms  peak RSS %5ld MB  %s\n", c.name,
                 size / 1e6, openMs, browseMs, saveMs, peakRssMb(), ok ? "ok" : "FAILED");
     (void)keys;

@@ -1,6 +1,7 @@
 // The largest missions through the real Units window, offscreen: opening the window, browsing
 // records with the index box, editing Points with key presses and saving. Each case runs in
 // its own process so its peak memory is its own. Prints one line per case.
+#include "store/mission_document.h"
 #include "editors/record_editors.h"
 #include "base/app_state.h"
 #include "measure/process_measure.h"
@@ -109,7 +110,7 @@ int runCase(const Case &c, int argc, char **argv)
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             return 1;
     }
-    appState().MissionFile = path;
+    WindowRegistry::instance().setDocument(MissionDocument::open(path));
     appState().SettingsFile = dir.filePath(QStringLiteral("Brisca.ini"));
     QFile(appState().SettingsFile).open(QIODevice::WriteOnly);
     RegisterRecordEditors();

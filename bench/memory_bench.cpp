@@ -2,6 +2,7 @@
 // the same program on a tiny mission: brisca-tool reading and writing it, and the Units window
 // opening it, browsing, editing one key, saving, then undoing and redoing the save. Every
 // figure comes from a process of its own (its peak resident size as the system counts it).
+#include "store/mission_document.h"
 #include "editors/record_editors.h"
 #include "base/app_state.h"
 #include "measure/process_measure.h"
@@ -181,7 +182,7 @@ int unitsWindow(int argc, char **argv, const QString &path)
     SilentDialogs silent;
     ScopedDialogs scoped(&silent);
     QTemporaryDir dir;
-    appState().MissionFile = path;
+    WindowRegistry::instance().setDocument(MissionDocument::open(path));
     appState().SettingsFile = dir.filePath(QStringLiteral("Brisca.ini"));
     QFile(appState().SettingsFile).open(QIODevice::WriteOnly);
     RegisterRecordEditors();
@@ -195,24 +196,24 @@ int unitsWindow(int argc, char **argv, const QString &path)
         type(ix, QString::fromLatin1(n));
     }
     BeginAction();
-    const QString before = ReadMissionKey(u"unit.1", u"points");
+    const QString before = ReadMissionKeyAt(path, u"unit.1", u"points");
     const QString typed = before == QStringLiteral("7") ? QStringLiteral("8") : QStringLiteral("7");
     type(w->findChild<QLineEdit *>(QStringLiteral("Points")), typed);
     BeginAction();
     w->findChild<QPushButton *>(QStringLiteral("cSave"))->click();
     BeginAction();
-    if (ReadMissionKey(u"unit.1", u"points") != typed)
+    if (ReadMissionKeyAt(path, u"unit.1", u"points") != typed)
         return 1;
     // Undo and redo of the Save, as the main window's buttons make them.
     if (!UndoProfile(path))
         return 2;
     BeginAction();
-    if (ReadMissionKey(u"unit.1", u"points") != before)
+    if (ReadMissionKeyAt(path, u"unit.1", u"points") != before)
         return 3;
     if (!RedoProfile(path))
         return 4;
     BeginAction();
-    return ReadMissionKey(u"unit.1", u"points") == typed ? 0 : 5;
+    return ReadMissionKeyAt(path, u"unit.1", u"points") == typed ? 0 : 5;
 }
 
 } // namespace

@@ -91,13 +91,12 @@ Fixture &fixture()
 void BM_StoreReads100k(benchmark::State &state)
 {
     Fixture &f = fixture();
-    appState().MissionFile = f.path;
-    ReadMissionKey(u"mission", u"title");
+        ReadMissionKeyAt(f.path, u"mission", u"title");
     size_t total = 0;
     for (auto _ : state) {
         BeginAction();
         for (const auto &[section, key] : f.reads)
-            total += ReadMissionKey(section, key).size();
+            total += ReadMissionKeyAt(f.path, section, key).size();
     }
     benchmark::DoNotOptimize(total);
     state.counters["ns_per_read"] =
@@ -129,8 +128,7 @@ BENCHMARK(BM_SimpleIniReads100k)->Unit(benchmark::kMillisecond);
 void BM_StoreVsSimpleIniInTurns(benchmark::State &state)
 {
     Fixture &f = fixture();
-    appState().MissionFile = f.path;
-    ReadMissionKey(u"mission", u"title");
+        ReadMissionKeyAt(f.path, u"mission", u"title");
     CSimpleIniCaseA ini;
     ini.SetMultiKey(false);
     ini.LoadFile(QFile::encodeName(f.path).constData());
@@ -141,7 +139,7 @@ void BM_StoreVsSimpleIniInTurns(benchmark::State &state)
         const auto t0 = Clock::now();
         BeginAction();
         for (const auto &[section, key] : f.reads)
-            total += ReadMissionKey(section, key).size();
+            total += ReadMissionKeyAt(f.path, section, key).size();
         const auto t1 = Clock::now();
         for (const auto &[section, key] : f.readsA)
             total += std::char_traits<char>::length(ini.GetValue(section.c_str(), key.c_str(), ""));
@@ -181,10 +179,9 @@ BENCHMARK(BM_ReparseEveryRead)->Unit(benchmark::kMillisecond);
 void BM_FindSectionIndexMiss(benchmark::State &state)
 {
     Fixture &f = fixture();
-    appState().MissionFile = f.path;
-    for (auto _ : state) {
+        for (auto _ : state) {
         BeginAction();
-        benchmark::DoNotOptimize(FindSectionIndex(u"runway", u"id", u"ZZZZ"));
+        benchmark::DoNotOptimize(FindSectionIndex(f.path, u"runway", u"id", u"ZZZZ"));
     }
 }
 BENCHMARK(BM_FindSectionIndexMiss)->Unit(benchmark::kMicrosecond);
@@ -193,8 +190,7 @@ BENCHMARK(BM_FindSectionIndexMiss)->Unit(benchmark::kMicrosecond);
 void BM_Save13Keys(benchmark::State &state)
 {
     Fixture &f = fixture();
-    appState().MissionFile = f.path;
-    static const char *keys[] = {"id", "type_id", "name", "position_lat", "position_lon", "position_alt",
+        static const char *keys[] = {"id", "type_id", "name", "position_lat", "position_lon", "position_alt",
                                  "position_pbh", "speed", "skill", "is_player_aircraft", "level", "points", "damage"};
     int round = 0;
     const auto writesBefore = ProfileCache::instance().counters().writes;
@@ -202,7 +198,7 @@ void BM_Save13Keys(benchmark::State &state)
         BeginAction();
         WriteBatch batch;
         for (const char *k : keys)
-            (void)WriteMissionKeyAt(appState().MissionFile, u"unit.600", QString::fromLatin1(k), QString::number(round));
+            (void)WriteMissionKeyAt(f.path, u"unit.600", QString::fromLatin1(k), QString::number(round));
         batch.finish();
         ++round;
     }
@@ -214,14 +210,13 @@ BENCHMARK(BM_Save13Keys)->Unit(benchmark::kMillisecond);
 void BM_Batch12000Writes(benchmark::State &state)
 {
     Fixture &f = fixture();
-    appState().MissionFile = f.path;
-    int round = 0;
+        int round = 0;
     const auto writesBefore = ProfileCache::instance().counters().writes;
     for (auto _ : state) {
         BeginAction();
         WriteBatch batch;
         for (int i = 0; i < 12000; ++i)
-            (void)WriteMissionKeyAt(appState().MissionFile, QStringLiteral("unit.%1").arg(i % 1300), i < 1300 * 9 ? QStringLiteral("points") : QStringLiteral("note"),
+            (void)WriteMissionKeyAt(f.path, QStringLiteral("unit.%1").arg(i % 1300), i < 1300 * 9 ? QStringLiteral("points") : QStringLiteral("note"),
                             QString::number(round * 100000 + i));
         batch.finish();
         ++round;

@@ -1,13 +1,13 @@
 #pragma once
-// The few values the whole program shares: which mission is current, where the settings
-// and the print file are, and what the command line said.
+// The few values the whole program shares: where the settings and the print file are, and what
+// the command line said. Which mission is current is the main window's choice, held by the
+// window registry as that mission's document.
 #include <QString>
 
 namespace brisca {
 
 struct AppState
 {
-    QString MissionFile;     // "" until a mission is chosen
     QString SettingsFile;    // path of Brisca.ini
     // Whether SettingsFile is the editor's own (beside the program) rather than one a mission
     // folder brought: paths a folder's file names for writing must stay inside that folder.

@@ -166,10 +166,7 @@ QString FieldEditor::readKey(QStringView section, QStringView key) const
 
 int FieldEditor::writeKey(QStringView section, QStringView key, QStringView value)
 {
-    if (m_document)
-        return WriteMissionKey(*m_document, section, key, value);
-    // Without a mission the store refuses the write as it refuses a file with no name.
-    return ReportWrite(WriteMissionKeyAt(QString(), section, key, value)) ? 1 : 0;
+    return WriteMissionKey(m_document.get(), section, key, value);
 }
 
 std::unique_ptr<ReportingWriteBatch> FieldEditor::writeBatch(const QString &label)

@@ -254,9 +254,4 @@ ImportResult ImportMission(const QString &source, const QString &dest)
     return result;
 }
 
-ImportResult ImportMission(const QString &source)
-{
-    return ImportMission(source, appState().MissionFile);
-}
-
 } // namespace brisca

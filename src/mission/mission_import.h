@@ -40,7 +40,5 @@ struct ImportResult : ImportCounts
 // source holds when the import begins are copied, so a mission can be imported into itself.
 // `dest` is written once, at the end; a refused key is recorded and the import goes on.
 ImportResult ImportMission(const QString &source, const QString &dest);
-// The same into the current mission (MissionFile).
-ImportResult ImportMission(const QString &source);
 
 } // namespace brisca

@@ -197,11 +197,6 @@ QStringList FlightPlanLinesOf(const QString &missionFile)
     return lines;
 }
 
-QStringList FlightPlanLines()
-{
-    return FlightPlanLinesOf(appState().MissionFile);
-}
-
 QString ImportedWaypointSettings(const CapturedWaypoint &w)
 {
     fmt::Waypoint line;

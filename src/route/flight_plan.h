@@ -96,8 +96,6 @@ std::vector<PlannedPath> FlightPlanOf(const QString &missionFile);
 // without an id: an empty line and a path line per path, then per waypoint its ETA line and,
 // when the next waypoint lies off latitude and longitude 0, its heading line.
 QStringList FlightPlanLinesOf(const QString &missionFile);
-// The flight plan of the current mission.
-QStringList FlightPlanLines();
 
 // The settings line of an imported waypoint: action,map,lat,long,alt,,,,speed,,cap.
 QString ImportedWaypointSettings(const CapturedWaypoint &w);

@@ -196,11 +196,6 @@ void CheckProfileFile(const QString &path)
     ProfileCache::instance().checkNow(path);
 }
 
-QString ReadMissionKeyRaw(QStringView section, QStringView key, QStringView defaultValue)
-{
-    return ReadProfileString(appState().MissionFile, section, key, defaultValue, kMissionBuffer);
-}
-
 namespace {
 const QString kStrings = QStringLiteral("strings");
 } // namespace
@@ -253,11 +248,6 @@ QString ReadMissionKeyAt(const QString &path, QStringView section, QStringView k
     return v;
 }
 
-QString ReadMissionKey(QStringView section, QStringView key)
-{
-    return ReadMissionKeyAt(appState().MissionFile, section, key);
-}
-
 QString WriteErrorText(int status, const QString &path)
 {
     return QStringLiteral("Error ") + SignedNumberAsText(static_cast<long long>(quint16(status))) +
@@ -288,18 +278,18 @@ Result<QString> ReadSettingAt(const QString &path, QStringView section, QStringV
     return ReadProfileString(path, section, key, defaultValue, kSettingsBuffer);
 }
 
-QString FindSectionIndex(QStringView prefix, QStringView key, QStringView value)
+QString FindSectionIndex(const QString &path, QStringView prefix, QStringView key, QStringView value)
 {
     for (int i = 0; i <= 255; ++i)
-        if (ReadMissionKey(sectionIndexName(prefix, i), key) == value)
+        if (ReadMissionKeyAt(path, sectionIndexName(prefix, i), key) == value)
             return QString::number(i);
     return {};
 }
 
-QString FindSectionIndexContaining(QStringView prefix, QStringView key, QStringView fragment)
+QString FindSectionIndexContaining(const QString &path, QStringView prefix, QStringView key, QStringView fragment)
 {
     for (int i = 0; i <= 255; ++i)
-        if (ReadMissionKey(sectionIndexName(prefix, i), key).contains(fragment))
+        if (ReadMissionKeyAt(path, sectionIndexName(prefix, i), key).contains(fragment))
             return QString::number(i);
     return {};
 }

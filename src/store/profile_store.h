@@ -115,9 +115,7 @@ private:
     std::shared_ptr<const ProfileDocument> m_doc;
 };
 
-QString ReadMissionKeyRaw(QStringView section, QStringView key, QStringView defaultValue);
-QString ReadMissionKey(QStringView section, QStringView key);
-// ReadMissionKey on a named mission file instead of the current one.
+// A key of a mission file; a %name% value gives its text in section strings.
 QString ReadMissionKeyAt(const QString &path, QStringView section, QStringView key);
 // Writes a key of a mission file; when the key holds a %name% reference, the referenced text
 // in section strings is written instead. Shows nothing: the windows' WriteMissionKey does.
@@ -126,8 +124,10 @@ Result<Written> WriteMissionKeyAt(const QString &path, QStringView section, QStr
 // caller then reads the default).
 Result<QString> ReadSettingAt(const QString &path, QStringView section, QStringView key, QStringView defaultValue);
 
-QString FindSectionIndex(QStringView prefix, QStringView key, QStringView value);
-QString FindSectionIndexContaining(QStringView prefix, QStringView key, QStringView fragment);
+// The first index 0-255 of `prefix` whose `key` reads as `value` in mission `path` (or, for
+// the second, contains `fragment`); "" when none does.
+QString FindSectionIndex(const QString &path, QStringView prefix, QStringView key, QStringView value);
+QString FindSectionIndexContaining(const QString &path, QStringView prefix, QStringView key, QStringView fragment);
 
 // The text the editor shows for a refused write: the profile function's status, and the file.
 QString WriteErrorText(int status, const QString &path);

@@ -78,6 +78,13 @@ int WriteMissionKey(MissionDocument &document, QStringView section, QStringView 
     return r.ok() ? 1 : 0;
 }
 
+int WriteMissionKey(MissionDocument *document, QStringView section, QStringView key, QStringView value)
+{
+    if (document)
+        return WriteMissionKey(*document, section, key, value);
+    return ReportWrite(WriteMissionKeyAt(QString(), section, key, value)) ? 1 : 0;
+}
+
 ReportingWriteBatch::ReportingWriteBatch() = default;
 
 bool ReportingWriteBatch::finish()
@@ -200,37 +207,6 @@ bool UndoMission(MissionDocument &document, bool redo, const QObject *origin)
         return false;
     const MissionDocument::Writer writer(document, origin);
     const Result<> done = redo ? document.redo() : document.undo();
-    if (!done && !done.reason().isEmpty())
-        dialogs().message((redo ? QStringLiteral("Cannot redo: ") : QStringLiteral("Cannot undo: ")) + done.reason(),
-                          mb::Exclamation | mb::OkOnly, AppTitle);
-    return done.ok();
-}
-
-} // namespace brisca
-
-// For the windows not yet given a document of their own: the same work on the shared current
-// mission. Nothing in src/ui or src/mainwin calls these.
-namespace brisca {
-
-int WriteMissionKey(QStringView section, QStringView key, QStringView value)
-{
-    const Result<Written> r = WriteMissionKeyAt(appState().MissionFile, section, key, value);
-    ReportWrite(r);
-    return r.ok() ? 1 : 0;
-}
-
-ImportResult RunImportMission(const QString &source)
-{
-    return runImport(source, appState().MissionFile);
-}
-
-bool UndoMission(bool redo)
-{
-    const QString &path = appState().MissionFile;
-    // Nothing to take back is no error: the buttons are greyed out then, and the keys do nothing.
-    if (redo ? !CanRedoProfile(path) : !CanUndoProfile(path))
-        return false;
-    const Result<> done = redo ? RedoProfile(path) : UndoProfile(path);
     if (!done && !done.reason().isEmpty())
         dialogs().message((redo ? QStringLiteral("Cannot redo: ") : QStringLiteral("Cannot undo: ")) + done.reason(),
                           mb::Exclamation | mb::OkOnly, AppTitle);

@@ -33,11 +33,12 @@ bool ReportWrite(const Result<Written> &result);
 // Shows the write-error box once for each refused write, in order; true when there was none.
 bool ReportWrites(const std::vector<Refusal> &refusals);
 
-// Writes a key of the current mission (WriteMissionKeyAt) and shows the write-error box when
-// it is refused. Returns the status: 1 written, 0 refused.
-int WriteMissionKey(QStringView section, QStringView key, QStringView value);
-// The same on a given mission.
+// Writes a key of the mission (MissionDocument::write) and shows the write-error box when it
+// is refused. Returns the status: 1 written, 0 refused.
 int WriteMissionKey(MissionDocument &document, QStringView section, QStringView key, QStringView value);
+// The same where no mission may be current (nullptr): that write is refused as a write to no
+// file is, with its one box.
+int WriteMissionKey(MissionDocument *document, QStringView section, QStringView key, QStringView value);
 
 // A key of the settings file (SettingsFile); when the file is not there, shows "Cannot read"
 // and gives the default.
@@ -77,10 +78,8 @@ private:
 // taken in `folder` (the listed folder); the full path is returned.
 QString AskImportSource(const QString &folder = QString());
 
-// Imports `source` into the current mission with the busy pointer, then shows each refused
-// write as WriteMissionKey shows it, and announces the change of the mission.
-ImportResult RunImportMission(const QString &source);
-// The same into a given mission.
+// Imports `source` into the mission with the busy pointer, then shows each refused write as
+// WriteMissionKey shows it; the store announces the change of the mission.
 ImportResult RunImportMission(MissionDocument &document, const QString &source);
 // The same into `document`; nullptr (no mission is current) refuses the import as a write to
 // no file is refused, with its one box.
@@ -97,10 +96,8 @@ bool AppendToPrintFile(const QStringList &lines);
 // with Yes.
 bool MayReplaceFile(const QString &file);
 
-// Undoes (or with `redo`, redoes) the newest step of the current mission; a refusal is
-// shown with the store's reason. The store then announces the change.
-bool UndoMission(bool redo = false);
-// The same on a given mission, the change announced as made by `origin`.
+// Undoes (or with `redo`, redoes) the newest step of the mission; a refusal is shown with the
+// store's reason. The change is announced as made by `origin`.
 bool UndoMission(MissionDocument &document, bool redo = false, const QObject *origin = nullptr);
 
 // Shows what start-up met, in the order it met it.

@@ -31,8 +31,6 @@ void WindowRegistry::registerWindow(const QString &name, DocumentFactory factory
 void WindowRegistry::setDocument(std::shared_ptr<MissionDocument> document)
 {
     m_document = std::move(document);
-    // Until every reader is given its document, the shared state names the same mission.
-    appState().MissionFile = missionPath();
     m_followers.erase(std::remove(m_followers.begin(), m_followers.end(), nullptr), m_followers.end());
     // A copy: a window given the document may open or close others.
     const std::vector<QPointer<QWidget>> followers = m_followers;
@@ -42,7 +40,6 @@ void WindowRegistry::setDocument(std::shared_ptr<MissionDocument> document)
     for (const QPointer<QWidget> &w : std::as_const(m_open))
         if (auto *view = dynamic_cast<DocumentWindow *>(w.data()))
             view->setDocument(m_document);
-    NotifyCurrentMissionChanged(appState().MissionFile);
 }
 
 void WindowRegistry::follow(QWidget *window)

@@ -133,7 +133,7 @@ TEST_F(MissionImport, NothingToImportWritesNothing)
     EXPECT_EQ(readBytes(dest), QByteArray("[unit.0]\r\nid=1012\r\n"));
 }
 
-TEST(FlightPlan, OfANamedMissionIsTheCurrentOnesWhenItIsCurrent)
+TEST(FlightPlan, ListsEachPathOfANamedMission)
 {
     TempDir dir;
     const QString m = dir.write(QStringLiteral("fp.mis"), "[waypoint_path.0]\r\nid=5000\r\n"
@@ -142,10 +142,6 @@ TEST(FlightPlan, OfANamedMissionIsTheCurrentOnesWhenItIsCurrent)
     const QStringList lines = FlightPlanLinesOf(m);
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[1], S("Waypoint Path 0:5000"));
-    EXPECT_TRUE(CurrentMission().isEmpty());
-    MakeCurrent(m);
-    EXPECT_EQ(FlightPlanLines(), lines);
-    ResetAppState();
 }
 
 } // namespace

@@ -730,12 +730,12 @@ TEST_F(ProfileStoreTest, SectionSearchesLookAtTheFirst256Sections)
 {
     MakeCurrent(file("[runway.1]\r\nid=6\r\n[runway.3]\r\nid=7\r\n[runway.5]\r\nid=7\r\n"
                                   "[runway.300]\r\nid=8\r\n[formation.2]\r\nwaypoint_path_id=5002,x\r\n"));
-    EXPECT_EQ(FindSectionIndex(u"runway", u"id", u"7"), S("3"));
-    EXPECT_EQ(FindSectionIndex(u"runway", u"id", u"8"), S(""));
-    EXPECT_EQ(FindSectionIndex(u"runway", u"ID", u"6"), S("1"));
-    EXPECT_EQ(FindSectionIndex(u"runway", u"id", u""), S("0")) << "an absent section reads empty";
-    EXPECT_EQ(FindSectionIndexContaining(u"formation", u"waypoint_path_id", u"5002"), S("2"));
-    EXPECT_EQ(FindSectionIndexContaining(u"formation", u"waypoint_path_id", u"X"), S("")) << "case-sensitive";
+    EXPECT_EQ(FindSectionIndex(CurrentMission(), u"runway", u"id", u"7"), S("3"));
+    EXPECT_EQ(FindSectionIndex(CurrentMission(), u"runway", u"id", u"8"), S(""));
+    EXPECT_EQ(FindSectionIndex(CurrentMission(), u"runway", u"ID", u"6"), S("1"));
+    EXPECT_EQ(FindSectionIndex(CurrentMission(), u"runway", u"id", u""), S("0")) << "an absent section reads empty";
+    EXPECT_EQ(FindSectionIndexContaining(CurrentMission(), u"formation", u"waypoint_path_id", u"5002"), S("2"));
+    EXPECT_EQ(FindSectionIndexContaining(CurrentMission(), u"formation", u"waypoint_path_id", u"X"), S("")) << "case-sensitive";
 }
 
 TEST_F(ProfileStoreTest, OddFilesReadWithoutHarm)

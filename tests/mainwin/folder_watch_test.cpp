@@ -159,7 +159,7 @@ TEST_F(FolderWatchTest, ACurrentMissionRemovedForGoodIsCurrentOnlyWhileAnEditorN
         if (c.editorOpen)
             click("Command1_5"); // Runways
         ScriptedDialogs d;
-        QSignalSpy currentChanges(&MissionEvents::instance(), &MissionEvents::currentMissionChanged);
+        CurrentMissionSpy currentChanges;
 
         ASSERT_TRUE(QFile::remove(alpha));
         ASSERT_TRUE(eventually([&] { return status().endsWith(S(c.statusEnd)); })) << qPrintable(status()) << qPrintable(listed().join(u' ')) << qPrintable(CurrentMission());
@@ -170,7 +170,7 @@ TEST_F(FolderWatchTest, ACurrentMissionRemovedForGoodIsCurrentOnlyWhileAnEditorN
         if (c.editorOpen) {
             EXPECT_EQ(CurrentMission(), alpha);
             EXPECT_NE(WindowRegistry::instance().find(windows::Runway), nullptr);
-            EXPECT_TRUE(currentChanges.isEmpty());
+            EXPECT_TRUE(currentChanges.paths.isEmpty());
             // Its save makes the mission again, and the list shows it current once more.
             d.expectMessage(S("Save Changes ?"), mb::Question | mb::YesNo, mb::IdYes);
             WindowRegistry::instance().find(windows::Runway)->close();
@@ -180,8 +180,8 @@ TEST_F(FolderWatchTest, ACurrentMissionRemovedForGoodIsCurrentOnlyWhileAnEditorN
             EXPECT_EQ(CurrentMission(), QString());
             EXPECT_EQ(control<QLabel>("FName")->text(), QString());
             EXPECT_EQ(control<QLabel>("MTitle")->text(), QString());
-            ASSERT_EQ(currentChanges.size(), 1);
-            EXPECT_EQ(currentChanges.front().front().toString(), QString());
+            ASSERT_EQ(currentChanges.paths.size(), 1);
+            EXPECT_EQ(currentChanges.paths.front(), QString());
             EXPECT_FALSE(control<QPushButton>("cUndo")->isEnabled());
             // The list taking the focus again marks no row: that would choose a mission.
             files()->clearFocus();

@@ -102,10 +102,11 @@ TEST_F(MissionChangesTest, ASavedUnitTypeShowsInTheUnitsListAndTheCheckWindowChe
     typeOver(in<QLineEdit>(windows::UnitTypes, "TypeId"), S("1101"));
     typeOver(in<QComboBox>(windows::UnitTypes, "UName")->lineEdit(), S("Spitfire"));
 
-    QSignalSpy changes(&MissionEvents::instance(), &MissionEvents::missionFileChanged);
+    QSignalSpy changes(WindowRegistry::instance().document().get(), &MissionDocument::changed);
+    ASSERT_EQ(CurrentMission(), m);
     QTest::mouseClick(types->findChild<QPushButton *>(S("cSave")), Qt::LeftButton);
     ASSERT_EQ(changes.size(), 1) << "one save, one announcement";
-    EXPECT_EQ(changes.front().front().toString(), m);
+    EXPECT_EQ(changes.front().front().value<const QObject *>(), types) << "made by the Unit Types window";
 
     EXPECT_EQ(items(unitNames), (QStringList{S("1101,Spitfire"), S("2201,Heinkel")}));
     EXPECT_EQ(unitNames->currentText(), S("Spitfire Mk I"));
@@ -122,10 +123,10 @@ TEST_F(MissionChangesTest, ASavedUnitTypeShowsInTheUnitsListAndTheCheckWindowChe
     EXPECT_TRUE(qobject_cast<CheckWindow *>(window(CheckWindowName))->findings().empty());
 
     // A change of another file leaves both windows alone.
-    QSignalSpy none(&MissionEvents::instance(), &MissionEvents::currentMissionChanged);
+    CurrentMissionSpy none;
     AnnounceMissionChange(cfs() + S("/Other.mis"));
     EXPECT_EQ(items(unitNames), QStringList{S("4101,Bofors")});
-    EXPECT_TRUE(none.isEmpty());
+    EXPECT_TRUE(none.paths.isEmpty());
     // The edit is still unsaved: closing Units asks about it.
     ScriptedDialogs d;
     d.expectMessage(S("Save Changes ?"), mb::Question | mb::YesNo, mb::IdNo);

@@ -97,14 +97,13 @@ protected:
         QDir::setCurrent(m_cwd);
     }
 
-    // The mission of kBody, with the map open on it and active, so its keys reach it. With
-    // `watched`, the mission is made current as the main window does, so the watcher tells
-    // every window of a change another program makes.
-    MapWindow &openOn(const QByteArray &body, bool watched)
+    // The mission of kBody, with the map open on it and active, so its keys reach it. The
+    // mission's document watches its file from the start: a test either waits for the
+    // watcher's news of a change, or presses straight after the change, before the event loop
+    // delivers that news, so that the press's own read finds it.
+    MapWindow &openOn(const QByteArray &body)
     {
         world.mission(body);
-        if (watched)
-            NotifyCurrentMissionChanged(CurrentMission());
         MapWindow &m = open();
         m.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&m));
@@ -222,9 +221,9 @@ class DragOverOutsideChange : public DragAfterOutsideChange,
 TEST_P(DragOverOutsideChange, WritesOnlyThePositionAndItsUndoGivesTheOtherProgramsFileBack)
 {
     const auto &[c, seen] = GetParam();
-    MapWindow &m = openOn(kBody, seen == Seen::ByTheWatcher);
+    MapWindow &m = openOn(kBody);
     const QByteArray outside = c.change(file());
-    QSignalSpy changed(&MissionEvents::instance(), &MissionEvents::missionFileChanged);
+    QSignalSpy changed(WindowRegistry::instance().document().get(), &MissionDocument::changed);
     rewrite(outside);
     if (seen == Seen::ByTheWatcher) {
         waitForTheWatcher(changed);
@@ -288,7 +287,7 @@ TEST_F(DragAfterOutsideChange, ARecordMovedOrRemovedBeforeThePressIsNotPickedUpW
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        openOn(kBody, false);
+        openOn(kBody);
         const QByteArray outside = replaced(file(), c.from, c.to);
         rewrite(outside);
 
@@ -353,7 +352,7 @@ TEST_F(DragAfterOutsideChange, ARecordMovedOrRemovedDuringTheDragIsNotWrittenAga
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        openOn(kBody, true);
+        openOn(kBody);
         const double lat = c.waypoint ? 55.25 : 55.75, lon = c.waypoint ? -5.5 : -6.5;
         const QPoint press = at(lat, lon);
         const QPoint to = press + QPoint(80, 56);
@@ -362,7 +361,7 @@ TEST_F(DragAfterOutsideChange, ARecordMovedOrRemovedDuringTheDragIsNotWrittenAga
         QByteArray outside = file();
         for (const auto &[from, replacement] : c.edits)
             outside = replaced(outside, from, replacement);
-        QSignalSpy changed(&MissionEvents::instance(), &MissionEvents::missionFileChanged);
+        QSignalSpy changed(WindowRegistry::instance().document().get(), &MissionDocument::changed);
         rewrite(outside);
         waitForTheWatcher(changed);
         if (c.refused)
@@ -386,13 +385,13 @@ TEST_F(DragAfterOutsideChange, ARecordMovedOrRemovedDuringTheDragIsNotWrittenAga
 
 TEST_F(DragAfterOutsideChange, EscapeAfterAnOutsideChangeShowsTheChartAsTheFileIsNow)
 {
-    MapWindow &m = openOn(kBody, true);
+    MapWindow &m = openOn(kBody);
     const QPoint press = at(55.75, -6.5);
     ctrlPressAndMove(press, press + QPoint(60, 60));
     // Meanwhile the other program moves unit.0 from (400, 280) to N55 20 W5 50 (466, 373).
     const QByteArray outside = replaced(file(), "position_lat=N55 30\r\nposition_lon=W6 0\r\n",
                                         "position_lat=N55 20\r\nposition_lon=W5 50\r\n");
-    QSignalSpy changed(&MissionEvents::instance(), &MissionEvents::missionFileChanged);
+    QSignalSpy changed(WindowRegistry::instance().document().get(), &MissionDocument::changed);
     rewrite(outside);
     waitForTheWatcher(changed);
     QTest::keyClick(canvas(), Qt::Key_Escape);
@@ -425,7 +424,7 @@ TEST_F(DragAfterOutsideChange, UndoAndRedoAfterAnOutsideChangeAreRefusedAndTheFi
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        openOn(kBody, c.watcherFirst);
+        openOn(kBody);
         MainWindow &main = openMainWindow();
         // The map's keys reach it while it is the active window.
         map->activateWindow();
@@ -445,7 +444,7 @@ TEST_F(DragAfterOutsideChange, UndoAndRedoAfterAnOutsideChangeAreRefusedAndTheFi
         ASSERT_TRUE(button->isEnabled());
 
         const QByteArray outside = replaced(file(), "name=Flak\r\n", "name=Flak Two\r\n");
-        QSignalSpy dropped(&MissionEvents::instance(), &MissionEvents::historyDropped);
+        QSignalSpy dropped(WindowRegistry::instance().document().get(), &MissionDocument::historyDropped);
         rewrite(outside);
         if (c.watcherFirst) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return dropped.count() > 0; }, 5000));
@@ -478,7 +477,7 @@ TEST_F(DragAfterOutsideChange, UndoAndRedoAfterAnOutsideChangeAreRefusedAndTheFi
 
 TEST_F(DragAfterOutsideChange, ThePathEditorShowsAWaypointDraggedOnTheMap)
 {
-    openOn(kBody, false);
+    openOn(kBody);
     auto *paths = dynamic_cast<WaypointPathEditor *>(WindowRegistry::instance().show(windows::WyptPath));
     ASSERT_NE(paths, nullptr);
     auto *wpIx = paths->findChild<QLineEdit *>(QStringLiteral("WPIx"));

@@ -35,7 +35,6 @@ protected:
     void TearDown() override
     {
         ResetAppState();
-        NotifyCurrentMissionChanged(QString());
         ProfileCache::instance().clear();
     }
     TempDir dir;
@@ -83,9 +82,8 @@ TEST_P(EveryReplacement, IsSeenEachTime)
 {
     const QString path = dir.write(QStringLiteral("watched.mis"), "[mission]\r\ntitle=0\r\n");
     MakeCurrent(path);
-    NotifyCurrentMissionChanged(path);
     ASSERT_EQ(ReadMissionKey(u"mission", u"title"), QStringLiteral("0")) << "the window shows it";
-    QSignalSpy changed(&MissionEvents::instance(), &MissionEvents::missionFileChanged);
+    QSignalSpy changed(WindowRegistry::instance().document().get(), &MissionDocument::changed);
 
     for (int round = 1; round <= 3; ++round) {
         const QByteArray bytes = "[mission]\r\ntitle=" + QByteArray::number(round) + "\r\n";
@@ -95,7 +93,7 @@ TEST_P(EveryReplacement, IsSeenEachTime)
             << GetParam().name << ": change " << round << " was not seen";
         if (changed.isEmpty())
             return;
-        EXPECT_EQ(changed.takeLast().at(0).toString(), path);
+        EXPECT_EQ(changed.takeLast().at(0).value<const QObject *>(), nullptr) << "another program's";
         EXPECT_EQ(ReadMissionKey(u"mission", u"title"), QString::number(round));
         // Let the watcher's late echoes of this change (the old copy going) pass.
         QTest::qWait(50);
@@ -122,8 +120,7 @@ TEST_F(MissionWatch, AChangeAfterTheEditorsOwnSaveIsSeen)
 {
     const QString path = dir.write(QStringLiteral("saved.mis"), "[mission]\r\ntitle=0\r\n");
     MakeCurrent(path);
-    NotifyCurrentMissionChanged(path);
-    QSignalSpy changed(&MissionEvents::instance(), &MissionEvents::missionFileChanged);
+    QSignalSpy changed(WindowRegistry::instance().document().get(), &MissionDocument::changed);
 
     ASSERT_EQ(WriteProfileString(path, u"mission", u"title", u"mine"), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !changed.isEmpty(); }, 5000)) << "the save is announced";

@@ -51,8 +51,8 @@ TEST_F(Reporting, RefusedKeysShowOneBoxEachWithTheProgramsTitle)
                     mb::Exclamation | mb::OkOnly);
     {
         ReportingWriteBatch batch;
-        EXPECT_EQ(WriteMissionKey(u"a", u"k", u"2"), 0);
-        EXPECT_EQ(WriteMissionKey(u"a", u"j", u"3"), 0);
+        EXPECT_EQ(WriteMissionKey(WindowRegistry::instance().document().get(), u"a", u"k", u"2"), 0);
+        EXPECT_EQ(WriteMissionKey(WindowRegistry::instance().document().get(), u"a", u"j", u"3"), 0);
         EXPECT_TRUE(batch.finish()) << "nothing was held for the end";
     }
     EXPECT_EQ(d.titles, (QStringList{AppTitle, AppTitle}));
@@ -62,7 +62,7 @@ TEST_F(Reporting, RefusedKeysShowOneBoxEachWithTheProgramsTitle)
     MakeCurrent(QString());
     ScriptedDialogs none;
     none.expectMessage(S("Error  0 Writing to \r\nNo mission file is chosen."), mb::Exclamation | mb::OkOnly);
-    EXPECT_EQ(WriteMissionKey(u"mission", u"title", u"x"), 0);
+    EXPECT_EQ(WriteMissionKey(WindowRegistry::instance().document().get(), u"mission", u"title", u"x"), 0);
 }
 
 // The second line of the write error says why, in a sentence: the store's reasons in its own
@@ -94,7 +94,7 @@ TEST_F(Reporting, RefusedWritesSayWhy)
         ScriptedDialogs d;
         d.expectMessage(S("Error  0 Writing to ") + c.file + S("\r\n") + S(c.why),
                         mb::Exclamation | mb::OkOnly);
-        EXPECT_EQ(WriteMissionKey(u"a", u"k", c.value), 0);
+        EXPECT_EQ(WriteMissionKey(WindowRegistry::instance().document().get(), u"a", u"k", c.value), 0);
     }
 
     const struct
@@ -118,7 +118,7 @@ TEST_F(Reporting, WrittenKeysShowNothing)
 {
     const QString p = mission("[mission]\r\ntitle=%t%\r\n[strings]\r\n\"t\"=old\r\n");
     ScriptedDialogs d;
-    EXPECT_EQ(WriteMissionKey(u"mission", u"title", u"new"), 1);
+    EXPECT_EQ(WriteMissionKey(WindowRegistry::instance().document().get(), u"mission", u"title", u"new"), 1);
     EXPECT_EQ(readBytes(p), QByteArray("[mission]\r\ntitle=%t%\r\n[strings]\r\n\"t\"=new\r\n"));
     EXPECT_TRUE(d.calls.isEmpty());
 }
@@ -139,8 +139,8 @@ TEST_F(Reporting, ABatchThatCannotBeWrittenAtItsEndIsShownOnce)
         ScriptedDialogs d;
         {
             ReportingWriteBatch batch;
-            EXPECT_EQ(WriteMissionKey(u"a", u"k", u"2"), 1);
-            EXPECT_EQ(WriteMissionKey(u"a", u"j", u"3"), 1);
+            EXPECT_EQ(WriteMissionKey(WindowRegistry::instance().document().get(), u"a", u"k", u"2"), 1);
+            EXPECT_EQ(WriteMissionKey(WindowRegistry::instance().document().get(), u"a", u"j", u"3"), 1);
             // The folder goes before the batch writes (root ignores modes, so remove it).
             QDir(other.path()).removeRecursively();
             d.expectMessage(S("Error  0 Writing to ") + p + S("\r\nThe folder does not exist."),
