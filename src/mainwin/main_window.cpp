@@ -18,7 +18,7 @@
 #include "store/profile_cache.h"
 #include "ui/twips.h"
 #include "ui/undo_keys.h"
-#include "ui/mission_events.h"
+#include "ui/status_events.h"
 #include "ui/recent_missions.h"
 #include "ui/reporting.h"
 #include "ui/status_line.h"
@@ -346,7 +346,7 @@ void MainWindow::buildControls()
                 UndoMission(*m_document, redo, this);
         });
     AddMissionUndoRedoKeys(this);
-    connect(&MissionEvents::instance(), &MissionEvents::statusMessage, this,
+    connect(&StatusEvents::instance(), &StatusEvents::statusMessage, this,
             [this](const QString &text) { m_status->setStatus(text); });
 
     // The missions made current last, newest first; choosing one goes back to it.

@@ -1,5 +1,5 @@
 #include "map/map_window.h"
-#include "ui/mission_events.h" // PostStatus
+#include "ui/status_events.h" // PostStatus
 
 #include "base/app_state.h"
 #include "base/file_safety.h"

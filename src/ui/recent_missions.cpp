@@ -1,6 +1,6 @@
 #include "ui/recent_missions.h"
 
-#include "ui/mission_events.h"
+#include "store/mission_document.h"
 #include "ui/user_settings.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "base/app_state.h"
 #include "store/mission_document.h"
-#include "ui/mission_events.h"
+#include "ui/status_events.h"
 #include "ui/window_geometry.h"
 #include "ui/window_links.h"
 

@@ -4,7 +4,7 @@
 
 #include "editors/record_editor.h"
 #include "store/profile_store.h"
-#include "ui/mission_events.h"
+#include "ui/status_events.h"
 #include "support/current_mission.h"
 
 #include <QKeySequence>

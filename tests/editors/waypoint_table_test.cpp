@@ -4,7 +4,7 @@
 #include "waypoint_path_support.h"
 
 #include "route/captured_waypoints.h"
-#include "ui/mission_events.h"
+#include "ui/status_events.h"
 
 #include <QBrush>
 #include <QHeaderView>

@@ -4,7 +4,7 @@
 // being current unless an open editor still needs it.
 #include "editors/record_editors.h"
 #include "mainwin_fixture.h"
-#include "ui/mission_events.h"
+#include "ui/status_events.h"
 #include "ui/status_line.h"
 #include "support/current_mission.h"
 

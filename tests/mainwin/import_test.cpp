@@ -4,7 +4,7 @@
 #include "mission/mission_import.h"
 #include "mainwin_fixture.h"
 #include "editors/mission_editors.h"
-#include "ui/mission_events.h"
+#include "ui/status_events.h"
 #include "ui/status_line.h"
 #include "support/current_mission.h"
 

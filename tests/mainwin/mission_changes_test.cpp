@@ -7,7 +7,7 @@
 #include "mainwin/check_window.h"
 #include "mainwin_fixture.h"
 #include "editors/mission_editors.h"
-#include "ui/mission_events.h"
+#include "ui/status_events.h"
 #include "support/current_mission.h"
 #include "store/mission_document.h"
 

@@ -9,7 +9,7 @@
 #include "mainwin/check_window.h"
 #include "mainwin/main_windows.h"
 #include "map/map_window_fixture.h"
-#include "ui/mission_events.h"
+#include "ui/status_events.h"
 #include "support/current_mission.h"
 
 #include <QFile>

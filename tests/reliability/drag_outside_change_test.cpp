@@ -9,7 +9,7 @@
 #include "mainwin/main_window.h"
 #include "editors/mission_editors.h"
 #include "editors/waypoint_path_editor.h"
-#include "ui/mission_events.h"
+#include "ui/status_events.h"
 #include "ui/qt_dialogs.h"
 #include "ui/status_line.h"
 #include "support/current_mission.h"

@@ -6,7 +6,7 @@
 #include "store/profile_store.h"
 #include "support/system_faults.h"
 #include "support/temp_files.h"
-#include "ui/mission_events.h"
+#include "ui/status_events.h"
 #include "support/current_mission.h"
 
 #include <QFile>
@@ -143,7 +143,7 @@ TEST_F(MissionWatch, ASaveThatCannotKeepTheOwnerIsToldOnTheStatusLine)
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
     MakeCurrent(path);
-    QSignalSpy status(&MissionEvents::instance(), &MissionEvents::statusMessage);
+    QSignalSpy status(&StatusEvents::instance(), &StatusEvents::statusMessage);
     {
         brisca::test::ActAsUser user(65533, 65533);
         ASSERT_TRUE(user.ok()) << user.error().toStdString();

@@ -1,18 +1,16 @@
 #pragma once
 // The main window's status line as every window reaches it. A mission's changes reach its
 // windows through its MissionDocument, which also watches the file for other programs.
-#include "store/mission_document.h"
-
 #include <QObject>
 #include <QString>
 
 namespace brisca {
 
-class MissionEvents final : public QObject
+class StatusEvents final : public QObject
 {
     Q_OBJECT
 public:
-    static MissionEvents &instance();
+    static StatusEvents &instance();
 
 signals:
     // A line for the main window's status line: something done or refused that the user
@@ -21,7 +19,7 @@ signals:
     void statusMessage(const QString &text);
 
 private:
-    MissionEvents();
+    StatusEvents();
 };
 
 // Shows text on the main window's status line.

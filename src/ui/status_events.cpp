@@ -1,16 +1,16 @@
-#include "ui/mission_events.h"
+#include "ui/status_events.h"
 
 #include "store/profile_notifier.h"
 
 namespace brisca {
 
-MissionEvents &MissionEvents::instance()
+StatusEvents &StatusEvents::instance()
 {
-    static MissionEvents events;
+    static StatusEvents events;
     return events;
 }
 
-MissionEvents::MissionEvents()
+StatusEvents::StatusEvents()
 {
     // A save that had to give up the file's owner or group: done, but the user should know.
     connect(&ProfileNotifier::instance(), &ProfileNotifier::writeNotice, this,
@@ -19,7 +19,7 @@ MissionEvents::MissionEvents()
 
 void PostStatus(const QString &text)
 {
-    emit MissionEvents::instance().statusMessage(text);
+    emit StatusEvents::instance().statusMessage(text);
 }
 
 } // namespace brisca
