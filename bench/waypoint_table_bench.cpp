@@ -218,70 +218,73 @@ void BM_TableFloor(benchmark::State &state)
     state.counters["rows"] = double(t.model.rowCount());
 }
 
-// A real key: typed into a plain line edit above the table, whose edit sets the cell, and one
-// repaint of both. What a keystroke into a box that a table follows costs at least.
-void BM_TypedTableFloor(benchmark::State &state)
+// A plain line edit above the plain table, in one window: the floors below type into it.
+struct TypedFloor
 {
     QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *edit = new QLineEdit(&window);
-    layout->addWidget(edit);
-    FloorTable t(int(state.range(0)), &window);
-    layout->addWidget(&t.view);
-    QObject::connect(edit, &QLineEdit::textEdited, &t.model,
-                     [&t](const QString &text) { t.model.setData(t.cell, text, Qt::EditRole); });
-    window.show();
-    edit->setText(t.cell.data().toString());
-    edit->setFocus();
-    t.fill();
-    bool typed = false;
-    for (auto _ : state) {
-        if (typed)
-            SendKey(edit, Qt::Key_Backspace, QString(QChar(0x08)));
-        else
-            SendKey(edit, Qt::Key_5, QStringLiteral("5"));
-        typed = !typed;
-        QApplication::processEvents();
+    QVBoxLayout *layout = new QVBoxLayout(&window);
+    QLineEdit *edit = new QLineEdit(&window);
+    FloorTable t;
+
+    explicit TypedFloor(int rows) : t(rows, &window)
+    {
+        layout->addWidget(edit);
+        layout->addWidget(&t.view);
     }
-    state.counters["rows"] = double(t.model.rowCount());
-    layout->removeWidget(&t.view);
-    t.view.setParent(nullptr);
+    ~TypedFloor()
+    {
+        // The view is a member, not the window's to delete.
+        layout->removeWidget(&t.view);
+        t.view.setParent(nullptr);
+    }
+    // Shows the window with `text` in the box, then types a character and takes it back in
+    // turn, one key and its repaint per iteration.
+    void run(benchmark::State &state, const QString &text)
+    {
+        window.show();
+        edit->setText(text);
+        edit->setFocus();
+        t.fill();
+        bool typed = false;
+        for (auto _ : state) {
+            if (typed)
+                SendKey(edit, Qt::Key_Backspace, QString(QChar(0x08)));
+            else
+                SendKey(edit, Qt::Key_5, QStringLiteral("5"));
+            typed = !typed;
+            QApplication::processEvents();
+        }
+        state.counters["rows"] = double(t.model.rowCount());
+    }
+};
+
+// A real key: typed into the box, whose edit sets the cell, and one repaint of both. What a
+// keystroke into a box that a table follows costs at least.
+void BM_TypedTableFloor(benchmark::State &state)
+{
+    TypedFloor f(int(state.range(0)));
+    FloorTable &t = f.t;
+    QObject::connect(f.edit, &QLineEdit::textEdited, &t.model,
+                     [&t](const QString &text) { t.model.setData(t.cell, text, Qt::EditRole); });
+    f.run(state, t.cell.data().toString());
 }
+
 // What a speed key shows at least: the typed box, the cell, the running time of every later
 // waypoint and the path's totals line below the table, each set straight from the key.
 void BM_TypedSpeedFloor(benchmark::State &state)
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *edit = new QLineEdit(&window);
-    layout->addWidget(edit);
-    FloorTable t(int(state.range(0)), &window);
-    layout->addWidget(&t.view);
-    auto *totals = new QLabel(&window);
-    layout->addWidget(totals);
+    TypedFloor f(int(state.range(0)));
+    FloorTable &t = f.t;
+    auto *totals = new QLabel(&f.window);
+    f.layout->addWidget(totals);
     const int row = t.cell.row();
-    QObject::connect(edit, &QLineEdit::textEdited, &t.model, [&t, totals, row](const QString &text) {
+    QObject::connect(f.edit, &QLineEdit::textEdited, &t.model, [&t, totals, row](const QString &text) {
         t.model.setData(t.model.index(row, WaypointTableModel::ColSpeed), text, Qt::EditRole);
         const QString eta = QStringLiteral("%1:%2").arg(text.size() % 24).arg(text.size() % 60, 2, 10, QLatin1Char('0'));
         t.model.setColumnFrom(row + 1, WaypointTableModel::ColEta, eta);
         totals->setText(QStringLiteral("Total: %1 nm, %2").arg(text.size() * 7).arg(eta));
     });
-    window.show();
-    edit->setText(QStringLiteral("300"));
-    edit->setFocus();
-    t.fill();
-    bool typed = false;
-    for (auto _ : state) {
-        if (typed)
-            SendKey(edit, Qt::Key_Backspace, QString(QChar(0x08)));
-        else
-            SendKey(edit, Qt::Key_5, QStringLiteral("5"));
-        typed = !typed;
-        QApplication::processEvents();
-    }
-    state.counters["rows"] = double(t.model.rowCount());
-    layout->removeWidget(&t.view);
-    t.view.setParent(nullptr);
+    f.run(state, QStringLiteral("300"));
 }
 BENCHMARK(BM_TableFloor)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedSpeedFloor)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
