@@ -69,6 +69,23 @@ std::shared_ptr<MissionDocument> useMission(int waypoints)
     return MissionDocument::open(f->path);
 }
 
+// One key per iteration with the repaint it causes: a character typed into the box, then
+// Backspace, which takes it back; the box holds its text again at the end.
+void typeAndTakeBack(benchmark::State &state, QLineEdit *edit)
+{
+    bool typed = false;
+    for (auto _ : state) {
+        if (typed)
+            SendKey(edit, Qt::Key_Backspace, QString(QChar(0x08)));
+        else
+            SendKey(edit, Qt::Key_5, QStringLiteral("5"));
+        typed = !typed;
+        QApplication::processEvents();
+    }
+    if (typed)
+        SendKey(edit, Qt::Key_Backspace, QString(QChar(0x08)));
+}
+
 // The keys alternate between a character typed into the box and Backspace, which takes it back;
 // each is one iteration, with the repaint it causes. `fromEnd` places the cursor that many
 // characters before the end.
@@ -86,17 +103,7 @@ void BM_TypeInto(benchmark::State &state, const char *box, int fromEnd = 0)
     edit->cursorBackward(false, fromEnd);
     QApplication::processEvents();
     const QString before = edit->text();
-    bool typed = false;
-    for (auto _ : state) {
-        if (typed)
-            SendKey(edit, Qt::Key_Backspace, QString(QChar(0x08)));
-        else
-            SendKey(edit, Qt::Key_5, QStringLiteral("5"));
-        typed = !typed;
-        QApplication::processEvents();
-    }
-    if (typed)
-        SendKey(edit, Qt::Key_Backspace, QString(QChar(0x08)));
+    typeAndTakeBack(state, edit);
     if (edit->text() != before)
         state.SkipWithError("the box does not hold its text again");
     state.counters["rows"] = double(w.findChild<QTableView *>(QStringLiteral("WaypointTable"))->model()->rowCount());
@@ -245,15 +252,7 @@ struct TypedFloor
         edit->setText(text);
         edit->setFocus();
         t.fill();
-        bool typed = false;
-        for (auto _ : state) {
-            if (typed)
-                SendKey(edit, Qt::Key_Backspace, QString(QChar(0x08)));
-            else
-                SendKey(edit, Qt::Key_5, QStringLiteral("5"));
-            typed = !typed;
-            QApplication::processEvents();
-        }
+        typeAndTakeBack(state, edit);
         state.counters["rows"] = double(t.model.rowCount());
     }
 };
