@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QAbstractItemModel>
 #include <QListView>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -89,6 +88,19 @@ inline int rowOfText(const QAbstractItemView *view, const QString &text, int col
         if (rowIndex(view, i, column).data().toString() == text)
             return i;
     return -1;
+}
+
+// Whether F2 or a double-click on `index` opens an editor in `view` (a read-out list opens none).
+inline bool opensAnEditor(QAbstractItemView *view, const QModelIndex &index)
+{
+    // Persistent: a double-click that goes somewhere may refill the view.
+    const QPersistentModelIndex at(index);
+    view->setCurrentIndex(at);
+    QTest::keyClick(view, Qt::Key_F2);
+    if (view->indexWidget(at))
+        return true;
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+    return at.isValid() && view->indexWidget(at);
 }
 
 // Lets queued deletions of closed windows happen, as the event loop would between two clicks.
