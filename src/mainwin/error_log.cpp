@@ -8,9 +8,10 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -22,7 +23,11 @@ ErrorLogWindow::ErrorLogWindow(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fErrLog"));
     setWindowTitle(QStringLiteral("Error Log"));
-    m_list = new QListWidget(this);
+    m_entries = new QStringListModel(this);
+    m_list = new QListView(this);
+    // A read-out of the simulator's log: its rows are not to be edited.
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setModel(m_entries);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setAccessibleName(QStringLiteral("Mission file errors"));
     auto *layout = new QVBoxLayout(this);
@@ -39,8 +44,8 @@ int ErrorLogWindow::openingWidth() const
     // (a longer entry is reached with the horizontal scroll bar).
     const QFontMetrics fm = m_list->fontMetrics();
     int widest = 0;
-    for (int i = 0; i < m_list->count(); ++i)
-        widest = std::max(widest, fm.horizontalAdvance(m_list->item(i)->text()));
+    for (const QString &entry : m_entries->stringList())
+        widest = std::max(widest, fm.horizontalAdvance(entry));
     const int margins = 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width() +
                         2 * m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) +
                         2 * fm.averageCharWidth();
@@ -57,7 +62,7 @@ QString ErrorLogWindow::defaultSimulatorDirectory()
 void ErrorLogWindow::fill()
 {
     const QString dir = ReadSetting(fmt::settings::section, fmt::settings::cfsdir, defaultSimulatorDirectory());
-    m_list->addItems(ErrorLogEntries(dir));
+    m_entries->setStringList(ErrorLogEntries(dir));
 }
 
 } // namespace brisca

@@ -3,7 +3,8 @@
 // first, read once when the window opens, wide enough to show them.
 #include <QWidget>
 
-class QListWidget;
+class QListView;
+class QStringListModel;
 
 namespace brisca {
 
@@ -21,7 +22,8 @@ private:
     // The width the window opens with: its entries' widest, within limits.
     int openingWidth() const;
 
-    QListWidget *m_list = nullptr; // List1
+    QStringListModel *m_entries = nullptr; // the rows of List1
+    QListView *m_list = nullptr; // List1
 };
 
 } // namespace brisca

@@ -44,7 +44,8 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -121,11 +122,11 @@ constexpr int kFolderSettleMs = 150;
 
 // The folder list shows where the folder lies and what it holds; it never folds, so it draws
 // no branch controls.
-class FolderTree final : public QTreeWidget
+class FolderTree final : public QTreeView
 {
     Q_OBJECT
 public:
-    using QTreeWidget::QTreeWidget;
+    using QTreeView::QTreeView;
 
 protected:
     void drawBranches(QPainter *, const QRect &, const QModelIndex &) const override {}
@@ -285,7 +286,11 @@ void MainWindow::buildControls()
     m_drives->setAccessibleName(QStringLiteral("Drive"));
     connect(m_drives, &QComboBox::currentIndexChanged, this, &MainWindow::driveChosen);
 
+    m_folders = new QStandardItemModel(this);
     m_dirs = new FolderTree(this);
+    m_dirs->setModel(m_folders);
+    // A double-click or Enter goes into a folder; its name is never edited here.
+    m_dirs->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_dirs->setObjectName(QStringLiteral("Dir1"));
     m_dirs->setAccessibleName(QStringLiteral("Folders"));
     m_dirs->setHeaderHidden(true);
@@ -294,7 +299,7 @@ void MainWindow::buildControls()
     m_dirs->setExpandsOnDoubleClick(false);
     m_dirs->setIndentation(10);
     m_dirs->setMinimumHeight(twips(1380));
-    connect(m_dirs, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { dirActivated(item); });
+    connect(m_dirs, &QAbstractItemView::activated, this, &MainWindow::dirActivated);
 
     m_missions = new MissionListModel(this);
     auto *files = new MissionList(m_missions, MissionListModel::ShownColumn, this);
@@ -472,9 +477,15 @@ void MainWindow::setDirectory(const QString &path)
 void MainWindow::showDirectory(const QString &path)
 {
     const QSignalBlocker block(m_dirs);
-    m_dirs->clear();
+    m_folders->clear();
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const auto folderItem = [](const QIcon &icon, const QString &name, const QString &folder) {
+        auto *item = new QStandardItem(icon, name);
+        item->setData(folder, kPathRole);
+        item->setEditable(false);
+        return item;
+    };
 
     // The folders from the root down to this one, then its sub-folders.
     QStringList chain;
@@ -483,32 +494,28 @@ void MainWindow::showDirectory(const QString &path)
         if (d.isRoot() || !d.cdUp())
             break;
     }
-    QTreeWidgetItem *parent = nullptr;
+    QStandardItem *parent = m_folders->invisibleRootItem();
     for (const QString &p : chain) {
         const QString name = QFileInfo(p).fileName().isEmpty() ? QDir::toNativeSeparators(p) : QFileInfo(p).fileName();
-        auto *item = parent ? new QTreeWidgetItem(parent, {name}) : new QTreeWidgetItem(m_dirs, {name});
-        item->setData(0, kPathRole, p);
-        item->setIcon(0, open);
+        QStandardItem *item = folderItem(open, name, p);
+        parent->appendRow(item);
         parent = item;
     }
     const QStringList subs = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
                                                   QDir::Name | QDir::IgnoreCase);
-    for (const QString &s : subs) {
-        auto *item = new QTreeWidgetItem(parent, {s});
-        item->setData(0, kPathRole, JoinPath(path, s));
-        item->setIcon(0, closed);
-    }
+    for (const QString &s : subs)
+        parent->appendRow(folderItem(closed, s, JoinPath(path, s)));
     m_dirs->expandAll();
-    if (parent) {
-        m_dirs->setCurrentItem(parent);
-        m_dirs->scrollToItem(parent);
+    if (parent != m_folders->invisibleRootItem()) {
+        m_dirs->setCurrentIndex(parent->index());
+        m_dirs->scrollTo(parent->index());
     }
 }
 
-void MainWindow::dirActivated(QTreeWidgetItem *item)
+void MainWindow::dirActivated(const QModelIndex &index)
 {
-    if (item)
-        setDirectory(item->data(0, kPathRole).toString());
+    if (index.isValid())
+        setDirectory(index.data(kPathRole).toString());
 }
 
 void MainWindow::setFilePath(const QString &path)

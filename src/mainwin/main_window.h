@@ -18,10 +18,11 @@ class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
 class QListView;
+class QModelIndex;
 class QPushButton;
+class QStandardItemModel;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace brisca {
 
@@ -74,7 +75,7 @@ private:
     void driveChosen(int index);
     void setDirectory(const QString &path);   // a change of Dir1's path
     void showDirectory(const QString &path);  // Dir1's rows for that path
-    void dirActivated(QTreeWidgetItem *item);
+    void dirActivated(const QModelIndex &index);
     void setFilePath(const QString &path);    // File1's path: refills the mission list
     void fillMissionList();
     // The listed folder's files settled after a change the watch saw: the list follows them,
@@ -124,7 +125,8 @@ private:
     QGroupBox *m_frame = nullptr; // Frame1
     std::array<QPushButton *, 8> m_edit{}; // Command1(0..7)
     QComboBox *m_drives = nullptr; // Drive1
-    QTreeWidget *m_dirs = nullptr; // Dir1
+    QStandardItemModel *m_folders = nullptr; // the rows of Dir1
+    QTreeView *m_dirs = nullptr; // Dir1
     MissionListModel *m_missions = nullptr; // the rows of File1 and Files
     QListView *m_files = nullptr; // Files
     QListView *m_fileList = nullptr; // File1 (hidden)

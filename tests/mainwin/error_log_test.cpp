@@ -27,11 +27,8 @@ protected:
         if (!w)
             return {};
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Error Log"));
-        auto *list = w->findChild<QListWidget *>(QStringLiteral("List1"));
-        QStringList items;
-        for (int i = 0; i < list->count(); ++i)
-            items.append(list->item(i)->text());
-        return items;
+        auto *list = w->findChild<QListView *>(QStringLiteral("List1"));
+        return rowTexts(list);
     }
     void closeLog()
     {
@@ -97,10 +94,21 @@ TEST_F(ErrorLogTest, IsReadWhenOpenedAndAgainOnlyAfterClosing)
     ageFile(log, 60);
     click("Command1_7");
     EXPECT_EQ(WindowRegistry::instance().find(windows::ErrLog), first);
-    EXPECT_EQ(first->findChild<QListWidget *>(QStringLiteral("List1"))->count(), 1);
+    EXPECT_EQ(rowCount(first->findChild<QListView *>(QStringLiteral("List1"))), 1);
     closeLog();
     click("Command1_7");
-    EXPECT_EQ(WindowRegistry::instance().find(windows::ErrLog)->findChild<QListWidget *>(QStringLiteral("List1"))->count(), 2);
+    EXPECT_EQ(rowCount(WindowRegistry::instance().find(windows::ErrLog)->findChild<QListView *>(QStringLiteral("List1"))), 2);
+}
+
+// The entries are what the simulator wrote: neither F2 nor a double-click opens one for editing.
+TEST_F(ErrorLogTest, EntriesAreNotEditable)
+{
+    writeSettings();
+    dir.write(QStringLiteral("cfs/error.log"), profile({"[Mission file error]", "a=no unit 2018"}));
+    ASSERT_EQ(openLog(), QStringList{S("a:no unit 2018")});
+    auto *list = WindowRegistry::instance().find(windows::ErrLog)->findChild<QListView *>(QStringLiteral("List1"));
+    EXPECT_FALSE(opensAnEditor(list, rowIndex(list, 0)));
+    EXPECT_EQ(rowTexts(list), QStringList{S("a:no unit 2018")});
 }
 
 // Opened for the first time, the window is as wide as its widest entry needs (the list then
@@ -128,11 +136,11 @@ TEST_F(ErrorLogTest, OpensWideEnoughForItsEntries)
         click("Command1_7");
         QWidget *w = WindowRegistry::instance().find(windows::ErrLog);
         ASSERT_NE(w, nullptr);
-        auto *list = w->findChild<QListWidget *>(QStringLiteral("List1"));
+        auto *list = w->findChild<QListView *>(QStringLiteral("List1"));
         QCoreApplication::processEvents();
         int widest = 0;
-        for (int i = 0; i < list->count(); ++i)
-            widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->item(i)->text()));
+        for (const QString &entry : rowTexts(list))
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(entry));
         EXPECT_GE(w->width(), oldWidth);
         EXPECT_LE(w->frameGeometry().width(), w->screen()->availableGeometry().width());
         if (c.fits) {

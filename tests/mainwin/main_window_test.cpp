@@ -174,6 +174,26 @@ TEST_F(MainWindowTest, AFolderWithItsOwnSettingsTakesOverButADriveRootNever)
     EXPECT_EQ(appState().SettingsFile, sub + QStringLiteral("/Brisca.ini"));
 }
 
+// Enter goes into the chosen folder as a double-click does; a folder's name is never edited
+// here (F2 and a double-click on the folder shown leave it listed as it was).
+TEST_F(MainWindowTest, EnterGoesIntoAFolderAndNoNameOpensForEditing)
+{
+    QDir().mkpath(cfs() + QStringLiteral("/sub"));
+    openMenu(cfs());
+    auto *tree = control<QTreeView>("Dir1");
+    const QString shown = menu->listedDirectory();
+    EXPECT_FALSE(opensAnEditor(tree, tree->currentIndex()));
+    EXPECT_EQ(menu->listedDirectory(), shown);
+    EXPECT_EQ(tree->currentIndex().data().toString(), QStringLiteral("cfs"));
+
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_EQ(tree->currentIndex().data().toString(), QStringLiteral("sub"));
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_EQ(menu->listedDirectory(), shown + QStringLiteral("/sub"));
+    EXPECT_EQ(tree->currentIndex().data().toString(), QStringLiteral("sub"));
+}
+
 TEST_F(MainWindowTest, ChoosingADriveReturnsToItsLastFolder)
 {
     const QString volume = dir.file(QStringLiteral("volume"));

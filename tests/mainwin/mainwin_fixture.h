@@ -21,10 +21,9 @@
 #include <QDir>
 #include <QAbstractItemModel>
 #include <QListView>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +88,19 @@ inline int rowOfText(const QAbstractItemView *view, const QString &text, int col
         if (rowIndex(view, i, column).data().toString() == text)
             return i;
     return -1;
+}
+
+// Whether F2 or a double-click on `index` opens an editor in `view` (a read-out list opens none).
+inline bool opensAnEditor(QAbstractItemView *view, const QModelIndex &index)
+{
+    // Persistent: a double-click that goes somewhere may refill the view.
+    const QPersistentModelIndex at(index);
+    view->setCurrentIndex(at);
+    QTest::keyClick(view, Qt::Key_F2);
+    if (view->indexWidget(at))
+        return true;
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+    return at.isValid() && view->indexWidget(at);
 }
 
 // Lets queued deletions of closed windows happen, as the event loop would between two clicks.
@@ -229,14 +241,21 @@ protected:
     // Enters a folder shown in Dir1 with a double-click.
     void enterFolder(const QString &path)
     {
-        auto *tree = control<QTreeWidget>("Dir1");
-        QTreeWidgetItem *target = nullptr;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if (QDir::cleanPath((*it)->data(0, Qt::UserRole).toString()) == QDir::cleanPath(path))
-                target = *it;
-        ASSERT_NE(target, nullptr) << "Dir1 does not show " << qPrintable(path);
-        tree->scrollToItem(target);
-        const QRect r = tree->visualItemRect(target);
+        auto *tree = control<QTreeView>("Dir1");
+        const QAbstractItemModel *model = tree->model();
+        QModelIndex target;
+        const std::function<void(const QModelIndex &)> visit = [&](const QModelIndex &parent) {
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                if (QDir::cleanPath(index.data(Qt::UserRole).toString()) == QDir::cleanPath(path))
+                    target = index;
+                visit(index);
+            }
+        };
+        visit(QModelIndex());
+        ASSERT_TRUE(target.isValid()) << "Dir1 does not show " << qPrintable(path);
+        tree->scrollTo(target);
+        const QRect r = tree->visualRect(target);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, r.center());
     }

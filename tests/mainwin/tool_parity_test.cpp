@@ -101,11 +101,9 @@ TEST_F(ToolParity, ErrlogListsWhatTheErrorLogWindowLists)
     for (const char *f : {"combatfs.cfg", "error.log"})
         dir.write(S("cfs/") + S(f), readBytes(S(BRISCA_DEMO_DIR "/combatfs/") + S(f)));
     QWidget *w = WindowRegistry::instance().show(windows::ErrLog);
-    auto *list = w->findChild<QListWidget *>(S("List1"));
+    auto *list = w->findChild<QListView *>(S("List1"));
     ASSERT_NE(list, nullptr);
-    QStringList fromWindow;
-    for (int i = 0; i < list->count(); ++i)
-        fromWindow.append(list->item(i)->text());
+    const QStringList fromWindow = rowTexts(list);
     ASSERT_FALSE(fromWindow.isEmpty());
     const ToolOutput t = tool({S("errlog"), cfs()});
     EXPECT_EQ(t.exitCode, 0);
