@@ -123,13 +123,12 @@ double fileFormDegrees(const QString &text, CoordinateAxis axis)
 
 void checkReading(const RouteReading &r, const QString &name)
 {
-    if (!r.ok) {
-        check(r.error.startsWith(name + QStringLiteral(": ")) && r.error.size() > name.size() + 2,
-              "a refusal names the file and says why");
+    if (!r.ok()) {
+        check(r.refusal->file == name && !r.refusal->reason.isEmpty(), "a refusal names the file and says why");
+        check(r.message() == name + QStringLiteral(": ") + r.refusal->reason, "a refusal's message leads with the file");
         check(r.points.empty(), "a refusal gives no points");
         return;
     }
-    check(r.error.isEmpty(), "a reading has no error");
     check(!r.points.empty() && r.points.size() <= size_t(kMaxRoutePoints), "a route holds 1 to 1000 points");
     for (const RoutePoint &p : r.points) {
         check(std::isfinite(p.latitude) && p.latitude >= -90 && p.latitude <= 90, "latitudes lie in -90..90");
@@ -231,10 +230,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const RouteReading file = ReadRouteFile(routeFile);
     checkReading(file, routeFile);
-    check(file.ok == memory.ok && file.format == memory.format && file.points.size() == memory.points.size(),
+    check(file.ok() == memory.ok() && file.format == memory.format && file.points.size() == memory.points.size(),
           "a file reads as its bytes do");
-    if (!file.ok)
-        check(file.error.sliced(routeFile.size()) == memory.error.sliced(name.size()),
+    if (!file.ok())
+        check(file.refusal->reason == memory.refusal->reason,
               "a file is refused for the reason its bytes are");
     for (size_t i = 0; i < file.points.size() && i < memory.points.size(); ++i) {
         const RoutePoint &a = file.points[i], &b = memory.points[i];
@@ -250,17 +249,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
           "the import leaves no other file behind");
     switch (r.status) {
     case RouteImportResult::Status::Unreadable:
-        check(!file.ok && r.message == file.error, "an unreadable route is refused with the reader's reason");
+        check(!file.ok() && r.refusal == file.refusal && r.message() == file.message(), "an unreadable route is refused with the reader's reason");
         check(after == kMission, "an unreadable route writes nothing");
         break;
     case RouteImportResult::Status::Refused:
-        check(file.ok, "a readable route is the only one the mission can refuse");
-        check(r.message.startsWith(mission + QStringLiteral(": ")) && r.message.contains(routeFile),
+        check(file.ok(), "a readable route is the only one the mission can refuse");
+        check(r.message().startsWith(mission + QStringLiteral(": ")) && r.message().contains(routeFile),
               "a refused import names the mission and the route");
         check(after == kMission, "a refused import writes nothing");
         break;
     case RouteImportResult::Status::Written:
-        check(file.ok && r.waypoints == int(file.points.size()), "a written import holds every point");
+        check(file.ok() && r.waypoints == int(file.points.size()), "a written import holds every point");
         checkWritten(mission, file, after);
         break;
     }

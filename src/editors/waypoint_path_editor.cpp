@@ -890,9 +890,9 @@ void WaypointPathEditor::importRouteFrom(const QString &file)
     if (changed)
         missionChanged();
     if (result.status != RouteImportResult::Status::Written)
-        dialogs().message(result.message, mb::Exclamation | mb::OkOnly, AppTitle);
+        dialogs().message(result.message(), mb::Exclamation | mb::OkOnly, AppTitle);
     else if (written)
-        ShowInfo(result.message);
+        ShowInfo(result.notice);
     showWaypoint();
 }
 

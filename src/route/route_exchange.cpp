@@ -734,12 +734,11 @@ std::optional<QString> movedWaypointLine(const QString &line, const RoutePoint &
     return out;
 }
 
-RouteImportResult result(RouteImportResult::Status status, const QString &message, int waypoints = 0)
+RouteImportResult refused(RouteImportResult::Status status, Refusal why)
 {
     RouteImportResult r;
     r.status = status;
-    r.message = message;
-    r.waypoints = waypoints;
+    r.refusal = std::move(why);
     return r;
 }
 
@@ -766,14 +765,10 @@ Result<MissionExport> ExportMission(const QString &mission, ExchangeFormat forma
     return r;
 }
 
-RouteImportPlan PlanRouteImport(const QString &mission, int pathIndex, const std::vector<RoutePoint> &points)
+Result<RouteImportPlan> PlanRouteImport(const QString &mission, int pathIndex, const std::vector<RoutePoint> &points)
 {
     RouteImportPlan plan;
-    auto refuse = [&](const QString &why) {
-        plan.error = mission + QStringLiteral(": ") + why;
-        plan.edits.clear();
-        return plan;
-    };
+    auto refuse = [&](const QString &why) -> Result<RouteImportPlan> { return Refusal{mission, why}; };
     if (pathIndex < 0)
         return refuse(QStringLiteral("there is no waypoint path %1").arg(pathIndex));
     plan.section = fmt::sectionName(wp::prefix, pathIndex);
@@ -842,46 +837,49 @@ RouteImportPlan PlanRouteImport(const QString &mission, int pathIndex, const std
             plan.edits.push_back({plan.section, key, QString(), true});
     }
     plan.waypoints = n;
-    plan.ok = true;
     return plan;
 }
 
-RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan &plan)
+RouteImportResult ApplyRouteImport(const QString &mission, const Result<RouteImportPlan> &planned)
 {
     using S = RouteImportResult::Status;
-    if (!plan.ok)
-        return result(S::Refused, plan.error);
+    if (!planned)
+        return refused(S::Refused, planned.refusal());
+    const RouteImportPlan &plan = *planned;
     if (const Result<> allowed = CanWriteProfile(mission); !allowed)
-        return result(S::Refused, QStringLiteral("%1: cannot be written: %2").arg(mission, allowed.reason()));
-    QString failed;
+        return refused(S::Refused, {mission, QStringLiteral("cannot be written: %1").arg(allowed.reason())});
+    std::optional<Refusal> failed;
     {
         WriteBatch batch(QStringLiteral("Import Route into path %1").arg(plan.pathId));
         for (const ProfileEdit &e : plan.edits) {
             const Result<> done = e.remove ? RemoveProfileKey(mission, e.section, e.key)
                                            : WriteProfileKey(mission, e.section, e.key, e.value);
             if (!done) {
-                failed = QStringLiteral("%1: %2 of %3 was refused: %4").arg(mission, e.key, e.section, done.reason());
+                failed = Refusal{mission, QStringLiteral("%1 of %2 was refused: %3").arg(e.key, e.section, done.reason())};
                 break;
             }
         }
         // Half a route is no route: a refused edit takes the ones before it along.
-        if (!failed.isEmpty())
+        if (failed)
             batch.discard();
         else if (!batch.finish().empty())
-            failed = QStringLiteral("%1: the file could not be written").arg(mission);
+            failed = Refusal{mission, QStringLiteral("the file could not be written")};
     }
-    if (!failed.isEmpty())
-        return result(S::Refused, failed);
+    if (failed)
+        return refused(S::Refused, *failed);
     const int removed = std::max(0, plan.oldWaypoints - plan.waypoints);
-    QString message =
+    RouteImportResult r;
+    r.status = S::Written;
+    r.waypoints = plan.waypoints;
+    r.notice =
         QStringLiteral("%1: %2 now holds %3")
             .arg(mission, plan.section,
                  CountedText(plan.waypoints, u"waypoint", u"waypoints"));
     if (removed > 0)
-        message +=
+        r.notice +=
             QStringLiteral(" (%1 removed)")
                 .arg(CountedText(removed, u"old waypoint", u"old waypoints"));
-    return result(S::Written, message, plan.waypoints);
+    return r;
 }
 
 RouteImportResult ImportRoute(const QString &routeFile, const QString &mission, int pathIndex)
@@ -889,16 +887,18 @@ RouteImportResult ImportRoute(const QString &routeFile, const QString &mission, 
     using S = RouteImportResult::Status;
     BeginAction();
     if (!QFileInfo(mission).isFile())
-        return result(S::Unreadable, mission + QStringLiteral(": no such file"));
+        return refused(S::Unreadable, {mission, QStringLiteral("no such file")});
     const RouteReading route = ReadRouteFile(routeFile);
-    if (!route.ok)
-        return result(S::Unreadable, route.error);
-    const RouteImportPlan plan = PlanRouteImport(mission, pathIndex, route.points);
-    if (!plan.ok)
-        return result(S::Refused, plan.error + QStringLiteral(" (route ") + routeFile + QLatin1Char(')'));
+    if (!route.ok())
+        return refused(S::Unreadable, *route.refusal);
+    const Result<RouteImportPlan> plan = PlanRouteImport(mission, pathIndex, route.points);
+    if (!plan) {
+        const Refusal &why = plan.refusal();
+        return refused(S::Refused, {why.file, why.reason + QStringLiteral(" (route ") + routeFile + QLatin1Char(')')});
+    }
     RouteImportResult r = ApplyRouteImport(mission, plan);
     if (r.status == S::Written)
-        r.message += QStringLiteral(" from ") + routeFile;
+        r.notice += QStringLiteral(" from ") + routeFile;
     return r;
 }
 

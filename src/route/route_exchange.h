@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace brisca {
@@ -39,8 +40,6 @@ struct ProfileEdit
 
 struct RouteImportPlan
 {
-    bool ok = false;
-    QString error;
     QString section;      // "waypoint_path." + index
     QString pathId;       // its id, which names the undo step ("Import Route into path 5001")
     int waypoints = 0;    // the path's waypoints afterwards
@@ -57,21 +56,27 @@ struct RouteImportPlan
 // point. Every waypoint key at or beyond the new count, and the name and note keys of new
 // waypoints' indices, are removed. Refused when the path has no id, or a name could not be
 // stored so that it reads back the same (line breaks, a leading "%", enclosing quotes, over
-// 1023 characters, characters the file cannot hold).
-RouteImportPlan PlanRouteImport(const QString &mission, int pathIndex, const std::vector<RoutePoint> &points);
+// 1023 characters, characters the file cannot hold); the refusal names the mission.
+Result<RouteImportPlan> PlanRouteImport(const QString &mission, int pathIndex, const std::vector<RoutePoint> &points);
 
+// The status tells a refusal by the mission (Refused) from a route or mission that could not
+// be read (Unreadable); the tool exits differently for each.
 struct RouteImportResult
 {
     enum class Status { Written, Refused, Unreadable };
     Status status = Status::Refused;
-    QString message; // what was done, or why not, naming the file
+    std::optional<Refusal> refusal; // why not, when not Written
+    QString notice;                 // what was done, naming the file, when Written
     int waypoints = 0;
+
+    // The notice, or "<file>: <why>" when refused (always led by the name and ": ").
+    QString message() const { return refusal ? refusal->file + QStringLiteral(": ") + refusal->reason : notice; }
 };
 
 // Writes a plan in one batch, one undo step: the mission file is written once. Nothing is
 // written when the mission cannot be written, the plan was refused, or any one of its edits is
 // refused.
-RouteImportResult ApplyRouteImport(const QString &mission, const RouteImportPlan &plan);
+RouteImportResult ApplyRouteImport(const QString &mission, const Result<RouteImportPlan> &plan);
 // Reads the route file and applies its plan.
 RouteImportResult ImportRoute(const QString &routeFile, const QString &mission, int pathIndex);
 

@@ -28,7 +28,7 @@ public:
     RouteReading refuse(const QString &why)
     {
         RouteReading r;
-        r.error = m_name + QStringLiteral(": ") + why;
+        r.refusal = Refusal{m_name, why};
         r.format = m_reading.format;
         return r;
     }
@@ -82,7 +82,6 @@ public:
             return refuse(m_error);
         if (m_reading.points.empty())
             return refuse(QStringLiteral("the route holds no points"));
-        m_reading.ok = true;
         return std::move(m_reading);
     }
 

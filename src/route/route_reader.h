@@ -3,6 +3,8 @@
 // file, or the first line of a KML or GeoJSON file. Files from outside are not trusted: size,
 // point count and nesting are limited, document type declarations are refused (so no entity is
 // ever expanded or fetched), and every coordinate is checked.
+#include "base/refusal.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -35,13 +37,18 @@ struct RoutePoint
     QString name;                    // "" when the file gives none
 };
 
+// A reading keeps its format even when refused: what the content looked like is known before
+// the reason to refuse it is.
 struct RouteReading
 {
-    bool ok = false;
-    // Why the file was refused, starting with its name ("route.gpx: ...").
-    QString error;
+    std::optional<Refusal> refusal; // set when the file was refused: the file and why
     ExchangeFormat format = ExchangeFormat::Gpx;
     std::vector<RoutePoint> points;
+
+    bool ok() const { return !refusal; }
+    // "<file>: <why>" as the user reads it, "" when read. Always led by the name and ": ", as
+    // every message about a route file is, even when the name is empty.
+    QString message() const { return refusal ? refusal->file + QStringLiteral(": ") + refusal->reason : QString(); }
 };
 
 // Refuses files over kMaxRouteFileBytes before reading any of them, and GeoJSON with more

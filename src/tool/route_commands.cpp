@@ -104,17 +104,17 @@ int RunImportRouteCommand(const QStringList &args, QTextStream &out, QTextStream
     const RouteImportResult r = ImportRoute(args[0], args[1], index);
     switch (r.status) {
     case RouteImportResult::Status::Written:
-        out << r.message << "\n";
+        out << r.notice << "\n";
         out.flush();
         return 0;
     case RouteImportResult::Status::Refused:
-        err << "brisca-tool: " << r.message << "\n";
+        err << "brisca-tool: " << r.message() << "\n";
         err.flush();
         return 1;
     case RouteImportResult::Status::Unreadable:
         break;
     }
-    err << "brisca-tool: " << r.message << "\n";
+    err << "brisca-tool: " << r.message() << "\n";
     err.flush();
     return 2;
 }

@@ -194,7 +194,7 @@ TEST_F(ExchangeButtons, ImportRouteReplacesTheShownPathsWaypoints)
     const QByteArray before = missionBytes();
     const QString none = dir.write(QStringLiteral("none.gpx"),
                                    "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\"></gpx>\n");
-    prompts.expectInput(prompt, none).expectMessage(ReadRouteFile(none).error, 48);
+    prompts.expectInput(prompt, none).expectMessage(ReadRouteFile(none).message(), 48);
     click(w, QStringLiteral("cImportRoute"));
     EXPECT_EQ(missionBytes(), before);
     EXPECT_EQ(writes(), 0u);

@@ -253,7 +253,7 @@ TEST_F(ExportFixture, RoundTripKeepsPositionsWithinAThousandthOfAMinute)
     for (ExchangeFormat format : {ExchangeFormat::GeoJson, ExchangeFormat::Kml, ExchangeFormat::Gpx}) {
         SCOPED_TRACE(ExchangeFormatName(format).toStdString());
         const RouteReading route = ReadRouteFile(exportTo(format));
-        ASSERT_TRUE(route.ok) << route.error.toStdString();
+        ASSERT_TRUE(route.ok()) << route.message().toStdString();
         EXPECT_EQ(route.format, format);
         ASSERT_EQ(route.points.size(), 3u);
         for (size_t i = 0; i < 3; ++i) {
@@ -269,7 +269,7 @@ TEST_F(ExportFixture, RoundTripKeepsPositionsWithinAThousandthOfAMinute)
         // action is not something the store is asked to notice.
         const QString copy = dir.write(QStringLiteral("copy-%1.mis").arg(ExchangeFormatName(format)), kMission);
         const RouteImportResult r = ApplyRouteImport(copy, PlanRouteImport(copy, 1, route.points));
-        ASSERT_EQ(r.status, RouteImportResult::Status::Written) << r.message.toStdString();
+        ASSERT_EQ(r.status, RouteImportResult::Status::Written) << r.message().toStdString();
         for (int i = 0; i < 3; ++i) {
             const fmt::Waypoint w = fmt::parseWaypoint(
                 ReadMissionKeyAt(copy, u"waypoint_path.1", fmt::numberedKey(u"waypoint", i)));
@@ -294,7 +294,7 @@ TEST_F(ExportFixture, ARouteMadeByGpsbabelBecomesThePath)
     ASSERT_TRUE(readBytes(gpx).contains("<rte>")) << "gpsbabel made a route";
     const auto writes = ProfileCache::instance().counters().writes;
     const RouteImportResult r = ImportRoute(gpx, mission, 2);
-    ASSERT_EQ(r.status, RouteImportResult::Status::Written) << r.message.toStdString();
+    ASSERT_EQ(r.status, RouteImportResult::Status::Written) << r.message().toStdString();
     EXPECT_EQ(ProfileCache::instance().counters().writes, writes + 1) << "one write of the file";
     EXPECT_EQ(r.waypoints, 3);
     // Path 2 had no waypoint: the map window's capture defaults stand in for speed and flags.
@@ -344,14 +344,14 @@ TEST(RouteImport, MovesTheWaypointsAndRemovesTheRest)
     const QString path = dir.write(QStringLiteral("p.mis"), kPath);
     const std::vector<RoutePoint> points{{51.5, -0.25, 3048, QStringLiteral("  New start  ")},
                                          {51.51, -0.26, std::nullopt, QString()}};
-    const RouteImportPlan plan = PlanRouteImport(path, 0, points);
-    ASSERT_TRUE(plan.ok) << plan.error.toStdString();
-    EXPECT_EQ(plan.oldWaypoints, 4);
+    const Result<RouteImportPlan> plan = PlanRouteImport(path, 0, points);
+    ASSERT_TRUE(plan.ok()) << plan.refusal().text().toStdString();
+    EXPECT_EQ(plan->oldWaypoints, 4);
     const auto writes = ProfileCache::instance().counters().writes;
     const RouteImportResult r = ApplyRouteImport(path, plan);
-    ASSERT_EQ(r.status, RouteImportResult::Status::Written) << r.message.toStdString();
+    ASSERT_EQ(r.status, RouteImportResult::Status::Written) << r.message().toStdString();
     EXPECT_EQ(ProfileCache::instance().counters().writes, writes + 1);
-    EXPECT_EQ(r.message,
+    EXPECT_EQ(r.message(),
               path + QStringLiteral(": waypoint_path.0 now holds 2 waypoints (2 old waypoints removed)"));
 
     const QByteArray after = readBytes(path);
@@ -449,11 +449,11 @@ TEST(RouteImport, KeepsWhatTheRouteDoesNotHold)
         SCOPED_TRACE(k.what);
         TempDir dir;
         const QString path = dir.write(QStringLiteral("p.mis"), file);
-        const RouteImportPlan plan = PlanRouteImport(path, 1, k.route);
-        ASSERT_TRUE(plan.ok) << plan.error.toStdString();
+        const Result<RouteImportPlan> plan = PlanRouteImport(path, 1, k.route);
+        ASSERT_TRUE(plan.ok()) << plan.refusal().text().toStdString();
         const RouteImportResult r = ApplyRouteImport(path, plan);
-        ASSERT_EQ(r.status, RouteImportResult::Status::Written) << r.message.toStdString();
-        EXPECT_EQ(r.message, path + QStringLiteral(": waypoint_path.1 now holds ") + QString::fromLatin1(k.message));
+        ASSERT_EQ(r.status, RouteImportResult::Status::Written) << r.message().toStdString();
+        EXPECT_EQ(r.message(), path + QStringLiteral(": waypoint_path.1 now holds ") + QString::fromLatin1(k.message));
         for (const auto &[key, value] : k.keys)
             EXPECT_EQ(ReadProfileString(path, u"waypoint_path.1", QString::fromLatin1(key), u"", kMissionBuffer),
                       QString::fromLatin1(value))
@@ -502,11 +502,11 @@ TEST(RouteImport, AnEditRefusedPartWayLeavesTheFileAndItsHistoryAsTheyWere)
             const QString path = dir.write(QStringLiteral("p.mis"), kPath);
             ASSERT_EQ(WriteProfileString(path, u"strings", u"\"tip\"", u"Climb"), 1);
             const QByteArray before = readBytes(path);
-            RouteImportPlan plan = PlanRouteImport(
+            Result<RouteImportPlan> plan = PlanRouteImport(
                 path, 0, {{51.5, -0.25, {}, QStringLiteral("A")}, {51.6, -0.3, {}, QStringLiteral("B")}});
-            ASSERT_TRUE(plan.ok) << plan.error.toStdString();
-            ASSERT_GT(plan.edits.size(), 4u);
-            plan.edits.insert(plan.edits.begin() + 3, c.edit);
+            ASSERT_TRUE(plan.ok()) << plan.refusal().text().toStdString();
+            ASSERT_GT(plan->edits.size(), 4u);
+            plan->edits.insert(plan->edits.begin() + 3, c.edit);
             const auto writes = ProfileCache::instance().counters().writes;
             RouteImportResult r;
             if (enclosed) {
@@ -517,7 +517,7 @@ TEST(RouteImport, AnEditRefusedPartWayLeavesTheFileAndItsHistoryAsTheyWere)
                 r = ApplyRouteImport(path, plan);
             }
             EXPECT_EQ(r.status, RouteImportResult::Status::Refused);
-            EXPECT_EQ(r.message, path + QStringLiteral(": ") + QString::fromLatin1(c.words));
+            EXPECT_EQ(r.message(), path + QStringLiteral(": ") + QString::fromLatin1(c.words));
             EXPECT_EQ(readBytes(path), before);
             EXPECT_EQ(ProfileCache::instance().counters().writes, writes);
             EXPECT_EQ(ReadMissionKeyAt(path, u"waypoint_path.0", u"waypointname.0"), QStringLiteral("Start"));
@@ -551,20 +551,19 @@ TEST(RouteImport, RefusesAndWritesNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.words);
-        const RouteImportPlan plan =
+        const Result<RouteImportPlan> plan =
             PlanRouteImport(path, c.index, {{50, 1, {}, QStringLiteral("ok")}, c.point});
-        EXPECT_FALSE(plan.ok);
-        EXPECT_TRUE(plan.edits.empty());
-        EXPECT_TRUE(plan.error.startsWith(path + QStringLiteral(": "))) << plan.error.toStdString();
-        EXPECT_TRUE(plan.error.contains(QString::fromUtf8(c.words))) << plan.error.toStdString();
+        EXPECT_FALSE(plan.ok());
+        EXPECT_TRUE(plan.refusal().text().startsWith(path + QStringLiteral(": "))) << plan.refusal().text().toStdString();
+        EXPECT_TRUE(plan.refusal().text().contains(QString::fromUtf8(c.words))) << plan.refusal().text().toStdString();
         EXPECT_EQ(ApplyRouteImport(path, plan).status, RouteImportResult::Status::Refused);
     }
-    EXPECT_FALSE(PlanRouteImport(path, 0, {}).ok);
+    EXPECT_FALSE(PlanRouteImport(path, 0, {}).ok());
     // A read-only mission.
     QFile::setPermissions(path, QFile::ReadOwner);
     const RouteImportResult r = ApplyRouteImport(path, PlanRouteImport(path, 0, {{50, 1, {}, {}}}));
     EXPECT_EQ(r.status, RouteImportResult::Status::Refused);
-    EXPECT_TRUE(r.message.contains(QStringLiteral("read-only"))) << r.message.toStdString();
+    EXPECT_TRUE(r.message().contains(QStringLiteral("read-only"))) << r.message().toStdString();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(readBytes(path), before);
 }
@@ -579,17 +578,16 @@ TEST(RouteImport, TakesRoutesOfUpTo1000Points)
         std::vector<RoutePoint> points;
         for (int i = 0; i < count; ++i)
             points.push_back({50 + i / 1000.0, 1, {}, {}});
-        const RouteImportPlan plan = PlanRouteImport(path, 0, points);
+        const Result<RouteImportPlan> plan = PlanRouteImport(path, 0, points);
         if (count > 1000) {
-            EXPECT_FALSE(plan.ok);
-            EXPECT_TRUE(plan.edits.empty());
-            EXPECT_TRUE(plan.error.contains(QStringLiteral("more than 1000 points"))) << plan.error.toStdString();
+            EXPECT_FALSE(plan.ok());
+                EXPECT_TRUE(plan.refusal().text().contains(QStringLiteral("more than 1000 points"))) << plan.refusal().text().toStdString();
             EXPECT_EQ(readBytes(path), kPath);
             continue;
         }
-        ASSERT_TRUE(plan.ok) << plan.error.toStdString();
+        ASSERT_TRUE(plan.ok()) << plan.refusal().text().toStdString();
         const RouteImportResult r = ApplyRouteImport(path, plan);
-        ASSERT_EQ(r.status, RouteImportResult::Status::Written) << r.message.toStdString();
+        ASSERT_EQ(r.status, RouteImportResult::Status::Written) << r.message().toStdString();
         EXPECT_FALSE(ReadMissionKeyAt(path, u"waypoint_path.0", u"waypoint.999").isEmpty());
         EXPECT_TRUE(ReadMissionKeyAt(path, u"waypoint_path.0", u"waypoint.1000").isEmpty());
     }
@@ -730,10 +728,10 @@ TEST(RouteReader, RefusesHostileFilesWithTheReasonAndTheFilesName)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const RouteReading r = ReadRouteData(c.data, QStringLiteral("hostile.route"));
-        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.points.empty());
-        EXPECT_TRUE(r.error.startsWith(QStringLiteral("hostile.route: "))) << r.error.toStdString();
-        EXPECT_TRUE(r.error.contains(QString::fromLatin1(c.words))) << r.error.toStdString();
+        EXPECT_TRUE(r.message().startsWith(QStringLiteral("hostile.route: "))) << r.message().toStdString();
+        EXPECT_TRUE(r.message().contains(QString::fromLatin1(c.words))) << r.message().toStdString();
     }
 }
 
@@ -794,7 +792,7 @@ TEST(RouteReader, ReadsWhatMapToolsWrite)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const RouteReading r = ReadRouteData(c.data, QStringLiteral("route"));
-        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_TRUE(r.ok()) << r.message().toStdString();
         EXPECT_EQ(r.format, c.format);
         ASSERT_EQ(r.points.size(), c.points);
         EXPECT_DOUBLE_EQ(r.points.back().latitude, c.lastLat);
@@ -831,7 +829,7 @@ TEST(RouteReader, TheExportOfTheLargestMissionStillGivesItsLine)
     ASSERT_EQ(features.size(), units + kMaxRoutePoints + 1) << "every unit, every waypoint, the line";
 
     const RouteReading r = ReadRouteData(exported->data, QStringLiteral("everything.geojson"));
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(r.ok()) << r.message().toStdString();
     ASSERT_EQ(r.points.size(), size_t(kMaxRoutePoints));
     EXPECT_NEAR(r.points.back().latitude, 59 + 39.125 / 60, 1e-6);
     EXPECT_NEAR(r.points.back().longitude, 1 + 16.5 / 60, 1e-6);
@@ -848,8 +846,8 @@ TEST(RouteReader, RefusesLargeFilesBeforeReadingThem)
         ASSERT_TRUE(f.resize(size)); // sparse: nothing of it is ever read
         f.close();
         const RouteReading r = ReadRouteFile(path);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.error,
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.message(),
                   path + QStringLiteral(": it is %1 bytes; route files of at most 16 MB (16777216 bytes) "
                                         "are read")
                              .arg(size));
@@ -861,8 +859,8 @@ TEST(RouteReader, RefusesLargeFilesBeforeReadingThem)
     f.write(geoJsonLine("[[1,51],[2,52]]"));
     f.write(QByteArray(kMaxRouteFileBytes - f.size(), ' '));
     f.close();
-    EXPECT_TRUE(ReadRouteFile(path).ok);
-    EXPECT_EQ(ReadRouteFile(dir.file(QStringLiteral("none.gpx"))).error,
+    EXPECT_TRUE(ReadRouteFile(path).ok());
+    EXPECT_EQ(ReadRouteFile(dir.file(QStringLiteral("none.gpx"))).message(),
               dir.file(QStringLiteral("none.gpx")) + QStringLiteral(": no such file"));
 }
 
