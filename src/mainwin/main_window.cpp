@@ -420,7 +420,7 @@ void MainWindow::setUpPrintFile()
         return;
     case PrintFileSetUp::Status::Refused:
         // Printing then has no target, as without a print file; the status line says why.
-        PostStatus(setUp.refusal);
+        PostStatus(setUp.refusal->reason);
         state.PrintFile.clear();
         return;
     case PrintFileSetUp::Status::NotDefined:

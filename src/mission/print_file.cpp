@@ -17,7 +17,11 @@ namespace brisca {
 PrintResult AppendToPrintFileAt(const QString &path, const QStringList &lines)
 {
     PrintResult result;
-    result.file = path;
+    const auto refuse = [&](PrintResult::Status status, const QString &why) {
+        result.status = status;
+        result.refusal = Refusal{path, why};
+        return result;
+    };
     if (path.isEmpty())
         return result;
     QString text;
@@ -26,19 +30,18 @@ PrintResult AppendToPrintFileAt(const QString &path, const QStringList &lines)
     QByteArray bytes;
     if (!TextToAnsi(text, bytes)) {
         // Dropping or replacing characters would print something other than the mission holds.
-        result.status = PrintResult::Status::Unencodable;
-        return result;
+        return refuse(PrintResult::Status::Unencodable,
+                      QStringLiteral("the text holds characters the code page cannot store"));
     }
     const FileKind kind = fileKind(path);
     if (kind != FileKind::Regular && kind != FileKind::Missing) {
         // Another program may have put a FIFO or a device there since start-up.
-        result.status = PrintResult::Status::NotWritten;
-        result.reason = checkInput(path).reason();
-        return result;
+        return refuse(PrintResult::Status::NotWritten, checkInput(path).reason());
     }
     // Unbuffered, so nothing of a failed write is left in a buffer to be written at close,
     // after the file was cut back.
     QFile file(path);
+    QString why;
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
     if (ok) {
         const qint64 before = file.size();
@@ -52,7 +55,7 @@ PrintResult AppendToPrintFileAt(const QString &path, const QStringList &lines)
         if (!ok) {
             // A full disk takes part of the text: cut it back to what it held, so the file
             // never holds a torn print and a retry does not append after one.
-            result.reason = file.errorString();
+            why = file.errorString();
             // A file that was missing is removed only if it still holds nothing but this print.
             if (onlyOurs && kind == FileKind::Missing && before == 0) {
                 file.close();
@@ -63,10 +66,10 @@ PrintResult AppendToPrintFileAt(const QString &path, const QStringList &lines)
         }
         file.close();
     } else {
-        result.reason = file.errorString();
+        why = file.errorString();
     }
     if (!ok)
-        result.status = PrintResult::Status::NotWritten;
+        return refuse(PrintResult::Status::NotWritten, why);
     return result;
 }
 
@@ -80,7 +83,7 @@ PrintFileSetUp SetUpPrintFileAt(const QString &setting, const QString &settingsF
             CheckSettingsWritePath(settingsFile, trusted, fmt::settings::printfile, candidate);
         if (!allowed) {
             out.status = PrintFileSetUp::Status::Refused;
-            out.refusal = allowed.reason();
+            out.refusal = allowed.refusal();
             return out;
         }
         bool ready = false;

@@ -1,7 +1,11 @@
 #pragma once
 // The print file: plain text lines appended by the mission header editor and the flight plan.
+#include "base/refusal.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace brisca {
 
@@ -11,11 +15,11 @@ struct PrintResult
     enum class Status {
         Appended,    // written, or nothing to do because no print file is set
         Unencodable, // the text holds characters the code page cannot store; nothing appended
-        NotWritten,  // the file could not be opened or written; `reason` says why
+        NotWritten,  // the file could not be opened or written
     };
     Status status = Status::Appended;
-    QString file;
-    QString reason;
+    // Set unless Appended: the print file and why. The status, not the reason, picks the box.
+    std::optional<Refusal> refusal;
     bool ok() const { return status == Status::Appended; }
 };
 
@@ -37,7 +41,7 @@ struct PrintFileSetUp
     };
     Status status = Status::NotDefined;
     QString file;
-    QString refusal;
+    std::optional<Refusal> refusal; // set when Refused; its reason is the sentence shown
 };
 
 // Start-up's print file from the setting as read: the path as named, else its short form, each

@@ -164,12 +164,12 @@ bool AppendToPrintFile(const QStringList &lines)
     case PrintResult::Status::Appended:
         return true;
     case PrintResult::Status::Unencodable:
-        dialogs().message(QStringLiteral("Cannot print: the text holds characters the Print File ") + r.file +
+        dialogs().message(QStringLiteral("Cannot print: the text holds characters the Print File ") + r.refusal->file +
                               QStringLiteral(" cannot store"),
                           mb::Exclamation | mb::OkOnly, AppTitle);
         return false;
     case PrintResult::Status::NotWritten:
-        dialogs().message(QStringLiteral("Cannot write to Print File ") + r.file,
+        dialogs().message(QStringLiteral("Cannot write to Print File ") + r.refusal->file,
                           mb::Exclamation | mb::OkOnly, AppTitle);
         return false;
     }

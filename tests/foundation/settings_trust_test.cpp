@@ -222,7 +222,7 @@ TEST_F(SettingsTrust, StartUpPrintFileIsARegularFileOrNone)
         const PrintFileSetUp r = SetUpPrintFileAt(c.setting, ini, c.trusted);
         EXPECT_EQ(int(r.status), int(c.status));
         EXPECT_EQ(r.file, c.status == St::Ready ? c.setting : QString());
-        EXPECT_EQ(r.refusal.isEmpty(), c.status != St::Refused) << qPrintable(r.refusal);
+        EXPECT_EQ(!r.refusal, c.status != St::Refused) << qPrintable(r.refusal.value_or(Refusal{}).reason);
         if (!c.setting.isEmpty()) {
             EXPECT_EQ(QFileInfo::exists(c.setting), c.existsAfter);
         }
@@ -250,7 +250,7 @@ TEST_F(SettingsTrust, AFifoAsPrintFileIsNeverOpened)
         const PrintResult p = AppendToPrintFileAt(fifo, {S("Mission: Eagle Day")});
         EXPECT_FALSE(watchdog.fired()) << "the print blocked opening the FIFO";
         EXPECT_EQ(p.status, PrintResult::Status::NotWritten);
-        EXPECT_FALSE(p.reason.isEmpty());
+        EXPECT_FALSE(p.refusal.value_or(Refusal{}).reason.isEmpty());
     }
     EXPECT_EQ(fileKind(fifo), FileKind::Special);
 }
@@ -269,7 +269,7 @@ TEST_F(SettingsTrust, APrintThatFailsPartWayLeavesThePrintFileAsItWas)
             GTEST_SKIP() << "no file-size limit on this system";
         const PrintResult r = AppendToPrintFileAt(print, lines);
         EXPECT_EQ(r.status, PrintResult::Status::NotWritten);
-        EXPECT_FALSE(r.reason.isEmpty());
+        EXPECT_FALSE(r.refusal.value_or(Refusal{}).reason.isEmpty());
         EXPECT_EQ(readBytes(print), earlier) << "a torn print is left";
 
         // A print file that was gone is not left behind as a fragment either.
