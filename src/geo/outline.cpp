@@ -151,6 +151,7 @@ public:
         return m_file.commit();
     }
     QString errorString() const { return m_file.errorString(); }
+    QString fileName() const { return m_file.fileName(); }
 
 private:
     QSaveFile m_file;
@@ -384,31 +385,33 @@ QByteArrayView nextCommaField(QByteArrayView &rest)
     return field;
 }
 
-void addError(OutlineResult &r, const QString &message)
+// `message` is the whole sentence the map window shows; `file` is the one it concerns.
+void addError(OutlineResult &r, const QString &file, const QString &message)
 {
     ++r.errors;
-    r.lastError = message;
+    r.lastError = Refusal{file, message};
 }
 
-// "" when a packed copy may be written at path: nothing is there, or a file that is already
+// Done when a packed copy may be written at path: nothing is there, or a file that is already
 // packed records (its size a whole number of 8-byte records). Anything else is some other file
 // a setting points at by mistake, or a FIFO or device, and is left as it is.
-QString packedCopyRefusal(const QString &path)
+Result<> checkPackedCopyTarget(const QString &path)
 {
     switch (fileKind(path)) {
     case FileKind::Missing:
-        return {};
+        return Done;
     case FileKind::Regular:
         if (QFileInfo(path).size() % 8 == 0)
-            return {};
-        return QStringLiteral("it is not a packed outline (its size is not a whole number of 8-byte records)");
+            return Done;
+        return Refusal{path,
+                       QStringLiteral("it is not a packed outline (its size is not a whole number of 8-byte records)")};
     case FileKind::Folder:
-        return QStringLiteral("it is a folder");
+        return Refusal{path, QStringLiteral("it is a folder")};
     case FileKind::NullDevice:
     case FileKind::Special:
         break;
     }
-    return QStringLiteral("it is not a regular file");
+    return Refusal{path, QStringLiteral("it is not a regular file")};
 }
 
 } // namespace
@@ -559,8 +562,8 @@ OutlineResult MapOutline::draw(const MapBounds &view, const MapProjection &proje
 
     QFile in(m_file);
     if (!in.open(QIODevice::ReadOnly)) {
-        addError(result, QStringLiteral("Cannot read outline file ") + m_file + QStringLiteral(": ") +
-                             in.errorString());
+        addError(result, m_file,
+                 QStringLiteral("Cannot read outline file ") + m_file + QStringLiteral(": ") + in.errorString());
         return result;
     }
     // Read whole: one large read is fast, and a file another program shortens meanwhile
@@ -570,8 +573,8 @@ OutlineResult MapOutline::draw(const MapBounds &view, const MapProjection &proje
     const uchar *data = reinterpret_cast<const uchar *>(bytes.constData());
     const qint64 available = bytes.size();
     if (available != size)
-        addError(result, QStringLiteral("Cannot read outline file ") + m_file + QStringLiteral(": ") +
-                             in.errorString());
+        addError(result, m_file,
+                 QStringLiteral("Cannot read outline file ") + m_file + QStringLiteral(": ") + in.errorString());
 
     m_cache.area = view;
     QByteArray whole;
@@ -583,16 +586,18 @@ OutlineResult MapOutline::draw(const MapBounds &view, const MapProjection &proje
                 const QString target = m_conversionFile;
                 // At most one copy per loading of the map window.
                 m_conversionFile.clear();
-                const QString refusal = packedCopyRefusal(target);
+                const Result<> allowed = checkPackedCopyTarget(target);
                 if (QFileInfo(target).canonicalFilePath() == QFileInfo(m_file).canonicalFilePath())
-                    addError(result,
+                    addError(result, target,
                              QStringLiteral("Packed copy not written over the outline file ") + target);
-                else if (!refusal.isEmpty())
-                    addError(result, QStringLiteral("Packed copy not written over ") + target +
-                                         QStringLiteral(": ") + refusal);
+                else if (!allowed)
+                    addError(result, target,
+                             QStringLiteral("Packed copy not written over ") + target + QStringLiteral(": ") +
+                                 allowed.reason());
                 else if (!copy.open(target))
-                    addError(result, QStringLiteral("Cannot write packed copy ") + target +
-                                         QStringLiteral(": ") + copy.errorString());
+                    addError(result, target,
+                             QStringLiteral("Cannot write packed copy ") + target + QStringLiteral(": ") +
+                                 copy.errorString());
             }
             RecordWriter records(available);
             const double total = double(size);
@@ -660,7 +665,7 @@ OutlineResult MapOutline::draw(const MapBounds &view, const MapProjection &proje
             }
             whole = records.take();
             if (copy.isOpen() && !copy.finish(whole))
-                addError(result, QStringLiteral("Cannot write packed copy ") + copy.errorString());
+                addError(result, copy.fileName(), QStringLiteral("Cannot write packed copy ") + copy.errorString());
         } else {
             const qint64 records = available / 8;
             const double total = double(size / 8);

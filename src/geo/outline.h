@@ -2,6 +2,7 @@
 // The coastline outline: reading the outline file (a text list of points or packed 8-byte
 // records), drawing the part inside the view, keeping that part in memory for later redraws,
 // and writing a packed copy of a text file on the way.
+#include "base/refusal.h"
 #include "geo/map_projection.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace brisca {
@@ -62,7 +64,9 @@ struct OutlineResult
     int skipped = 0;
     int breaks = 0;
     int errors = 0;
-    QString lastError;
+    // The last of those errors: the file it concerns, and as its reason the whole sentence the
+    // map window shows.
+    std::optional<Refusal> lastError;
     // The file held more points than the cache takes: it was given up during this read (the
     // map window beeps), and the next draw reads the file again.
     bool cacheAbandoned = false;

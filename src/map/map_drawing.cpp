@@ -621,8 +621,8 @@ public:
         if (r.cacheAbandoned)
             dialogs().beep();
         m_result.errors += r.errors;
-        if (r.errors > 0)
-            m_result.lastError = r.lastError;
+        if (r.lastError)
+            m_result.lastError = r.lastError->reason;
     }
 
     // The graticule lines; their labels come after the objects, where they find room.

@@ -507,7 +507,7 @@ int runPackOutline(const QStringList &args)
     MapOutline outline(args[0], intoDevice ? QString() : args[1]);
     const OutlineResult r = outline.draw(world, MapProjection(world, QSizeF(3600, 1800)), sink);
     if (r.errors > 0 || !outline.conversionFile().isEmpty()) {
-        printError(r.lastError.isEmpty() ? QStringLiteral("the packed copy was not written") : r.lastError);
+        printError(r.lastError ? r.lastError->reason : QStringLiteral("the packed copy was not written"));
         return kRefusedOrFound;
     }
     qint64 records = QFileInfo(args[1]).size() / 8;

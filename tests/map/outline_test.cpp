@@ -424,7 +424,7 @@ TEST(PackedCopy, AFailedCopyIsCountedAndTheOutlineStillDrawn)
     Recorder r;
     const OutlineResult result = outline.draw(kView, degrees(), r);
     EXPECT_EQ(result.errors, 1);
-    EXPECT_TRUE(result.lastError.contains(QStringLiteral("no such folder/copy.bin")));
+    EXPECT_TRUE(result.lastError.value_or(Refusal{}).reason.contains(QStringLiteral("no such folder/copy.bin")));
     expectLines(r, {{{55.5, -6.2}, {55.6, -6.1}}});
 
     // A copy configured onto the outline file itself would destroy it: refused.
@@ -467,12 +467,12 @@ TEST(PackedCopy, ReplacesOnlyNothingOrAWholeNumberOfRecords)
         // Drawn from the text file either way.
         expectLines(r, {{{55.5, -6.2}, {55.6, -6.1}}});
         if (c.written) {
-            EXPECT_EQ(result.errors, 0) << qPrintable(result.lastError);
+            EXPECT_EQ(result.errors, 0) << qPrintable(result.lastError.value_or(Refusal{}).reason);
             EXPECT_EQ(readBytes(target), copy);
         } else {
             EXPECT_EQ(result.errors, 1);
-            EXPECT_TRUE(result.lastError.startsWith(QStringLiteral("Packed copy not written over ") + target))
-                << qPrintable(result.lastError);
+            const QString error = result.lastError.value_or(Refusal{}).reason;
+            EXPECT_TRUE(error.startsWith(QStringLiteral("Packed copy not written over ") + target)) << qPrintable(error);
             EXPECT_EQ(readBytes(target), c.before);
         }
         // The copy is given up for this loading either way, not tried at every redraw.
