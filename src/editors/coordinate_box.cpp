@@ -217,11 +217,11 @@ void CoordinateBox::updateMark()
         if (const auto p = pair(); p && p->accepted())
             marked = false;
     }
-    if (marked == m_marked && (!marked || toolTip() == MarkedCoordinateTip(m_ownTip, r.reason)))
+    if (marked == m_marked && (!marked || toolTip() == MarkedCoordinateTip(m_ownTip, r.reason())))
         return;
     m_marked = marked;
     m_settingTip = true;
-    setToolTip(marked ? MarkedCoordinateTip(m_ownTip, r.reason) : m_ownTip);
+    setToolTip(marked ? MarkedCoordinateTip(m_ownTip, r.reason()) : m_ownTip);
     m_settingTip = false;
     setStyleSheet(marked ? kMarkStyle : QString());
     setProperty(kMarkProperty, marked);

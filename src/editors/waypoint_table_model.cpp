@@ -72,7 +72,7 @@ QString refusalOf(const QString &text, int column)
     if (column == M::ColLat || column == M::ColLong) {
         const CoordinateReading r =
             ReadCoordinateInput(text, column == M::ColLat ? CoordinateAxis::Latitude : CoordinateAxis::Longitude);
-        return r.accepted() ? QString() : MarkedCoordinateTip({}, r.reason);
+        return r.accepted() ? QString() : MarkedCoordinateTip({}, r.reason());
     }
     if (holdsNumber(M::fieldOfColumn(column)))
         if (const QString why = NumberRefusal(text); !why.isEmpty())

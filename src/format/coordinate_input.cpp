@@ -79,7 +79,7 @@ Mark markAt(QStringView t, qsizetype &i)
 // What a typed coordinate says, before the axis is taken into account.
 struct Parsed
 {
-    QString reason; // "" when it reads
+    std::optional<Refusal> refusal; // set when it does not read
     QChar letter;   // upper-case hemisphere letter, or null
     bool negative = false;
     double minutes = 0; // magnitude, in minutes of arc
@@ -96,7 +96,7 @@ Parsed parseAny(QStringView t, CoordinateAxis axis)
 {
     Parsed p;
     auto refuse = [&](const QString &why) {
-        p.reason = why;
+        p.refusal = Refusal{QString(), why};
         return p;
     };
     bool sign = false;
@@ -312,7 +312,7 @@ CoordinateReading ReadCoordinateInput(QStringView typed, CoordinateAxis axis)
         return r;
     auto refuse = [&](const QString &why) {
         r.status = CoordinateReading::Status::Refused;
-        r.reason = why;
+        r.refusal = Refusal{QString(), why};
         r.degrees = 0;
         return r;
     };
@@ -330,8 +330,8 @@ CoordinateReading ReadCoordinateInput(QStringView typed, CoordinateAxis axis)
     }
 
     const Parsed p = parseAny(t, axis);
-    if (!p.reason.isEmpty())
-        return refuse(p.reason);
+    if (p.refusal)
+        return refuse(p.refusal->reason);
     if (!p.letter.isNull() && !letterFitsAxis(p.letter, axis))
         return refuse(
             QStringLiteral("%1 is a %2 letter; a %3 takes %4")

@@ -3,6 +3,8 @@
 // degrees, degrees-minutes-seconds, a lat/long pair) and gives the text the mission should
 // hold: the file's form with three decimals of minutes. Text already in the file's form is
 // kept as typed; text the simulator would misread is refused with a reason.
+#include "base/refusal.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -18,14 +20,16 @@ struct CoordinateReading
         Empty,     // nothing typed; stored as ""
         FileForm,  // already in the file's form; `text` is the input without surrounding blanks
         Converted, // another form, rewritten into the file's form in `text`
-        Refused,   // not a coordinate the simulator can read; `reason` says why
+        Refused,   // not a coordinate the simulator can read; `refusal` says why
     };
     Status status = Status::Empty;
     QString text;       // what to store; the input (trimmed) when refused
-    QString reason;     // why it was refused, "" otherwise
     double degrees = 0; // signed degrees, north and east positive (0 when empty or refused)
+    std::optional<Refusal> refusal; // set when Refused; typed text, so it names no file
 
     bool accepted() const { return status != Status::Refused; }
+    // Why it was refused, "" otherwise.
+    QString reason() const { return refusal ? refusal->reason : QString(); }
 };
 
 // The parts of a text in the file's own form as the simulator's readers take it: a capital

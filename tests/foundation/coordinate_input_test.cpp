@@ -112,11 +112,11 @@ TEST(CoordinateInput, StoresEachFormInTheFilesFormOrRefusesIt)
         EXPECT_EQ(r.status, row.status);
         const QString expected = QString::fromUtf16(row.stored);
         if (row.status == Status::Refused) {
-            EXPECT_TRUE(r.reason.contains(expected)) << r.reason.toStdString();
+            EXPECT_TRUE(r.reason().contains(expected)) << r.reason().toStdString();
             EXPECT_FALSE(r.accepted());
         } else {
             EXPECT_EQ(r.text, expected);
-            EXPECT_TRUE(r.reason.isEmpty());
+            EXPECT_TRUE(r.reason().isEmpty());
             // What is stored reads back, by the readers' own rule, as the number typed.
             if (!r.text.isEmpty()) {
                 const float back = row.axis == Lat ? ParseLatitude(r.text) : ParseLongitude(r.text);
@@ -198,7 +198,7 @@ TEST(CoordinateInput, APastedPairFillsBothBoxes)
             if (reading.accepted())
                 EXPECT_EQ(reading.text, want);
             else
-                EXPECT_TRUE(reading.reason.contains(want)) << reading.reason.toStdString();
+                EXPECT_TRUE(reading.reason().contains(want)) << reading.reason().toStdString();
         }
     }
     // One coordinate, or text that is no pair, is left to the box it was typed in.
@@ -222,7 +222,7 @@ TEST(CoordinateInput, WrittenTextAlwaysReadsBackAsTheFilesForm)
             v = std::round(v * 60) / 60 - 1e-7;
         const QString text = CoordinateText(v, Lon);
         const CoordinateReading r = ReadCoordinateInput(text, Lon);
-        ASSERT_EQ(r.status, Status::FileForm) << text.toStdString() << " " << r.reason.toStdString();
+        ASSERT_EQ(r.status, Status::FileForm) << text.toStdString() << " " << r.reason().toStdString();
         ASSERT_NEAR(r.degrees, v, 0.0005 / 60 + 1e-12) << text.toStdString();
         ASSERT_FALSE(text.contains(QStringLiteral(" 60."))) << text.toStdString();
     }
