@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace brisca;
 using brisca::test::readBytes;
@@ -963,6 +964,34 @@ TEST_F(ExportFixture, ImportRouteCommand)
     // The waypoint moved keeps its speed.
     EXPECT_EQ(ReadMissionKeyAt(mission, u"waypoint_path.0", u"waypoint.1"),
               QStringLiteral("0,1,N51 15.000,E1 30.000,8000,,,,420,,0"));
+}
+
+// Every refusal of a route or mission is worded "<file>: <why>", the empty name too, so a
+// script that splits at the first ": " still finds the file.
+TEST_F(ExportFixture, ARefusalOfAnUnnamedFileStillLeadsWithItsName)
+{
+    const QString route =
+        dir.write(QStringLiteral("r.geojson"), geoJsonLine("[[1.15,51.1114],[1.5,51.25,2438.4]]"));
+    struct Case
+    {
+        QStringList args;
+        int exit;
+        const char *err; // the whole error stream
+    };
+    const Case cases[] = {
+        {{route, QString(), QStringLiteral("0")}, 2, "brisca-tool: : no such file\n"},
+        {{QString(), mission, QStringLiteral("0")}, 2, "brisca-tool: : "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(u'|').toStdString());
+        Streams s;
+        EXPECT_EQ(RunImportRouteCommand(c.args, s.out, s.err), c.exit);
+        EXPECT_TRUE(s.errText.startsWith(QString::fromLatin1(c.err))) << s.errText.toStdString();
+        EXPECT_GT(s.errText.size(), qsizetype(std::strlen("brisca-tool: : \n"))) << "a reason follows";
+    }
+    const RouteReading unnamed = ReadRouteData("not a route", QString());
+    ASSERT_FALSE(unnamed.ok());
+    EXPECT_EQ(unnamed.message(), QStringLiteral(": it is not a GPX, KML or GeoJSON file"));
 }
 
 } // namespace
