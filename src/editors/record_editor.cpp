@@ -180,13 +180,10 @@ std::unique_ptr<ReportingWriteBatch> FieldEditor::writeBatch(const QString &labe
 
 bool FieldEditor::changesFile(const std::function<void()> &step)
 {
-    bool changed = false;
-    QMetaObject::Connection heard;
     if (m_document)
-        heard = connect(m_document.get(), &MissionDocument::changed, this, [&changed] { changed = true; });
+        return m_document->changesDuring(step);
     step();
-    disconnect(heard);
-    return changed;
+    return false;
 }
 
 bool FieldEditor::openReferenced(const QString &window, const fmt::ReferenceRule &rule,

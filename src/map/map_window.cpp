@@ -179,12 +179,7 @@ void MapWindow::undoKey(bool redo)
         return;
     // The step is announced as the map's own; the chart follows once whatever the store
     // announced meanwhile (the step, or another program's change found on the way).
-    bool announced = false;
-    const QMetaObject::Connection heard = connect(m_document.get(), &MissionDocument::changed, this,
-                                                  [&announced](const QObject *) { announced = true; });
-    UndoMission(*m_document, redo, this);
-    disconnect(heard);
-    if (announced)
+    if (m_document->changesDuring([&] { UndoMission(*m_document, redo, this); }))
         followFile();
 }
 

@@ -1,7 +1,6 @@
 #include "store/mission_document.h"
 
 #include "base/platform.h"
-#include "format/formats.h"
 #include "store/profile_notifier.h"
 
 #include <QDir>
@@ -85,6 +84,7 @@ void MissionDocument::onStoreChanged(const QString &path)
         return;
     // The windows read the file afresh, not what the store last saw of it.
     BeginAction();
+    ++m_changes;
     emit changed(m_origin);
     watch();
 }
@@ -119,14 +119,6 @@ QString MissionDocument::read(QStringView section, QStringView key) const
 ProfileReader MissionDocument::reader() const
 {
     return ProfileReader(m_path);
-}
-
-QString MissionDocument::findSectionIndexContaining(QStringView prefix, QStringView key, QStringView fragment) const
-{
-    for (int i = 0; i <= 255; ++i)
-        if (read(fmt::sectionName(prefix, i), key).contains(fragment))
-            return QString::number(i);
-    return {};
 }
 
 Result<Written> MissionDocument::write(QStringView section, QStringView key, QStringView value)
@@ -167,6 +159,13 @@ Result<> MissionDocument::redo()
 void MissionDocument::checkFile()
 {
     CheckProfileFile(m_path);
+}
+
+bool MissionDocument::changesDuring(const std::function<void()> &step)
+{
+    const quint64 before = m_changes;
+    step();
+    return m_changes != before;
 }
 
 MissionDocument::Writer::Writer(MissionDocument &document, const QObject *origin)

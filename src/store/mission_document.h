@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <memory>
 
 QT_BEGIN_NAMESPACE
@@ -39,8 +40,6 @@ public:
     QString read(QStringView section, QStringView key) const;
     // Many reads of the file as it is now.
     ProfileReader reader() const;
-    // The first index 0-255 of `prefix` whose `key` reads as containing `fragment`, "" when none.
-    QString findSectionIndexContaining(QStringView prefix, QStringView key, QStringView fragment) const;
 
     // Writes a key (a %name% reference writes its text in section strings); inside a WriteBatch
     // it joins the batch's undo step, alone it is one step.
@@ -57,6 +56,11 @@ public:
 
     // Looks at the file on the disk now: a change another program made is announced.
     void checkFile();
+
+    // Runs `step` and says whether the document announced a change meanwhile: the step's own
+    // write, or another program's change the store found on the way. For a window that writes
+    // under its own name and must still show the file afterwards (an undo, an insert).
+    bool changesDuring(const std::function<void()> &step);
 
     // While a Writer lives, the document's changes are announced as made by `origin`, so the
     // window that made them can tell them from everyone else's. Writers nest; the innermost names
@@ -91,6 +95,7 @@ private:
 
     QString m_path;
     const QObject *m_origin = nullptr;
+    quint64 m_changes = 0; // announcements so far, for changesDuring
     QFileSystemWatcher *m_watcher = nullptr;
     quint64 m_device = 0;
     quint64 m_inode = 0;

@@ -124,27 +124,13 @@ QString AskImportSource(const QString &folder)
     }
 }
 
-namespace {
-
-ImportResult runImport(const QString &source, const QString &destination)
+ImportResult RunImportMission(MissionDocument *document, const QString &source)
 {
     dialogs().setPointer(Pointer::Busy);
-    const ImportResult r = ImportMission(source, destination);
+    const ImportResult r = ImportMission(source, document ? document->path() : QString());
     dialogs().setPointer(Pointer::Normal);
     ReportWrites(r.failures);
     return r;
-}
-
-} // namespace
-
-ImportResult RunImportMission(MissionDocument &document, const QString &source)
-{
-    return runImport(source, document.path());
-}
-
-ImportResult RunImportMission(MissionDocument *document, const QString &source)
-{
-    return runImport(source, document ? document->path() : QString());
 }
 
 QString ImportStatusText(const ImportResult &result, const QString &source)

@@ -79,10 +79,8 @@ private:
 QString AskImportSource(const QString &folder = QString());
 
 // Imports `source` into the mission with the busy pointer, then shows each refused write as
-// WriteMissionKey shows it; the store announces the change of the mission.
-ImportResult RunImportMission(MissionDocument &document, const QString &source);
-// The same into `document`; nullptr (no mission is current) refuses the import as a write to
-// no file is refused, with its one box.
+// WriteMissionKey shows it; the store announces the change of the mission. nullptr (no mission
+// is current) refuses the import as a write to no file is refused, with its one box.
 ImportResult RunImportMission(MissionDocument *document, const QString &source);
 // What an import did, for the status line: "Imported 28 units, 9 unit types, 2 runways from
 // <full path>", or that nothing was imported when the mission's file was not written.

@@ -69,8 +69,6 @@ TEST_F(MissionDocumentTest, ReadsResolveSharedTextsAndRawReadsDoNot)
     EXPECT_EQ(d->read(u"unit.0", u"name"), QStringLiteral("Red Leader"));
     EXPECT_EQ(d->readRaw(u"unit.0", u"name"), QStringLiteral("%u0%"));
     EXPECT_EQ(d->readRaw(u"unit.0", u"missing", u"dflt"), QStringLiteral("dflt"));
-    EXPECT_EQ(d->findSectionIndexContaining(u"unit", u"name", u"Leader"), QStringLiteral("0"));
-    EXPECT_EQ(d->findSectionIndexContaining(u"unit", u"name", u"Blue"), QString());
 }
 
 TEST_F(MissionDocumentTest, AChangeNamesTheWriterThatMadeItAndNobodyElse)
@@ -105,6 +103,19 @@ TEST_F(MissionDocumentTest, AChangeNamesTheWriterThatMadeItAndNobodyElse)
         ASSERT_TRUE(d->undo());
         EXPECT_EQ(origins(spy), (std::vector<const QObject *>{&map, &editor})) << "the innermost writer names it";
     }
+}
+
+TEST_F(MissionDocumentTest, ChangesDuringSaysWhetherAStepChangedTheFile)
+{
+    const auto d = MissionDocument::open(path);
+    const auto other = MissionDocument::open(dir.write(QStringLiteral("o.mis"), kMission));
+    EXPECT_FALSE(d->changesDuring([&] { (void)d->read(u"mission", u"title"); })) << "a read";
+    EXPECT_FALSE(d->changesDuring([&] { ASSERT_TRUE(other->write(u"mission", u"title", u"X").ok()); }))
+        << "another mission's write";
+    EXPECT_TRUE(d->changesDuring([&] { ASSERT_TRUE(d->write(u"mission", u"title", u"Y").ok()); }));
+    EXPECT_FALSE(d->changesDuring([&] { ASSERT_TRUE(d->write(u"mission", u"title", u"Y").ok()); }))
+        << "a write of what the file holds changes nothing";
+    EXPECT_TRUE(d->changesDuring([&] { ASSERT_TRUE(d->undo().ok()); }));
 }
 
 TEST_F(MissionDocumentTest, AnotherProgramsChangeIsAnnouncedAndDropsTheSteps)
