@@ -17,7 +17,9 @@ struct Refusal
     QString reason; // a short reason, never empty in a real refusal
     // "<file>: <reason>", or the reason alone when no file is concerned: how messages that
     // name the file word it.
-    QString text() const { return file.isEmpty() ? reason : file + QStringLiteral(": ") + reason; }
+    QString text() const { return file.isEmpty() ? reason : namedText(); }
+    // "<file>: <reason>" even when the file's name is empty, as the route messages read.
+    QString namedText() const { return file + QStringLiteral(": ") + reason; }
     bool operator==(const Refusal &) const = default;
 };
 

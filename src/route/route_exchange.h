@@ -70,7 +70,7 @@ struct RouteImportResult
     int waypoints = 0;
 
     // The notice, or "<file>: <why>" when refused (always led by the name and ": ").
-    QString message() const { return refusal ? refusal->file + QStringLiteral(": ") + refusal->reason : notice; }
+    QString message() const { return refusal ? refusal->namedText() : notice; }
 };
 
 // Writes a plan in one batch, one undo step: the mission file is written once. Nothing is

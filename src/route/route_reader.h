@@ -48,7 +48,7 @@ struct RouteReading
     bool ok() const { return !refusal; }
     // "<file>: <why>" as the user reads it, "" when read. Always led by the name and ": ", as
     // every message about a route file is, even when the name is empty.
-    QString message() const { return refusal ? refusal->file + QStringLiteral(": ") + refusal->reason : QString(); }
+    QString message() const { return refusal ? refusal->namedText() : QString(); }
 };
 
 // Refuses files over kMaxRouteFileBytes before reading any of them, and GeoJSON with more
